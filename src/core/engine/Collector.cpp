@@ -1,0 +1,200 @@
+#include "engine/Collector.h"
+
+#include "engine/Progress.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "shell/DateTime.h"
+#include "shell/Diverse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace ts {
+
+namespace {
+
+// Pseudo file systems whose "files" are no user data and may block on reading.
+const char* const kSystemFolders[] = {"/proc/", "/sys/", "/dev/", "/run/"};
+
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME;
+
+double StatxTime(const struct statx_timestamp& t)
+{
+    return UnixTimeToDateTime(t.tv_sec, t.tv_nsec);
+}
+
+TFileDetails DetailsOf(const struct statx& info, std::string_view name)
+{
+    TFileDetails details;
+    details.Modified = StatxTime(info.stx_mtime);
+    details.Accessed = StatxTime(info.stx_atime);
+    // Birth time where the file system records it, else 0.
+    details.Created = (info.stx_mask & STATX_BTIME) ? StatxTime(info.stx_btime) : 0;
+    details.ReadOnly = (info.stx_mode & S_IWUSR) == 0;
+    details.Hidden = !name.empty() && name.front() == '.';
+    return details;
+}
+
+void ApplyDetails(TUseFileProperty& record, const TFileDetails& details)
+{
+    record.Created = details.Created;
+    record.Modified = details.Modified;
+    record.Accessed = details.Accessed;
+    record.ReadOnly = details.ReadOnly;
+    record.Hidden = details.Hidden;
+    record.SystemFile = details.SystemFile;
+    record.ArchiveBit = details.ArchiveBit;
+}
+
+// The folder text of a start entry: trimmed, ending with exactly one "/".
+std::string StartFolder(const std::string& folder)
+{
+    std::string text(TrimBlanks(folder));
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text == "/" ? text : text + "/";
+}
+
+} // namespace
+
+TFileCollector::TFileCollector(TUseFileList& list, TProgress& progress)
+    : list_(list), progress_(progress)
+{
+    for (const std::string& folder : list.Request.PathsExclude)
+        excluded_.push_back(StartFolder(folder));
+    progress_.Bar = TProgressBar{0, 100, 0};
+}
+
+bool TFileCollector::IsSkippedFolder(const std::string& folder) const
+{
+    // Whole folder entries: /usr/ excluded leaves /home/ann/usr/ alone.
+    if (std::find(excluded_.begin(), excluded_.end(), folder) != excluded_.end())
+        return true;
+    return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                       [&](const char* system) { return folder == system; });
+}
+
+void TFileCollector::WalkFolder(const std::string& folder)
+{
+    std::deque<std::string> queue{StartFolder(folder)};
+    std::vector<std::string> found;
+    while (!queue.empty()) {
+        const std::string current = std::move(queue.front());
+        queue.pop_front();
+        if (IsSkippedFolder(current))
+            continue;
+        found.clear();
+        ListFolder(current, found);
+        for (std::string& sub : found)
+            queue.push_back(std::move(sub));
+    }
+}
+
+void TFileCollector::ListFolder(const std::string& folder, std::vector<std::string>& subfolders)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // a folder that cannot be listed yields nothing
+    struct stat own {};
+    if (fstat(fd, &own) != 0 || !seenFolders_.insert({own.st_dev, own.st_ino}).second) {
+        close(fd);
+        return;
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    const TSearchFilter& filter = list_.Filter();
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            CountEntry();
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            subfolders.push_back(folder + std::string(name) + "/");
+            CountEntry();
+            continue;
+        }
+        struct statx info {};
+        if (statx(dirfd(dir), entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) == 0) {
+            if (S_ISDIR(info.stx_mode)) {
+                subfolders.push_back(folder + std::string(name) + "/");
+            } else if (S_ISREG(info.stx_mode)) {
+                const auto size = static_cast<std::int64_t>(info.stx_size);
+                bool passes = filter.MatchName(name) && filter.MatchSize(size);
+                const TFileDetails details = DetailsOf(info, name);
+                if (passes && filter.NeedsDetails())
+                    passes = filter.MatchDate(details) && filter.MatchAttributes(details);
+                const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+                if (passes && seenFiles_.insert(id).second) {
+                    const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
+                    ApplyDetails(list_[index], details);
+                }
+            }
+        }
+        CountEntry();
+    }
+    closedir(dir);
+}
+
+void TFileCollector::AddChosenFile(const std::string& path)
+{
+    std::string text(TrimBlanks(path));
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    const std::size_t slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+
+    struct statx info {};
+    if (statx(AT_FDCWD, text.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) == 0
+        && S_ISREG(info.stx_mode)) {
+        const auto size = static_cast<std::int64_t>(info.stx_size);
+        const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+        if (list_.Filter().Alternatives.Match(name, size) && list_.IndexOfPath(text) == -1
+            && seenFiles_.insert(id).second) {
+            const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
+            ApplyDetails(list_[index], DetailsOf(info, name));
+        }
+    }
+    CountEntry();
+}
+
+void TFileCollector::CountEntry()
+{
+    ++entries_;
+    if (entries_ % 50 != 0)
+        return;
+    const auto position = static_cast<std::int64_t>(std::lround(std::log(static_cast<double>(entries_ + 1)))) * 6;
+    if (position <= progress_.Bar.Maximum - 5)
+        progress_.Bar.Position = position;
+    progress_.Tick(" (" + std::to_string(entries_) + ")");
+}
+
+void TFileCollector::Finish()
+{
+    progress_.Tick("");
+}
+
+void TUseFileList::Collect(const std::vector<std::string>* chosenFiles, TProgress& progress)
+{
+    filter_.Validate();
+    TFileCollector collector(*this, progress);
+    for (const std::string& folder : Request.PathsInclude)
+        collector.WalkFolder(folder);
+    if (chosenFiles)
+        for (const std::string& path : *chosenFiles)
+            collector.AddChosenFile(path);
+    collector.Finish();
+}
+
+} // namespace ts

@@ -1,0 +1,49 @@
+#pragma once
+// Step 1 of a search: walks the request's folders breadth first, folder by folder
+// in the order of the system's listing, and adds every regular file that passes
+// the user filter. Symbolic links are never followed, only regular files are
+// collected, /proc, /sys, /dev and /run are never entered, and a folder or file
+// reached by a second path (hard links, bind mounts, nested folders) is taken once.
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace ts {
+
+class TProgress;
+class TUseFileList;
+
+class TFileCollector {
+public:
+    TFileCollector(TUseFileList& list, TProgress& progress);
+
+    void WalkFolder(const std::string& folder);
+    void AddChosenFile(const std::string& path);
+    // The final tick of the collection.
+    void Finish();
+
+private:
+    struct TNodeId {
+        std::uint64_t Device;
+        std::uint64_t Inode;
+        bool operator==(const TNodeId&) const = default;
+    };
+    struct TNodeHash {
+        std::size_t operator()(const TNodeId& id) const { return id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device; }
+    };
+
+    bool IsSkippedFolder(const std::string& folder) const;
+    void ListFolder(const std::string& folder, std::vector<std::string>& queue);
+    void CountEntry();
+
+    TUseFileList& list_;
+    TProgress& progress_;
+    std::vector<std::string> excluded_;
+    std::unordered_set<TNodeId, TNodeHash> seenFolders_;
+    std::unordered_set<TNodeId, TNodeHash> seenFiles_;
+    std::int64_t entries_ = 0;
+};
+
+} // namespace ts

@@ -1,0 +1,37 @@
+#pragma once
+// The image signature: mean darkness of a 10 x 8 grid over a 300 x 230 canvas.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+class TDataImage {
+public:
+    static constexpr int kColumns = 10;
+    static constexpr int kRows = 8;
+
+    struct TCell {
+        std::int64_t Mean = 0;
+        std::int64_t Count = 0;
+    };
+
+    // Brightness total of the whole canvas; 0 means the signature is invalid.
+    std::int64_t CRC = 0;
+    // Indexed [column 0..9][row 0..7].
+    std::array<std::array<TCell, kRows>, kColumns> Cells{};
+
+    bool IsValid() const { return CRC != 0; }
+
+    // "<CRC=..>" then "<p" i j "=" mean ">" "<c" i j "=" count ">" for i 1..10, j 1..8.
+    std::string ToText() const;
+    // Reads every key of ToText; values convert to signed 32-bit numbers, missing ones read 0.
+    static TDataImage FromText(std::string_view text);
+
+    // Every one of the 80 cell means agrees to at least 90 %.
+    static bool Similar(const TDataImage& a, const TDataImage& b);
+};
+
+} // namespace ts

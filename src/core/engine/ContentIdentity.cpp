@@ -1,0 +1,27 @@
+#include "engine/ContentIdentity.h"
+
+#include "engine/FileRecord.h"
+
+namespace ts {
+
+bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b)
+{
+    return a.WhatRead_Code && b.WhatRead_Code && !a.UniqueDigest && !a.UniqueSize && !b.UniqueDigest
+        && !b.UniqueSize && a.Item.Code == b.Item.Code && a.Item.Size == b.Item.Size && a.Item.MD5 == b.Item.MD5;
+}
+
+std::string ContentSortKey(const TUseFileProperty& record)
+{
+    const auto flag = [](bool value) { return value ? "-1" : "0"; };
+    std::string key;
+    key.reserve(72);
+    key += flag(record.UniqueSize);
+    key += std::to_string(record.Item.Code);
+    key += std::to_string(record.Item.Size);
+    key += flag(record.WhatRead_Code);
+    key += flag(record.UniqueDigest);
+    key += record.Item.MD5.Text();
+    return key;
+}
+
+} // namespace ts

@@ -1,0 +1,16 @@
+#pragma once
+// When two records have the same content, and the order that brings such records together.
+
+#include <string>
+
+namespace ts {
+
+class TUseFileProperty;
+
+// Both read, neither unique by size or digest, equal Code, Size and MD5.
+bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b);
+// UniqueSize, Code, Size, WhatRead_Code, UniqueDigest and MD5 as one text; records
+// equal by ContentEqual have equal keys.
+std::string ContentSortKey(const TUseFileProperty& record);
+
+} // namespace ts

@@ -1,0 +1,75 @@
+#include "engine/FileReading.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+
+TFileReader::TFileReader(const std::string& path)
+{
+    // O_NONBLOCK keeps a FIFO that replaced the file from blocking us; O_NOATIME only
+    // works on one's own files.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    fd_ = open(path.c_str(), flags | O_NOATIME);
+    if (fd_ < 0 && errno == EPERM)
+        fd_ = open(path.c_str(), flags);
+    if (fd_ < 0)
+        return;
+    struct stat info {};
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
+    size_ = info.st_size;
+}
+
+TFileReader::~TFileReader()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool TFileReader::ReadAt(std::int64_t offset, std::span<char> buffer)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<std::int64_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, const std::atomic<bool>& cancel,
+                          const std::function<void(const char*, std::size_t)>& consumer)
+{
+    if (fd_ < 0)
+        return false;
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::int64_t total = 0;
+    for (;;) {
+        if (cancel.load(std::memory_order_relaxed))
+            return false;
+        const ssize_t got = read(fd_, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        total += got;
+        // A file that grew since it was listed is not the file we compare.
+        if (expectedSize >= 0 && total > expectedSize)
+            return false;
+        consumer(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return expectedSize < 0 || total == expectedSize;
+}
+
+} // namespace ts

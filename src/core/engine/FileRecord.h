@@ -1,0 +1,104 @@
+#pragma once
+// One collected file: name, folder, size, checksums, tags, signature, dates,
+// attributes, per-method group numbers and the marks of selection and actions.
+
+#include "engine/CompareImage.h"
+#include "engine/SearchMethods.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+class FolderTable;
+
+// An MD5 digest kept as its 16 bytes; the text form is 32 upper-case hex digits.
+class TMd5Digest {
+public:
+    TMd5Digest() = default;
+    explicit TMd5Digest(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes), present_(true) {}
+
+    bool Empty() const { return !present_; }
+    std::string Text() const;
+    // 32 hex digits in either case; anything else gives nothing.
+    static std::optional<TMd5Digest> FromText(std::string_view text);
+
+    auto operator<=>(const TMd5Digest&) const = default;
+
+private:
+    std::array<std::uint8_t, 16> bytes_{};
+    bool present_ = false;
+};
+
+struct TMusicTag {
+    std::string SongName;
+    std::string Artist;
+    std::string Album;
+    double Duration = 0; // seconds
+    double BitRate = 0;
+};
+
+struct TFileItem {
+    std::int32_t PathIndex = 0;
+    bool ReadError = false;
+    std::string FileName;  // the file system's bytes
+    std::int64_t Size = 0; // 64-bit: files of 2 GiB and more keep their size
+    std::int32_t Code = 0; // complement of the CRC-32; -1 after a read error
+    TMd5Digest MD5;
+};
+
+struct TUseFileViewed {
+    bool Marked = false;
+    bool Chosen = false;
+    std::array<std::int32_t, kLastMethod> Group{-1, -1, -1, -1, -1, -1};
+
+    std::int32_t GroupOf(int method) const { return Group[method - 1]; }
+    void SetGroup(int method, std::int32_t group) { Group[method - 1] = group; }
+};
+
+constexpr std::int32_t kNoArchiveLink = -1;
+
+class TUseFileProperty {
+public:
+    // Index of the archive record: kNoArchiveLink for a plain file, the record's
+    // own index for an opened archive, the archive's index for a member.
+    std::int32_t ArchiveLink = kNoArchiveLink;
+    std::string TempArchiveIndexs; // only between loading a result file and linking archives
+    TFileItem Item;
+    double Created = 0, Modified = 0, Accessed = 0; // days since 1899-12-30, local time
+    bool ReadOnly = false, Hidden = false, SystemFile = false, ArchiveBit = false;
+    bool WhatRead_Code = false;
+    bool WhatRead_Mp3 = false;
+    bool UniqueSize = false;
+    bool UniqueDigest = false;
+    bool DoneInAction = false;
+    bool Removed = false;
+    TUseFileViewed Viewed;
+    std::unique_ptr<TDataImage> Image; // only for image files
+
+    // Most files are no music: tags are held only where some were read or loaded.
+    const TMusicTag& MusicTag() const;
+    TMusicTag& EditMusicTag();
+
+    // Reading the file failed: no checksums, no part in the content method.
+    void SetReadError();
+
+    bool IsArchive(std::int32_t ownIndex) const { return ArchiveLink == ownIndex; }
+    bool IsArchiveMember(std::int32_t ownIndex) const { return ArchiveLink != kNoArchiveLink && ArchiveLink != ownIndex; }
+
+private:
+    std::unique_ptr<TMusicTag> musicTag_;
+};
+
+// The record line of a result file. With escaped set, text values are percent-escaped.
+// archiveIndexes is the "TempArchiveIndexs" value, written only when given.
+std::string RecordToLine(const TUseFileProperty& record, const FolderTable& folders, bool escaped,
+                         const std::string* archiveIndexes);
+// Reads as far as the values convert; the folder is interned in the table.
+TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, bool escaped);
+
+} // namespace ts

@@ -1,0 +1,37 @@
+#pragma once
+// How long work in core reports progress. The front end draws the bar and
+// decides about pauses; core only moves the numbers and calls Tick often.
+
+#include <cstdint>
+#include <string>
+
+namespace ts {
+
+struct TProgressBar {
+    std::int64_t Minimum = 0;
+    std::int64_t Maximum = 0;
+    std::int64_t Position = 0;
+};
+
+class TProgress {
+public:
+    virtual ~TProgress() = default;
+
+    // Shows the bar with the suffix after the percentage. May throw EMyStop or
+    // EMyHalt; called on the thread that runs the work, never from a worker.
+    virtual void Tick(const std::string& suffix) = 0;
+
+    // The step label: a language text ID (2042 collecting, 2043 reading, 2044 grouping, ...).
+    virtual void SetStep(int textId) { (void)textId; }
+
+    // The caller of a tick owns the bar: it sets range and position, Tick only reads them.
+    TProgressBar Bar;
+};
+
+// For callers that want no display and no stop.
+class TNullProgress final : public TProgress {
+public:
+    void Tick(const std::string&) override {}
+};
+
+} // namespace ts

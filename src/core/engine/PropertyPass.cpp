@@ -1,0 +1,290 @@
+#include "engine/PropertyPass.h"
+
+#include "engine/Checksums.h"
+#include "engine/FileReading.h"
+#include "engine/Progress.h"
+#include "engine/UsePropertyFile.h"
+#include "engine/WorkerPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <tuple>
+#include <xxhash.h>
+
+namespace ts {
+
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kReadBuffer = 256 * 1024;
+// Below this size a whole read costs about what a tail read costs, so the tail stage is skipped.
+constexpr std::int64_t kTailStageMinimum = 64 * 1024;
+
+struct TXxh3State {
+    XXH3_state_t* state = XXH3_createState();
+    ~TXxh3State() { XXH3_freeState(state); }
+};
+
+} // namespace
+
+struct TPropertyPass::TCandidate {
+    std::int32_t Index = 0;
+    std::int64_t Size = 0;
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+    std::uint64_t WholeLow = 0;
+    std::uint64_t WholeHigh = 0;
+    bool WholeKnown = false;
+    bool Accounted = false; // its bytes count as done for the progress display
+    bool Alive = true;
+    bool Failed = false;
+
+    auto Key() const { return std::tie(Size, Head, Tail, WholeLow, WholeHigh); }
+};
+
+TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress) : list_(list), progress_(progress) {}
+
+void TPropertyPass::Run()
+{
+    for (std::int32_t i = 0; i < list_.Count(); ++i)
+        totalBytes_ += list_[i].Item.Size;
+    progress_.Bar = TProgressBar{0, list_.Count() == 0 ? 0 : 100, 0};
+    progress_.Tick("");
+
+    CollectCandidates();
+    RunStage(&TPropertyPass::ReadHead);
+    RunStage(&TPropertyPass::ReadTail);
+    RunStage(&TPropertyPass::ReadWhole);
+    ComputeDigests();
+    progress_.Tick("");
+}
+
+void TPropertyPass::CollectCandidates()
+{
+    const bool content = list_.Request.WhatFind.Contains(smContent);
+    for (std::int32_t i = 0; i < list_.Count(); ++i) {
+        TUseFileProperty& record = list_[i];
+        const bool needed = content && !record.UniqueSize && !record.IsArchiveMember(i);
+        if (needed && record.Item.Size == 0) {
+            const TContentChecksums empty = EmptyContentChecksums();
+            record.Item.Code = empty.Code;
+            record.Item.MD5 = empty.MD5;
+            record.WhatRead_Code = true;
+        } else if (needed) {
+            candidates_.push_back(TCandidate{.Index = i, .Size = record.Item.Size});
+            continue;
+        }
+        accountedBytes_ += record.Item.Size;
+    }
+}
+
+void TPropertyPass::RunStage(TStage stage)
+{
+    std::vector<TCandidate*> live;
+    for (TCandidate& candidate : candidates_)
+        if (candidate.Alive)
+            live.push_back(&candidate);
+    if (live.empty())
+        return;
+
+    TWorkerPool pool;
+    buffers_.resize(pool.Threads());
+    for (std::vector<char>& buffer : buffers_)
+        buffer.resize(kReadBuffer);
+    pool.Run(
+        live.size(),
+        [&](std::size_t job, std::size_t worker) {
+            if (!(this->*stage)(*live[job], worker))
+                live[job]->Failed = true;
+        },
+        [&](std::size_t done) { Tick(done == 0 ? 0 : static_cast<std::size_t>(live[done - 1] - candidates_.data())); });
+
+    for (std::size_t job = 0; job < live.size(); ++job) {
+        TCandidate& candidate = *live[job];
+        if (candidate.Failed || pool.Failed(job)) {
+            candidate.Alive = false;
+            MarkReadError(candidate.Index);
+            Settle(candidate);
+        }
+    }
+    DropUnshared();
+}
+
+void TPropertyPass::DropUnshared()
+{
+    std::vector<TCandidate*> live;
+    for (TCandidate& candidate : candidates_)
+        if (candidate.Alive)
+            live.push_back(&candidate);
+    std::sort(live.begin(), live.end(), [](const TCandidate* a, const TCandidate* b) { return a->Key() < b->Key(); });
+    for (std::size_t k = 0; k < live.size(); ++k) {
+        const bool samePrevious = k > 0 && live[k - 1]->Key() == live[k]->Key();
+        const bool sameNext = k + 1 < live.size() && live[k + 1]->Key() == live[k]->Key();
+        if (!samePrevious && !sameNext) {
+            live[k]->Alive = false;
+            Settle(*live[k]);
+        }
+    }
+}
+
+bool TPropertyPass::ReadHead(TCandidate& candidate, std::size_t worker)
+{
+    TFileReader reader(list_.FullPath(candidate.Index));
+    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(candidate.Size, kBlock));
+    std::span<char> block(buffers_[worker].data(), length);
+    if (!reader.IsOpen() || reader.Size() != candidate.Size || !reader.ReadAt(0, block))
+        return false;
+    candidate.Head = XXH3_64bits(block.data(), block.size());
+    if (candidate.Size <= static_cast<std::int64_t>(kBlock)) {
+        const XXH128_hash_t whole = XXH3_128bits(block.data(), block.size());
+        candidate.WholeLow = whole.low64;
+        candidate.WholeHigh = whole.high64;
+        candidate.WholeKnown = true;
+    }
+    return true;
+}
+
+bool TPropertyPass::ReadTail(TCandidate& candidate, std::size_t worker)
+{
+    if (candidate.WholeKnown || candidate.Size < kTailStageMinimum)
+        return true;
+    TFileReader reader(list_.FullPath(candidate.Index));
+    std::span<char> block(buffers_[worker].data(), kBlock);
+    if (!reader.IsOpen() || reader.Size() != candidate.Size
+        || !reader.ReadAt(candidate.Size - static_cast<std::int64_t>(kBlock), block))
+        return false;
+    candidate.Tail = XXH3_64bits(block.data(), block.size());
+    return true;
+}
+
+bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
+{
+    if (candidate.WholeKnown)
+        return true;
+    thread_local TXxh3State hasher;
+    XXH3_128bits_reset(hasher.state);
+    TFileReader reader(list_.FullPath(candidate.Index));
+    static const std::atomic<bool> never{false};
+    const bool ok = reader.ReadAll(buffers_[worker], candidate.Size, never, [&](const char* data, std::size_t length) {
+        XXH3_128bits_update(hasher.state, data, length);
+        Account(static_cast<std::int64_t>(length));
+    });
+    candidate.Accounted = true;
+    if (!ok)
+        return false;
+    const XXH128_hash_t whole = XXH3_128bits_digest(hasher.state);
+    candidate.WholeLow = whole.low64;
+    candidate.WholeHigh = whole.high64;
+    candidate.WholeKnown = true;
+    return true;
+}
+
+void TPropertyPass::ComputeDigests()
+{
+    // Sets of candidates with equal keys, in list order within each set.
+    std::vector<TCandidate*> live;
+    for (TCandidate& candidate : candidates_)
+        if (candidate.Alive)
+            live.push_back(&candidate);
+    std::stable_sort(live.begin(), live.end(), [](const TCandidate* a, const TCandidate* b) { return a->Key() < b->Key(); });
+    std::vector<std::pair<std::size_t, std::size_t>> sets; // [first, last) into live
+    for (std::size_t first = 0; first < live.size();) {
+        std::size_t last = first + 1;
+        while (last < live.size() && live[last]->Key() == live[first]->Key())
+            ++last;
+        sets.emplace_back(first, last);
+        first = last;
+    }
+    if (sets.empty())
+        return;
+
+    TWorkerPool pool;
+    pool.Run(
+        sets.size(),
+        [&](std::size_t job, std::size_t worker) {
+            const auto [first, last] = sets[job];
+            for (std::size_t k = first; k < last; ++k) {
+                TFileReader reader(list_.FullPath(live[k]->Index));
+                TChecksumPair checksums;
+                if (!reader.ReadAll(buffers_[worker], live[k]->Size, pool.Cancelled(),
+                                    [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
+                    live[k]->Failed = true;
+                    continue;
+                }
+                // The rest of the set has the same whole-file hash: the same content.
+                const TContentChecksums result = checksums.Finish();
+                for (std::size_t other = k; other < last; ++other) {
+                    TUseFileProperty& member = list_[live[other]->Index];
+                    member.Item.Code = result.Code;
+                    member.Item.MD5 = result.MD5;
+                    member.WhatRead_Code = true;
+                }
+                break;
+            }
+        },
+        [&](std::size_t done) { Tick(done == 0 ? 0 : static_cast<std::size_t>(live[sets[done - 1].first] - candidates_.data())); });
+
+    for (TCandidate* candidate : live) {
+        if (candidate->Failed)
+            MarkReadError(candidate->Index);
+        Settle(*candidate);
+    }
+}
+
+void TPropertyPass::Settle(TCandidate& candidate)
+{
+    if (!candidate.Accounted)
+        Account(candidate.Size);
+    candidate.Accounted = true;
+}
+
+void TPropertyPass::MarkReadError(std::int32_t index)
+{
+    list_[index].SetReadError();
+}
+
+void TPropertyPass::Account(std::int64_t bytes)
+{
+    std::atomic_ref<std::int64_t>(accountedBytes_).fetch_add(bytes, std::memory_order_relaxed);
+}
+
+void TPropertyPass::Tick(std::size_t candidate)
+{
+    if (totalBytes_ > 0) {
+        const double accounted = static_cast<double>(std::atomic_ref<std::int64_t>(accountedBytes_).load());
+        const auto position = static_cast<std::int64_t>(std::lround(accounted / static_cast<double>(totalBytes_) * 100.0));
+        if (position < 99 && position != progress_.Bar.Position)
+            progress_.Bar.Position = position;
+    }
+    const std::int32_t index = candidates_.empty() ? 0 : candidates_[std::min(candidate, candidates_.size() - 1)].Index;
+    progress_.Tick(" (" + std::to_string(index) + ")");
+}
+
+void TUseFileList::ReadProperties(TProgress& progress)
+{
+    TPropertyPass(*this, progress).Run();
+}
+
+void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& path)
+{
+    TUseFileProperty& record = (*this)[index];
+    const bool content = Request.WhatFind.Contains(smContent) && !record.UniqueSize;
+    if (!content)
+        return;
+    TFileReader reader(path.empty() ? FullPath(index) : path);
+    TChecksumPair checksums;
+    std::vector<char> buffer(kReadBuffer);
+    static const std::atomic<bool> never{false};
+    if (!reader.ReadAll(buffer, record.Item.Size, never,
+                        [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
+        record.SetReadError();
+        return;
+    }
+    const TContentChecksums result = checksums.Finish();
+    record.Item.Code = result.Code;
+    record.Item.MD5 = result.MD5;
+    record.WhatRead_Code = true;
+}
+
+} // namespace ts

@@ -1,0 +1,205 @@
+#include "engine/ResultFile.h"
+
+#include "engine/Progress.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "shell/Diverse.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+
+namespace {
+
+constexpr std::size_t kLoadBlock = 65536;
+
+std::string ErrorText(const std::string& path, const std::string& what)
+{
+    return "\"" + path + "\": " + what;
+}
+
+// Writes through a temporary file beside the target, so a failed save never
+// leaves a half-written result in place of a good one.
+class TAtomicWriter {
+public:
+    explicit TAtomicWriter(const std::string& path) : path_(path), temp_(path + ".XXXXXX")
+    {
+        fd_ = mkstemp(temp_.data());
+        if (fd_ < 0)
+            throw EResultFileError(ErrorText(path_, std::strerror(errno)));
+        fchmod(fd_, 0644);
+    }
+    ~TAtomicWriter()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+            unlink(temp_.c_str());
+        }
+    }
+
+    void Write(const std::string& data)
+    {
+        for (std::size_t done = 0; done < data.size();) {
+            const ssize_t wrote = write(fd_, data.data() + done, data.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote < 0)
+                Fail();
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
+
+    void Commit()
+    {
+        if (fsync(fd_) != 0 || close(fd_) != 0) {
+            fd_ = -1;
+            unlink(temp_.c_str());
+            throw EResultFileError(ErrorText(path_, std::strerror(errno)));
+        }
+        fd_ = -1;
+        if (rename(temp_.c_str(), path_.c_str()) != 0) {
+            const int error = errno;
+            unlink(temp_.c_str());
+            throw EResultFileError(ErrorText(path_, std::strerror(error)));
+        }
+    }
+
+private:
+    [[noreturn]] void Fail() { throw EResultFileError(ErrorText(path_, std::strerror(errno))); }
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+std::string ReadWholeFile(const std::string& path, TProgress& progress)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw EResultFileError(ErrorText(path, std::strerror(errno)));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        throw EResultFileError(ErrorText(path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file"));
+    }
+    progress.Bar = TProgressBar{0, info.st_size, 0};
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    std::string block(kLoadBlock, '\0');
+    try {
+        for (;;) {
+            const ssize_t got = read(fd, block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw EResultFileError(ErrorText(path, std::strerror(errno)));
+            if (got == 0)
+                break;
+            text.append(block.data(), static_cast<std::size_t>(got));
+            progress.Bar.Position += got;
+            progress.Tick("");
+        }
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+    return text;
+}
+
+// Lines end at CR LF, CR or LF; blank lines carry no record and are dropped.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+void TUseFileList::SaveToFile(const std::string& path) const
+{
+    // Member numbers count only the lines written.
+    std::vector<std::int32_t> lineOf(static_cast<std::size_t>(Count()), -1);
+    std::int32_t written = 0;
+    for (std::int32_t i = 0; i < Count(); ++i)
+        if (!(*this)[i].Removed)
+            lineOf[static_cast<std::size_t>(i)] = written++;
+    std::vector<std::string> archiveIndexes(static_cast<std::size_t>(Count()));
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        const TUseFileProperty& record = (*this)[i];
+        if (record.IsArchiveMember(i) && lineOf[static_cast<std::size_t>(i)] >= 0)
+            archiveIndexes[static_cast<std::size_t>(record.ArchiveLink)] +=
+                "q" + std::to_string(lineOf[static_cast<std::size_t>(i)]) + "q";
+    }
+
+    TAtomicWriter writer(path);
+    std::string chunk = Request.ToText(true) + "\r\n" + options_.WriteText() + "\r\n" + std::to_string(Count()) + "\r\n";
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        const TUseFileProperty& record = (*this)[i];
+        if (record.Removed)
+            continue;
+        const std::string* indexes = record.IsArchive(i) ? &archiveIndexes[static_cast<std::size_t>(i)] : nullptr;
+        chunk += RecordToLine(record, Folders, true, indexes);
+        chunk += "\r\n";
+        if (chunk.size() >= kLoadBlock) {
+            writer.Write(chunk);
+            chunk.clear();
+        }
+    }
+    writer.Write(chunk);
+    writer.Commit();
+}
+
+void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)
+{
+    Clear();
+    progress.SetStep(237);
+    try {
+        const std::string text = ReadWholeFile(path, progress);
+        if (text.find('\0') != std::string::npos)
+            throw EResultFileError(ErrorText(path, "is not a text file"));
+        const std::vector<std::string_view> lines = SplitLines(text);
+        if (lines.empty() || lines[0].find("<WhatFind") == std::string_view::npos)
+            throw EResultFileError(ErrorText(path, "is not a result file"));
+
+        const bool escaped = IsEscapedRequestLine(lines[0]);
+        Request.ReadText(lines[0]);
+        options_.ReadText(lines.size() > 1 ? lines[1] : std::string_view());
+
+        progress.Bar = TProgressBar{0, static_cast<std::int64_t>(lines.size()), 0};
+        progress.SetStep(238);
+        for (std::size_t k = 3; k < lines.size(); ++k) {
+            progress.Bar.Position = static_cast<std::int64_t>(k);
+            if (k % 20 == 0)
+                progress.Tick("");
+            if (!TrimBlanks(lines[k]).empty())
+                AddRecord(RecordFromLine(lines[k], Folders, escaped));
+        }
+    } catch (const EMyStop&) {
+        Clear();
+        throw EMyStop();
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    MarkUniqueSizes();
+    MarkUniqueDigests();
+    LinkArchiveMembers();
+}
+
+} // namespace ts

@@ -1,0 +1,186 @@
+#include "engine/UsePropertyFile.h"
+
+#include "engine/KeyValueText.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace ts {
+
+std::string TUseFileList::FullPath(std::int32_t index) const
+{
+    const TFileItem& item = (*this)[index].Item;
+    return Folders.Text(item.PathIndex) + item.FileName;
+}
+
+void TUseFileList::SetRequest(const TMethodSet& methods, const std::vector<std::string>& pathsInclude, bool useITunes,
+                              const std::string& archive, const std::vector<std::string>& pathsExclude)
+{
+    Clear();
+    Request.WhatFind = methods;
+    Request.PathsInclude = pathsInclude;
+    Request.PathsExclude = pathsExclude;
+    Request.Archive = archive;
+    std::transform(Request.Archive.begin(), Request.Archive.end(), Request.Archive.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    UseITunes = useITunes;
+}
+
+void TUseFileList::Clear()
+{
+    files_.clear();
+    files_.shrink_to_fit();
+    Folders.Clear();
+}
+
+std::int32_t TUseFileList::AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink,
+                                   std::int64_t size)
+{
+    TUseFileProperty record;
+    record.Item.PathIndex = Folders.Intern(folder);
+    record.Item.FileName = name;
+    record.Item.Size = size;
+    record.ArchiveLink = archiveLink;
+    return AddRecord(std::move(record));
+}
+
+std::int32_t TUseFileList::AddRecord(TUseFileProperty record)
+{
+    files_.push_back(std::move(record));
+    return Count() - 1;
+}
+
+std::int32_t TUseFileList::IndexOfPath(std::string_view fullPath) const
+{
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        const TFileItem& item = (*this)[i].Item;
+        const std::string& folder = Folders.Text(item.PathIndex);
+        if (fullPath.size() == folder.size() + item.FileName.size() && fullPath.starts_with(folder)
+            && fullPath.substr(folder.size()) == item.FileName)
+            return i;
+    }
+    return -1;
+}
+
+void TUseFileList::ResetGroups(int method)
+{
+    for (TUseFileProperty& record : files_) {
+        if (method == -1)
+            record.Viewed.Group.fill(-1);
+        else
+            record.Viewed.SetGroup(method, -1);
+        record.Viewed.Marked = false;
+    }
+}
+
+bool TUseFileList::AnyMarked() const
+{
+    return std::any_of(files_.begin(), files_.end(),
+                       [](const TUseFileProperty& r) { return !r.Removed && r.Viewed.Marked; });
+}
+
+namespace {
+
+bool IsDecimal(std::string_view text)
+{
+    return !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsGrouped(const TUseFileProperty& record)
+{
+    return std::any_of(record.Viewed.Group.begin(), record.Viewed.Group.end(), [](std::int32_t g) { return g != -1; });
+}
+
+} // namespace
+
+bool TUseFileList::AnyGrouped() const
+{
+    return std::any_of(files_.begin(), files_.end(), IsGrouped);
+}
+
+TTotals TUseFileList::GetTotals() const
+{
+    TTotals totals;
+    for (const TUseFileProperty& record : files_) {
+        if (record.Viewed.Marked) {
+            totals.MarkedSize += record.Item.Size;
+            ++totals.MarkedCount;
+        }
+        if (IsGrouped(record)) {
+            totals.GroupedSize += record.Item.Size;
+            ++totals.GroupedCount;
+        }
+    }
+    return totals;
+}
+
+void TUseFileList::SetDoneMarks(bool value)
+{
+    for (TUseFileProperty& record : files_)
+        record.DoneInAction = value;
+}
+
+void TUseFileList::CommitDoneMarks()
+{
+    for (TUseFileProperty& record : files_)
+        if (record.DoneInAction)
+            record.Removed = true;
+}
+
+namespace {
+
+// Sets flag(record) for every record whose key no other record shares.
+template <typename Key, typename Flag>
+void MarkUniqueBy(std::vector<TUseFileProperty>& files, Key key, Flag flag)
+{
+    std::vector<std::int32_t> order(files.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(files[a]) < key(files[b]); });
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto& current = key(files[order[k]]);
+        const bool samePrevious = k > 0 && key(files[order[k - 1]]) == current;
+        const bool sameNext = k + 1 < order.size() && key(files[order[k + 1]]) == current;
+        flag(files[order[k]]) = !samePrevious && !sameNext;
+    }
+}
+
+} // namespace
+
+void TUseFileList::MarkUniqueSizes()
+{
+    MarkUniqueBy(files_, [](const TUseFileProperty& r) -> const std::int64_t& { return r.Item.Size; },
+                 [](TUseFileProperty& r) -> bool& { return r.UniqueSize; });
+}
+
+void TUseFileList::MarkUniqueDigests()
+{
+    if (files_.size() < 2)
+        return;
+    MarkUniqueBy(files_, [](const TUseFileProperty& r) -> const TMd5Digest& { return r.Item.MD5; },
+                 [](TUseFileProperty& r) -> bool& { return r.UniqueDigest; });
+}
+
+void TUseFileList::LinkArchiveMembers()
+{
+    for (std::int32_t archive = 0; archive < Count(); ++archive) {
+        TUseFileProperty& record = (*this)[archive];
+        if (record.TempArchiveIndexs.empty())
+            continue;
+        record.ArchiveLink = archive;
+        // Entries look like "q5qq6q"; a "q" may close one entry and open the next.
+        const std::string& indexes = record.TempArchiveIndexs;
+        for (std::size_t pos = indexes.find('q'); pos != std::string::npos;) {
+            const std::size_t end = indexes.find('q', pos + 1);
+            if (end == std::string::npos)
+                break;
+            const std::string_view number = std::string_view(indexes).substr(pos + 1, end - pos - 1);
+            long long member = 0;
+            if (IsDecimal(number) && ParseInt64Value(number, member) && member < Count())
+                (*this)[static_cast<std::int32_t>(member)].ArchiveLink = archive;
+            pos = end;
+        }
+        record.TempArchiveIndexs.clear();
+    }
+}
+
+} // namespace ts

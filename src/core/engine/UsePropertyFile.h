@@ -1,0 +1,85 @@
+#pragma once
+// The engine's one list of file records, with its request. A record's position
+// in the list is its index everywhere (group rows, result views, archive links).
+//
+// A search runs: SetRequest, Collect, MarkUniqueSizes, ReadProperties,
+// MarkUniqueDigests, then BuildGroups (Grouping.h). Opening a result file runs
+// LoadFromFile and then BuildGroups the same way.
+
+#include "engine/FileRecord.h"
+#include "engine/FolderTable.h"
+#include "engine/SearchRequest.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class TProgress;
+class TSearchFilter;
+class TSearchOptions;
+
+struct TTotals {
+    std::int64_t MarkedSize = 0;
+    std::int32_t MarkedCount = 0;
+    std::int64_t GroupedSize = 0;
+    std::int32_t GroupedCount = 0;
+};
+
+class TUseFileList {
+public:
+    // The filter and the options are the program-wide objects; the list reads the
+    // filter while collecting and replaces the options when a result file is loaded.
+    TUseFileList(TSearchFilter& filter, TSearchOptions& options) : filter_(filter), options_(options) {}
+
+    TFilter Request;
+    bool UseITunes = false;
+    FolderTable Folders;
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(files_.size()); }
+    TUseFileProperty& operator[](std::int32_t index) { return files_[static_cast<std::size_t>(index)]; }
+    const TUseFileProperty& operator[](std::int32_t index) const { return files_[static_cast<std::size_t>(index)]; }
+    std::string FullPath(std::int32_t index) const;
+
+    const TSearchFilter& Filter() const { return filter_; }
+    const TSearchOptions& Options() const { return options_; }
+
+    void SetRequest(const TMethodSet& methods, const std::vector<std::string>& pathsInclude, bool useITunes,
+                    const std::string& archive, const std::vector<std::string>& pathsExclude);
+    void Clear();
+    std::int32_t AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink, std::int64_t size);
+    std::int32_t AddRecord(TUseFileProperty record);
+
+    // Step 1 of a search: walks the request's folders and then the chosen files (when given).
+    // Throws EBadMask before walking when a filter mask is rejected.
+    void Collect(const std::vector<std::string>* chosenFiles, TProgress& progress);
+    // Exact, case-sensitive comparison; -1 when there is none.
+    std::int32_t IndexOfPath(std::string_view fullPath) const;
+
+    void ResetGroups(int method); // -1 for all methods; also clears every Marked
+    bool AnyMarked() const;
+    bool AnyGrouped() const;
+    TTotals GetTotals() const;
+    void SetDoneMarks(bool value);
+    void CommitDoneMarks();
+
+    // Throws std::system_error (or std::runtime_error) when the file cannot be written or read.
+    void SaveToFile(const std::string& path) const;
+    void LoadFromFile(const std::string& path, TProgress& progress);
+    void LinkArchiveMembers();
+
+    void MarkUniqueSizes();
+    void ReadProperties(TProgress& progress);
+    // Reads one file's checksums (when its content is needed); the path is the record's
+    // own full path when empty.
+    void ReadFileProperties(std::int32_t index, const std::string& path);
+    void MarkUniqueDigests();
+
+private:
+    TSearchFilter& filter_;
+    TSearchOptions& options_;
+    std::vector<TUseFileProperty> files_;
+};
+
+} // namespace ts
