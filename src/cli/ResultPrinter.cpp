@@ -1,0 +1,144 @@
+#include "ResultPrinter.h"
+
+#include "JsonText.h"
+
+#include "engine/GroupRows.h"
+#include "engine/UsePropertyFile.h"
+#include "shell/Diverse.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ts::cli {
+
+namespace {
+
+const char* const kMethodTitles[] = {"Same content", "Similar images", "Music with the same tags",
+                                     "Same name and size", "Empty files", "Unreadable files"};
+
+struct TGroupSpan {
+    std::int32_t Group;
+    std::size_t First; // into the method's rows
+    std::size_t Last;
+};
+
+// Rows are appended group after group, so each group is one run of rows.
+std::vector<TGroupSpan> GroupSpans(const TUseFileList& list, const std::vector<std::int32_t>& rows, int method)
+{
+    std::vector<TGroupSpan> spans;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::int32_t group = list[rows[k]].Viewed.GroupOf(method);
+        if (spans.empty() || spans.back().Group != group)
+            spans.push_back({group, k, k + 1});
+        else
+            spans.back().Last = k + 1;
+    }
+    return spans;
+}
+
+struct TFolderGroup {
+    std::int32_t Group;
+    std::vector<std::int32_t> Folders;
+};
+
+std::vector<TFolderGroup> FolderGroups(const TUseFileList& list, int method)
+{
+    std::vector<TFolderGroup> groups;
+    for (std::int32_t f = 0; f < list.Folders.Count(); ++f) {
+        const std::int32_t group = list.Folders.Print(f).GroupOf(method);
+        if (group == -1)
+            continue;
+        auto found = std::find_if(groups.begin(), groups.end(), [&](const TFolderGroup& g) { return g.Group == group; });
+        if (found == groups.end())
+            groups.push_back({group, {f}});
+        else
+            found->Folders.push_back(f);
+    }
+    std::sort(groups.begin(), groups.end(), [](const TFolderGroup& a, const TFolderGroup& b) { return a.Group < b.Group; });
+    return groups;
+}
+
+// For text output only: names that are not valid UTF-8 are shown as they are.
+void PrintPath(std::FILE* out, const std::string& path)
+{
+    std::fwrite(path.data(), 1, path.size(), out);
+}
+
+} // namespace
+
+void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
+{
+    for (int method = kFirstMethod; method <= kLastMethod; ++method) {
+        if (!list.Request.WhatFind.Contains(method))
+            continue;
+        const std::vector<TGroupSpan> spans = GroupSpans(list, rows.Rows(method), method);
+        std::fprintf(out, "== %s: %zu group%s ==\n", kMethodTitles[method - 1], spans.size(), spans.size() == 1 ? "" : "s");
+        for (const TGroupSpan& span : spans) {
+            std::fprintf(out, "[group %d]\n", span.Group);
+            for (std::size_t k = span.First; k < span.Last; ++k) {
+                const std::int32_t index = rows.Rows(method)[k];
+                std::fprintf(out, "  %14s  ", FormatSizeKb(list[index].Item.Size).c_str());
+                PrintPath(out, list.FullPath(index));
+                std::fputc('\n', out);
+            }
+        }
+        for (const TFolderGroup& group : FolderGroups(list, method)) {
+            std::fprintf(out, "[duplicate folders %d]\n", group.Group);
+            for (const std::int32_t folder : group.Folders) {
+                std::fputs("  ", out);
+                PrintPath(out, list.Folders.Text(folder));
+                std::fputc('\n', out);
+            }
+        }
+    }
+    const TTotals totals = list.GetTotals();
+    std::fprintf(out, "Total: %d files in groups, %s\n", totals.GroupedCount, FormatSizeKb(totals.GroupedSize).c_str());
+}
+
+void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
+{
+    std::string json = "{\"methods\":[";
+    bool first = true;
+    for (int method = kFirstMethod; method <= kLastMethod; ++method)
+        if (list.Request.WhatFind.Contains(method)) {
+            json += (first ? "" : ",") + std::to_string(method);
+            first = false;
+        }
+    json += "],\"groups\":[";
+    first = true;
+    for (int method = kFirstMethod; method <= kLastMethod; ++method) {
+        if (!list.Request.WhatFind.Contains(method))
+            continue;
+        for (const TGroupSpan& span : GroupSpans(list, rows.Rows(method), method)) {
+            json += first ? "" : ",";
+            first = false;
+            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(span.Group) + ",\"files\":[";
+            for (std::size_t k = span.First; k < span.Last; ++k) {
+                const std::int32_t index = rows.Rows(method)[k];
+                json += k == span.First ? "" : ",";
+                json += "{\"path\":" + JsonString(list.FullPath(index))
+                    + ",\"size\":" + std::to_string(list[index].Item.Size) + "}";
+            }
+            json += "]}";
+        }
+    }
+    json += "],\"folderGroups\":[";
+    first = true;
+    for (int method = kFirstMethod; method <= kLastMethod; ++method) {
+        if (!list.Request.WhatFind.Contains(method))
+            continue;
+        for (const TFolderGroup& group : FolderGroups(list, method)) {
+            json += first ? "" : ",";
+            first = false;
+            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(group.Group) + ",\"folders\":[";
+            for (std::size_t k = 0; k < group.Folders.size(); ++k)
+                json += (k == 0 ? "" : ",") + JsonString(list.Folders.Text(group.Folders[k]));
+            json += "]}";
+        }
+    }
+    json += "]}\n";
+    std::fwrite(json.data(), 1, json.size(), out);
+}
+
+} // namespace ts::cli
