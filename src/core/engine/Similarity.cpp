@@ -1,0 +1,185 @@
+#include "engine/Similarity.h"
+
+#include <QChar>
+
+#include <utility>
+#include <vector>
+
+namespace ts {
+
+namespace {
+
+// Shorter common runs are too likely to be chance to say anything.
+constexpr std::size_t kMinChunk = 4;
+
+constexpr char32_t kPlaceholderBase = 0xDC00;
+
+bool IsBlankOrControl(char32_t c)
+{
+    return c <= U' ';
+}
+
+bool IsTagPunctuation(char32_t c)
+{
+    static constexpr std::u32string_view kRemoved = U" ,.()[]!?\"'-=_&*%+\\/@#$:;{}<>^|";
+    return kRemoved.find(c) != std::u32string_view::npos;
+}
+
+char32_t UpperChar(char32_t c)
+{
+    // Placeholders of invalid bytes are lone surrogates; they have no case and
+    // must stay as they are so that distinct names stay distinct.
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    return QChar::toUpper(c);
+}
+
+struct TChunk {
+    std::size_t Length = 0;
+    std::size_t InA = 0;
+    std::size_t InB = 0;
+};
+
+// The longest common chunk of at least kMinChunk characters, the earliest in a,
+// at its first occurrence in b; Length 0 when there is none.
+// current[j + 1] holds the length of the common suffix of a[0..i] and b[0..j].
+// Rows go through a ascending, so the first row reaching the maximal length
+// ends the earliest chunk of that length; within that row the first column
+// reaching it is where the chunk first ends in b, hence its first occurrence.
+// Only strictly greater runs replace the best, which keeps both choices.
+TChunk LongestChunk(const TText& a, const TText& b, std::vector<std::size_t>& previous,
+                    std::vector<std::size_t>& current)
+{
+    TChunk best;
+    previous.assign(b.size() + 1, 0);
+    current.assign(b.size() + 1, 0);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char32_t c = a[i];
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            const std::size_t run = c == b[j] ? previous[j] + 1 : 0;
+            current[j + 1] = run;
+            if (run > best.Length && run >= kMinChunk)
+                best = {run, i + 1 - run, j + 1 - run};
+        }
+        std::swap(previous, current);
+    }
+    return best;
+}
+
+} // namespace
+
+TText ToText(std::string_view utf8)
+{
+    TText text;
+    text.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            text += static_cast<char32_t>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t code = 0;
+        char32_t smallest = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+            smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+            smallest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+            smallest = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= utf8.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, encoded surrogates and code points beyond Unicode are invalid too;
+        // letting them through would make a placeholder spellable as valid text.
+        valid = valid && code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        if (valid) {
+            text += code;
+            i += length;
+        } else {
+            // Only the lead byte: the bytes after it are looked at again on their own.
+            text += kPlaceholderBase + lead;
+            ++i;
+        }
+    }
+    return text;
+}
+
+TText UpperText(std::string_view utf8)
+{
+    TText text = ToText(utf8);
+    for (char32_t& c : text)
+        c = UpperChar(c);
+    return text;
+}
+
+TText CleanTagText(std::string_view utf8)
+{
+    const TText text = ToText(utf8);
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlankOrControl(text[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(text[last - 1]))
+        --last;
+    TText cleaned;
+    cleaned.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        const char32_t c = UpperChar(text[i]);
+        if (!IsTagPunctuation(c))
+            cleaned += c;
+    }
+    return cleaned;
+}
+
+int CommonChunkLength(const TText& a, const TText& b)
+{
+    TText restA = a;
+    TText restB = b;
+    std::vector<std::size_t> previous;
+    std::vector<std::size_t> current;
+    std::size_t total = 0;
+    // Cutting a chunk out joins its neighbours, and a later chunk may span the join.
+    while (restA.size() >= kMinChunk && restB.size() >= kMinChunk) {
+        const TChunk chunk = LongestChunk(restA, restB, previous, current);
+        if (chunk.Length == 0)
+            break;
+        total += chunk.Length;
+        restA.erase(chunk.InA, chunk.Length);
+        restB.erase(chunk.InB, chunk.Length);
+    }
+    return static_cast<int>(total);
+}
+
+double SimilarityPercent(const TText& x, const TText& y)
+{
+    if (x.empty() || y.empty())
+        return 0;
+    if (x == y)
+        return 100;
+    const bool xShorter = x.size() <= y.size();
+    const TText& shorter = xShorter ? x : y;
+    const TText& longer = xShorter ? y : x;
+    // Multiplying first keeps whole percentages exact (7 of 25 is 28, not 28.000000000000004),
+    // which matters because they are compared against whole-number thresholds.
+    return CommonChunkLength(shorter, longer) * 100.0 / static_cast<double>(longer.size());
+}
+
+double TagSimilarityPercent(std::string_view x, std::string_view y)
+{
+    return SimilarityPercent(CleanTagText(x), CleanTagText(y));
+}
+
+} // namespace ts

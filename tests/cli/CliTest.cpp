@@ -1,0 +1,233 @@
+// twinsifter-cli run as a process: exit codes, errors, text and JSON output.
+
+#include "fixtures/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ts::test {
+
+namespace {
+
+struct TCliResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TCliResult RunCli(const std::vector<std::string>& arguments)
+{
+    TempTree outputs;
+    const std::string outPath = outputs.Path("out");
+    const std::string errPath = outputs.Path("err");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(TWINSIFTER_CLI_PATH)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(TWINSIFTER_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    TCliResult result;
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Out = ReadAll(outPath);
+    result.Err = ReadAll(errPath);
+    return result;
+}
+
+// A small tree: two copies of a text, two copies of a larger file, one unique file, two empty files.
+void MakeDuplicates(TempTree& tree)
+{
+    tree.File("a/one.txt", "same text\n");
+    tree.File("a/b/two.txt", "same text\n");
+    tree.SizedFile("a/big.bin", 200000, 7);
+    tree.SizedFile("c/big copy.bin", 200000, 7);
+    tree.SizedFile("c/other.bin", 200000, 8);
+    tree.File("a/empty1", "");
+    tree.File("c/empty2", "");
+}
+
+} // namespace
+
+struct TUsageCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* ErrorPart;
+};
+
+class CliUsageTest : public ::testing::TestWithParam<TUsageCase> {};
+
+TEST_P(CliUsageTest, RefusesWithExitCodeTwo)
+{
+    TempTree tree;
+    std::vector<std::string> arguments = GetParam().Arguments;
+    for (std::string& argument : arguments)
+        if (argument == "TREE")
+            argument = tree.Root();
+    const TCliResult result = RunCli(arguments);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_NE(result.Err.find(GetParam().ErrorPart), std::string::npos) << result.Err;
+    EXPECT_TRUE(result.Out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageTest,
+    ::testing::Values(
+        TUsageCase{"NoCommand", {}, "no command"},
+        TUsageCase{"UnknownCommand", {"scan", "TREE"}, "unknown command"},
+        TUsageCase{"UnknownOption", {"find", "--fast", "TREE"}, "unknown option"},
+        TUsageCase{"NoFolder", {"find"}, "at least one folder"},
+        TUsageCase{"MissingFolder", {"find", "/nonexistent/folder/x"}, "not a folder"},
+        TUsageCase{"UnknownMethod", {"find", "--methods", "content,sound", "TREE"}, "unknown method"},
+        TUsageCase{"MethodOutOfRange", {"find", "--methods", "7", "TREE"}, "unknown method"},
+        TUsageCase{"BadSize", {"find", "--size", "big", "TREE"}, "--size"},
+        TUsageCase{"EmptySizeRange", {"find", "--size", "5-2", "TREE"}, "empty"},
+        TUsageCase{"BadDate", {"find", "--date-from", "31.12.2024", "TREE"}, "--date-from"},
+        TUsageCase{"BadDateKind", {"find", "--date-kind", "born", "TREE"}, "--date-kind"},
+        TUsageCase{"BadAttributes", {"find", "--attr-include", "rx", "TREE"}, "attributes"},
+        TUsageCase{"BadPercent", {"find", "--name-percent", "10", "TREE"}, "--name-percent"},
+        TUsageCase{"NothingToCompare", {"find", "--no-name", "--no-ext", "--no-size", "TREE"}, "nothing to compare"},
+        TUsageCase{"RejectedMask", {"find", "--include-mask", "*.txt;[abc", "TREE"}, "[abc"},
+        TUsageCase{"MissingValue", {"find", "TREE", "--save"}, "needs a value"},
+        TUsageCase{"OpenWithoutFile", {"open"}, "exactly one"}),
+    [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliTest, HelpListsTheCommands)
+{
+    const TCliResult result = RunCli({"--help"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Out.find("twinsifter-cli find"), std::string::npos);
+}
+
+TEST(CliTest, FindPrintsContentGroupsAsJson)
+{
+    TempTree tree;
+    MakeDuplicates(tree);
+    const TCliResult result = RunCli({"find", "--json", tree.Root()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const std::string& json = result.Out;
+    EXPECT_EQ(json.rfind("{\"methods\":[1],\"groups\":[", 0), 0u) << json;
+    EXPECT_NE(json.find("\"path\":\"" + tree.Path("a/one.txt") + "\",\"size\":10"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"path\":\"" + tree.Path("c/big copy.bin") + "\",\"size\":200000"), std::string::npos);
+    EXPECT_EQ(json.find("other.bin"), std::string::npos);
+    EXPECT_EQ(json.find("empty1"), std::string::npos);
+    EXPECT_NE(json.find("\"folderGroups\":[]"), std::string::npos);
+}
+
+TEST(CliTest, FindWithoutDuplicatesSucceeds)
+{
+    TempTree tree;
+    tree.File("only.txt", "alone");
+    const TCliResult result = RunCli({"find", "--methods", "content,empty", tree.Root()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Out.find("Same content: 0 groups"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("Total: 0 files"), std::string::npos);
+}
+
+TEST(CliTest, TextOutputShowsSizesAndTotals)
+{
+    TempTree tree;
+    MakeDuplicates(tree);
+    const TCliResult result = RunCli({"find", "--methods", "1,5", tree.Root()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Out.find("195.31kb  " + tree.Path("a/big.bin")), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("Empty files: 1 group"), std::string::npos);
+    EXPECT_NE(result.Out.find("Total: 6 files in groups, 390.64kb"), std::string::npos) << result.Out;
+}
+
+TEST(CliTest, FilterAndExcludeNarrowTheSearch)
+{
+    TempTree tree;
+    MakeDuplicates(tree);
+    const TCliResult masked = RunCli({"find", "--json", "--include-mask", "*.TXT", tree.Root()});
+    ASSERT_EQ(masked.ExitCode, 0) << masked.Err;
+    EXPECT_NE(masked.Out.find("one.txt"), std::string::npos);
+    EXPECT_EQ(masked.Out.find("big.bin"), std::string::npos);
+
+    const TCliResult excluded = RunCli({"find", "--json", "--exclude", tree.Path("c"), tree.Root()});
+    ASSERT_EQ(excluded.ExitCode, 0) << excluded.Err;
+    EXPECT_NE(excluded.Out.find("one.txt"), std::string::npos);
+    EXPECT_EQ(excluded.Out.find("big.bin"), std::string::npos) << "its copy lies in the excluded folder";
+
+    const TCliResult sized = RunCli({"find", "--json", "--size", ">1", tree.Root()});
+    ASSERT_EQ(sized.ExitCode, 0) << sized.Err;
+    EXPECT_EQ(sized.Out.find("one.txt"), std::string::npos);
+    EXPECT_NE(sized.Out.find("big.bin"), std::string::npos);
+}
+
+TEST(CliTest, InvalidUtf8NamesAreEscapedReversibly)
+{
+    TempTree tree;
+    tree.File("bad\xff name.txt", "twin");
+    tree.File("good.txt", "twin");
+    const TCliResult result = RunCli({"find", "--json", tree.Root()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Out.find("bad\\udcff name.txt"), std::string::npos) << result.Out;
+}
+
+TEST(CliTest, SavedResultOpensToTheSameGroups)
+{
+    TempTree tree;
+    MakeDuplicates(tree);
+    tree.File("x/quote<and>;semi.txt", "same text\n");
+    const std::string saved = tree.Path("result.qbr");
+    const TCliResult found = RunCli({"find", "--json", "--methods", "content,empty,property", "--duplicate-folders",
+                                     "--save", saved, tree.Path("a"), tree.Path("c"), tree.Path("x")});
+    ASSERT_EQ(found.ExitCode, 0) << found.Err;
+    const TCliResult opened = RunCli({"open", "--json", saved});
+    ASSERT_EQ(opened.ExitCode, 0) << opened.Err;
+    EXPECT_EQ(opened.Out, found.Out);
+    EXPECT_NE(opened.Out.find("quote<and>;semi.txt"), std::string::npos);
+}
+
+struct TOpenFailure {
+    const char* Name;
+    const char* Content; // nullptr: the path is a folder or missing
+    bool Folder;
+};
+
+class CliOpenFailureTest : public ::testing::TestWithParam<TOpenFailure> {};
+
+TEST_P(CliOpenFailureTest, FailsWithOneLine)
+{
+    TempTree tree;
+    std::string path = tree.Path("result.qbr");
+    if (GetParam().Folder)
+        path = tree.Folder("folder.qbr");
+    else if (GetParam().Content)
+        tree.File("result.qbr", std::string(GetParam().Content, std::char_traits<char>::length(GetParam().Content) + 1));
+    const TCliResult result = RunCli({"open", path});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    EXPECT_TRUE(result.Out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CliOpenFailureTest,
+                         ::testing::Values(TOpenFailure{"Missing", nullptr, false},
+                                           TOpenFailure{"Folder", nullptr, true},
+                                           TOpenFailure{"Binary", "\x7f" "ELF", false},
+                                           TOpenFailure{"NotAResult", "hello\r\nworld", false}),
+                         [](const ::testing::TestParamInfo<TOpenFailure>& info) { return std::string(info.param.Name); });
+
+} // namespace ts::test

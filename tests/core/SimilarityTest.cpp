@@ -1,0 +1,235 @@
+#include "engine/Similarity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ts {
+namespace {
+
+std::string Printable(const TText& text)
+{
+    std::string result;
+    for (const char32_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            result += static_cast<char>(c);
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+            result += code;
+        }
+    }
+    return result;
+}
+
+// The plain cubic statement of the chunk rule, kept simple to be obviously right.
+int ReferenceCommonChunkLength(TText a, TText b)
+{
+    if (a.empty() || b.empty())
+        return 0;
+    std::size_t best = 0, bestInA = 0, bestInB = 0;
+    for (std::size_t s = 0; s < a.size(); ++s) {
+        for (std::size_t e = s; e < a.size(); ++e) {
+            const std::size_t length = e - s + 1;
+            if (length < 4)
+                continue;
+            const std::size_t q = b.find(a.substr(s, length));
+            if (q != TText::npos && length > best) {
+                best = length;
+                bestInA = s;
+                bestInB = q;
+            }
+        }
+    }
+    if (best == 0)
+        return 0;
+    a.erase(bestInA, best);
+    b.erase(bestInB, best);
+    return static_cast<int>(best) + ReferenceCommonChunkLength(a, b);
+}
+
+struct TTextCase {
+    const char* Input;
+    TText Expected;
+};
+
+void PrintTo(const TTextCase& c, std::ostream* os)
+{
+    *os << '"' << c.Input << '"';
+}
+
+class ToTextTest : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(ToTextTest, DecodesValidUtf8AndKeepsInvalidBytes)
+{
+    EXPECT_EQ(Printable(ToText(GetParam().Input)), Printable(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ToTextTest,
+    testing::Values(TTextCase{"", U""}, TTextCase{"abc", U"abc"}, TTextCase{"caf\xC3\xA9", U"caf\u00E9"},
+                    TTextCase{"\xE2\x82\xAC 5", U"\u20AC 5"}, TTextCase{"\xF0\x9F\x98\x80", U"\U0001F600"},
+                    TTextCase{"\xD0\xBC\xD0\xB8\xD1\x80", U"\u043C\u0438\u0440"},
+                    // Latin-1 name bytes.
+                    TTextCase{"caf\xE9", U"caf\xDCE9"}, TTextCase{"\xFF\xFE", U"\xDCFF\xDCFE"},
+                    TTextCase{"\x80x", U"\xDC80x"},
+                    // Truncated sequences, at the end and before a valid character.
+                    TTextCase{"\xE2\x82", U"\xDCE2\xDC82"}, TTextCase{"\xE2\x82" "A", U"\xDCE2\xDC82" "A"},
+                    TTextCase{"\xC3\xC3\xA9", U"\xDCC3\u00E9"},
+                    // Overlong slash, encoded surrogate, beyond U+10FFFF.
+                    TTextCase{"\xC0\xAF", U"\xDCC0\xDCAF"}, TTextCase{"\xED\xB3\xA9", U"\xDCED\xDCB3\xDCA9"},
+                    TTextCase{"\xF4\x90\x80\x80", U"\xDCF4\xDC90\xDC80\xDC80"}));
+
+class UpperTextTest : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(UpperTextTest, UpperCasesEveryScript)
+{
+    EXPECT_EQ(Printable(UpperText(GetParam().Input)), Printable(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, UpperTextTest,
+    testing::Values(TTextCase{"", U""}, TTextCase{"report 1.doc", U"REPORT 1.DOC"},
+                    TTextCase{"caf\xC3\xA9", U"CAF\u00C9"},
+                    // "отчёт" and "Ґанок"
+                    TTextCase{"\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82", U"\u041E\u0422\u0427\u0401\u0422"},
+                    TTextCase{"\xD2\x91\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xBA", U"\u0490\u0410\u041D\u041E\u041A"},
+                    TTextCase{"caf\xE9", U"CAF\xDCE9"}));
+
+TEST(UpperTextTest, InvalidBytesStayDistinct)
+{
+    // Latin-1 "é" and "É" are different names on disk.
+    EXPECT_NE(UpperText("caf\xE9"), UpperText("caf\xC9"));
+    EXPECT_EQ(UpperText("caf\xE9"), UpperText("CAF\xE9"));
+}
+
+class CleanTagTextTest : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(CleanTagTextTest, TrimsUpperCasesAndStripsPunctuation)
+{
+    EXPECT_EQ(Printable(CleanTagText(GetParam().Input)), Printable(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, CleanTagTextTest,
+    testing::Values(TTextCase{"", U""}, TTextCase{"The Singers", U"THESINGERS"}, TTextCase{"MONO!", U"MONO"},
+                    TTextCase{" \t\x01Mono\r\n ", U"MONO"},
+                    // Control characters are trimmed at the ends only.
+                    TTextCase{"a\tb", U"A\tB"},
+                    TTextCase{"a ,.()[]!?\"'-=_&*%+\\/@#$:;{}<>^|b", U"AB"},
+                    TTextCase{"AC/DC", U"ACDC"}, TTextCase{"~`", U"~`"},
+                    TTextCase{"\xD0\x91\xD0\xB8-2", U"\u0411\u04182"}, TTextCase{"!!!", U""}));
+
+struct TChunkCase {
+    TText A;
+    TText B;
+    int Expected;
+};
+
+void PrintTo(const TChunkCase& c, std::ostream* os)
+{
+    *os << Printable(c.A) << " / " << Printable(c.B);
+}
+
+class CommonChunkLengthTest : public testing::TestWithParam<TChunkCase> {};
+
+TEST_P(CommonChunkLengthTest, CountsChunksOfFourOrMore)
+{
+    const TChunkCase& c = GetParam();
+    EXPECT_EQ(CommonChunkLength(c.A, c.B), c.Expected) << Printable(c.A) << " / " << Printable(c.B);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, CommonChunkLengthTest,
+    testing::Values(TChunkCase{U"", U"ABCD", 0}, TChunkCase{U"ABCD", U"", 0}, TChunkCase{U"ABC", U"ABC", 0},
+                    TChunkCase{U"ABCD", U"ABCD", 4}, TChunkCase{U"ABC", U"ABD", 0},
+                    TChunkCase{U"THESINGERS", U"SINGERS", 7}, TChunkCase{U"HOLIDAY2005", U"HOLIDAY2006", 10},
+                    TChunkCase{U".HTM", U".HTML", 4}, TChunkCase{U".JPG", U".JPEG", 0},
+                    // Two chunks; then a chunk that spans the join left by the first cut.
+                    TChunkCase{U"ABCDxxxxEFGH", U"EFGHyyABCD", 8}, TChunkCase{U"AB12345CD", U"12345ABCD", 9},
+                    TChunkCase{U"\u041C\u041E\u041D\u041E", U"\u041C\u041E\u041D\u041E\u0421", 4}));
+
+// Small alphabets make ties between equally long chunks common, so any other
+// choice of chunk or occurrence soon shows up as a different total.
+class CommonChunkLengthRandomTest : public testing::TestWithParam<const char32_t*> {};
+
+TEST_P(CommonChunkLengthRandomTest, AgreesWithReference)
+{
+    const TText alphabet = GetParam();
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<std::size_t> length(0, 30);
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    const auto randomText = [&] {
+        TText text(length(random), U' ');
+        for (char32_t& c : text)
+            c = alphabet[letter(random)];
+        return text;
+    };
+    for (int pair = 0; pair < 2000; ++pair) {
+        const TText a = randomText();
+        const TText b = randomText();
+        ASSERT_EQ(CommonChunkLength(a, b), ReferenceCommonChunkLength(a, b)) << Printable(a) << " / " << Printable(b);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, CommonChunkLengthRandomTest, testing::Values(U"ab", U"abc", U"abcd"));
+
+struct TPercentCase {
+    TText X;
+    TText Y;
+    double Expected;
+};
+
+void PrintTo(const TPercentCase& c, std::ostream* os)
+{
+    *os << Printable(c.X) << " / " << Printable(c.Y);
+}
+
+class SimilarityPercentTest : public testing::TestWithParam<TPercentCase> {};
+
+TEST_P(SimilarityPercentTest, RatesChunksOfTheLongerText)
+{
+    const TPercentCase& c = GetParam();
+    // Exact: results are compared against whole-number thresholds.
+    EXPECT_EQ(SimilarityPercent(c.X, c.Y), c.Expected) << Printable(c.X) << " / " << Printable(c.Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, SimilarityPercentTest,
+    testing::Values(TPercentCase{U"", U"", 0}, TPercentCase{U"", U"ABCD", 0}, TPercentCase{U"ABCD", U"", 0},
+                    // Equal texts are alike even when too short for a chunk.
+                    TPercentCase{U"AB", U"AB", 100}, TPercentCase{U"ABC", U"ABD", 0},
+                    TPercentCase{U"THESINGERS", U"SINGERS", 70}, TPercentCase{U"SINGERS", U"THESINGERS", 70},
+                    TPercentCase{U".HTM", U".HTML", 80}, TPercentCase{U".JPG", U".JPEG", 0},
+                    TPercentCase{U"HOLIDAY2005", U"HOLIDAY2006", 1000.0 / 11},
+                    TPercentCase{U"ABCDEFG", U"ABCDEFG123456789012345678", 28},
+                    // Same length: the first text is the one searched for chunks.
+                    TPercentCase{U"ababaabb", U"aabbbaba", 100}, TPercentCase{U"aabbbaba", U"ababaabb", 50}));
+
+struct TTagCase {
+    const char* X;
+    const char* Y;
+    double Expected;
+};
+
+class TagSimilarityPercentTest : public testing::TestWithParam<TTagCase> {};
+
+TEST_P(TagSimilarityPercentTest, ComparesCleanedTags)
+{
+    const TTagCase& c = GetParam();
+    EXPECT_EQ(TagSimilarityPercent(c.X, c.Y), c.Expected) << c.X << " / " << c.Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, TagSimilarityPercentTest,
+    testing::Values(TTagCase{"The Singers", "Singers", 70}, TTagCase{"Mono", "MONO!", 100},
+                    TTagCase{"ABC", "ABD", 0}, TTagCase{"", "Singers", 0}, TTagCase{"!!!", "???", 0},
+                    TTagCase{"\xD0\x91\xD0\xB8-2", "\xD0\xB1\xD0\xB8 2", 100},
+                    TTagCase{"Caf\xE9 Tacuba", "CAF\xC9 TACUBA", 60}));
+
+} // namespace
+} // namespace ts
