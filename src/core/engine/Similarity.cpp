@@ -1,5 +1,7 @@
 #include "engine/Similarity.h"
 
+#include "shell/Utf8.h"
+
 #include <QChar>
 
 #include <utility>
@@ -11,8 +13,6 @@ namespace {
 
 // Shorter common runs are too likely to be chance to say anything.
 constexpr std::size_t kMinChunk = 4;
-
-constexpr char32_t kPlaceholderBase = 0xDC00;
 
 bool IsBlankOrControl(char32_t c)
 {
@@ -70,51 +70,7 @@ TChunk LongestChunk(const TText& a, const TText& b, std::vector<std::size_t>& pr
 
 TText ToText(std::string_view utf8)
 {
-    TText text;
-    text.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            text += static_cast<char32_t>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t smallest = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-            smallest = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, encoded surrogates and code points beyond Unicode are invalid too;
-        // letting them through would make a placeholder spellable as valid text.
-        valid = valid && code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            text += code;
-            i += length;
-        } else {
-            // Only the lead byte: the bytes after it are looked at again on their own.
-            text += kPlaceholderBase + lead;
-            ++i;
-        }
-    }
-    return text;
+    return DecodeUtf8Lenient(utf8);
 }
 
 TText UpperText(std::string_view utf8)

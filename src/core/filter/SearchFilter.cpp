@@ -1,5 +1,7 @@
 #include "filter/SearchFilter.h"
 
+#include "shell/Utf8.h"
+
 #include <functional>
 #include <map>
 #include <utility>
@@ -14,60 +16,6 @@ EBadMask::EBadMask(const std::string& mask)
 
 namespace {
 
-// A byte outside any valid UTF-8 sequence stands for itself, placed above the
-// Unicode range so that it never equals a decoded code point.
-constexpr char32_t InvalidByteBase = 0x110000;
-
-std::u32string DecodeCharacters(std::string_view text)
-{
-    std::u32string result;
-    result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            result += lead;
-            ++i;
-            continue;
-        }
-        // Bounds of the second byte reject overlong forms, surrogates and values past U+10FFFF.
-        std::size_t length = 0;
-        char32_t code = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + k]);
-            valid = byte >= (k == 1 ? low : 0x80) && byte <= (k == 1 ? high : 0xBF);
-            code = (code << 6) | (byte & 0x3F);
-        }
-        if (valid) {
-            result += code;
-            i += length;
-        } else {
-            result += InvalidByteBase + lead;
-            ++i;
-        }
-    }
-    return result;
-}
 
 // Only a to z ignore case; every other letter must match exactly.
 char32_t FoldLatin(char32_t c)
@@ -124,7 +72,7 @@ TMask ParseMask(std::string_view text)
 {
     TMask mask;
     mask.Text = text;
-    const std::u32string chars = DecodeCharacters(text);
+    const std::u32string chars = DecodeUtf8Lenient(text);
     for (std::size_t i = 0; i < chars.size(); ++i) {
         TToken token;
         if (chars[i] == U'*') {
@@ -230,7 +178,7 @@ bool HasLetterAttribute(std::string_view letters, const TFileDetails& details)
 bool MatchesMaskList(std::string_view name, std::string_view maskList)
 {
     const TMaskList& masks = CachedMaskList(maskList);
-    const std::u32string chars = DecodeCharacters(name);
+    const std::u32string chars = DecodeUtf8Lenient(name);
     // Masks are tried in order: a bad mask after a matching one is never reached.
     for (const TMask& mask : masks) {
         if (!mask.Valid)
