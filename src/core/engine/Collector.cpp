@@ -23,7 +23,7 @@ namespace {
 // Pseudo file systems whose "files" are no user data and may block on reading.
 const char* const kSystemFolders[] = {"/proc/", "/sys/", "/dev/", "/run/"};
 
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME;
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME;
 
 double StatxTime(const struct statx_timestamp& t)
 {
@@ -64,8 +64,8 @@ std::string StartFolder(const std::string& folder)
 
 } // namespace
 
-TFileCollector::TFileCollector(TUseFileList& list, TProgress& progress)
-    : list_(list), progress_(progress)
+TFileCollector::TFileCollector(TUseFileList& list, TProgress& progress, bool rememberEveryFile)
+    : list_(list), progress_(progress), rememberEveryFile_(rememberEveryFile)
 {
     for (const std::string& folder : list.Request.PathsExclude)
         excluded_.push_back(StartFolder(folder));
@@ -135,7 +135,8 @@ void TFileCollector::ListFolder(const std::string& folder, std::vector<std::stri
                 if (passes && filter.NeedsDetails())
                     passes = filter.MatchDate(details) && filter.MatchAttributes(details);
                 const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
-                if (passes && seenFiles_.insert(id).second) {
+                const bool remember = rememberEveryFile_ || info.stx_nlink > 1;
+                if (passes && (!remember || seenFiles_.insert(id).second)) {
                     const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
                     ApplyDetails(list_[index], details);
                 }
@@ -188,7 +189,7 @@ void TFileCollector::Finish()
 void TUseFileList::Collect(const std::vector<std::string>* chosenFiles, TProgress& progress)
 {
     filter_.Validate();
-    TFileCollector collector(*this, progress);
+    TFileCollector collector(*this, progress, chosenFiles != nullptr && !chosenFiles->empty());
     for (const std::string& folder : Request.PathsInclude)
         collector.WalkFolder(folder);
     if (chosenFiles)

@@ -17,7 +17,9 @@ class TUseFileList;
 
 class TFileCollector {
 public:
-    TFileCollector(TUseFileList& list, TProgress& progress);
+    // rememberEveryFile: chosen files will be added after the walk, so every walked
+    // file must be known by its node, not only those with several links.
+    TFileCollector(TUseFileList& list, TProgress& progress, bool rememberEveryFile);
 
     void WalkFolder(const std::string& folder);
     void AddChosenFile(const std::string& path);
@@ -42,7 +44,9 @@ private:
     TProgress& progress_;
     std::vector<std::string> excluded_;
     std::unordered_set<TNodeId, TNodeHash> seenFolders_;
+    // A file with one link is reached by one path only: the folders are taken once.
     std::unordered_set<TNodeId, TNodeHash> seenFiles_;
+    bool rememberEveryFile_;
     std::int64_t entries_ = 0;
 };
 

@@ -12,16 +12,21 @@ bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b)
 
 std::string ContentSortKey(const TUseFileProperty& record)
 {
-    const auto flag = [](bool value) { return value ? "-1" : "0"; };
     std::string key;
-    key.reserve(72);
+    AppendContentSortKey(key, record);
+    return key;
+}
+
+void AppendContentSortKey(std::string& key, const TUseFileProperty& record)
+{
+    const auto flag = [](bool value) { return value ? "-1" : "0"; };
     key += flag(record.UniqueSize);
     key += std::to_string(record.Item.Code);
     key += std::to_string(record.Item.Size);
     key += flag(record.WhatRead_Code);
     key += flag(record.UniqueDigest);
-    key += record.Item.MD5.Text();
-    return key;
+    if (!record.Item.MD5.Empty())
+        key += record.Item.MD5.Text();
 }
 
 } // namespace ts

@@ -12,5 +12,7 @@ bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b);
 // UniqueSize, Code, Size, WhatRead_Code, UniqueDigest and MD5 as one text; records
 // equal by ContentEqual have equal keys.
 std::string ContentSortKey(const TUseFileProperty& record);
+// Appends the key to out, so many keys can share one buffer.
+void AppendContentSortKey(std::string& out, const TUseFileProperty& record);
 
 } // namespace ts

@@ -139,7 +139,7 @@ std::string RecordToLine(const TUseFileProperty& record, const FolderTable& fold
     return line;
 }
 
-TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, bool escaped)
+TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, bool escaped, std::string* archiveIndexes)
 {
     const TLineReader reader(line, escaped);
     TUseFileProperty record;
@@ -175,8 +175,8 @@ TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, boo
 
     if (HasKey(line, "DataImage"))
         record.Image = std::make_unique<TDataImage>(TDataImage::FromText(ReadKeyValue(line, "DataImage")));
-    if (HasKey(line, "TempArchiveIndexs"))
-        record.TempArchiveIndexs = ReadKeyValue(line, "TempArchiveIndexs");
+    if (archiveIndexes && HasKey(line, "TempArchiveIndexs"))
+        *archiveIndexes = ReadKeyValue(line, "TempArchiveIndexs");
     return record;
 }
 

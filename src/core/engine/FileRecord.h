@@ -43,12 +43,12 @@ struct TMusicTag {
 };
 
 struct TFileItem {
-    std::int32_t PathIndex = 0;
-    bool ReadError = false;
     std::string FileName;  // the file system's bytes
     std::int64_t Size = 0; // 64-bit: files of 2 GiB and more keep their size
+    std::int32_t PathIndex = 0;
     std::int32_t Code = 0; // complement of the CRC-32; -1 after a read error
     TMd5Digest MD5;
+    bool ReadError = false;
 };
 
 struct TUseFileViewed {
@@ -67,9 +67,6 @@ public:
     // Index of the archive record: kNoArchiveLink for a plain file, the record's
     // own index for an opened archive, the archive's index for a member.
     std::int32_t ArchiveLink = kNoArchiveLink;
-    std::string TempArchiveIndexs; // only between loading a result file and linking archives
-    TFileItem Item;
-    double Created = 0, Modified = 0, Accessed = 0; // days since 1899-12-30, local time
     bool ReadOnly = false, Hidden = false, SystemFile = false, ArchiveBit = false;
     bool WhatRead_Code = false;
     bool WhatRead_Mp3 = false;
@@ -77,6 +74,8 @@ public:
     bool UniqueDigest = false;
     bool DoneInAction = false;
     bool Removed = false;
+    TFileItem Item;
+    double Created = 0, Modified = 0, Accessed = 0; // days since 1899-12-30, local time
     TUseFileViewed Viewed;
     std::unique_ptr<TDataImage> Image; // only for image files
 
@@ -98,7 +97,9 @@ private:
 // archiveIndexes is the "TempArchiveIndexs" value, written only when given.
 std::string RecordToLine(const TUseFileProperty& record, const FolderTable& folders, bool escaped,
                          const std::string* archiveIndexes);
-// Reads as far as the values convert; the folder is interned in the table.
-TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, bool escaped);
+// Reads as far as the values convert; the folder is interned in the table. An archive's
+// "TempArchiveIndexs" value goes to archiveIndexes when given.
+TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, bool escaped,
+                                std::string* archiveIndexes = nullptr);
 
 } // namespace ts

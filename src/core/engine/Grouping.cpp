@@ -93,14 +93,20 @@ private:
         const std::int32_t n = list_.Count();
         ++progress_.Bar.Position;
         GroupingTick(0);
-        std::vector<std::string> keys(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i)
-            keys[static_cast<std::size_t>(i)] = ContentSortKey(list_[i]);
+        // All keys in one buffer: a string per record would cost an allocation each.
+        std::string keyText;
+        std::vector<std::uint32_t> keyStart(static_cast<std::size_t>(n) + 1, 0);
+        for (std::int32_t i = 0; i < n; ++i) {
+            AppendContentSortKey(keyText, list_[i]);
+            keyStart[static_cast<std::size_t>(i) + 1] = static_cast<std::uint32_t>(keyText.size());
+        }
+        const auto key = [&](std::int32_t i) {
+            const std::size_t start = keyStart[static_cast<std::size_t>(i)];
+            return std::string_view(keyText).substr(start, keyStart[static_cast<std::size_t>(i) + 1] - start);
+        };
         std::vector<std::int32_t> order(static_cast<std::size_t>(n));
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-            return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
-        });
+        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
         GroupingTick(20);
 
         const double step = 100.0 / n / 10.0;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <xxhash.h>
 
 namespace ts {
@@ -20,6 +21,8 @@ constexpr std::size_t kBlock = 4096;
 constexpr std::size_t kReadBuffer = 256 * 1024;
 // Below this size a whole read costs about what a tail read costs, so the tail stage is skipped.
 constexpr std::int64_t kTailStageMinimum = 64 * 1024;
+// Candidates per batch; a size group is never split.
+constexpr std::size_t kBatch = 16384;
 
 struct TXxh3State {
     XXH3_state_t* state = XXH3_createState();
@@ -30,17 +33,14 @@ struct TXxh3State {
 
 struct TPropertyPass::TCandidate {
     std::int32_t Index = 0;
-    std::int64_t Size = 0;
-    std::uint64_t Head = 0;
-    std::uint64_t Tail = 0;
+    // Hash of the first block, then of the first and the last block together.
+    std::uint64_t Partial = 0;
     std::uint64_t WholeLow = 0;
     std::uint64_t WholeHigh = 0;
     bool WholeKnown = false;
     bool Accounted = false; // its bytes count as done for the progress display
     bool Alive = true;
     bool Failed = false;
-
-    auto Key() const { return std::tie(Size, Head, Tail, WholeLow, WholeHigh); }
 };
 
 TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress) : list_(list), progress_(progress) {}
@@ -52,16 +52,22 @@ void TPropertyPass::Run()
     progress_.Bar = TProgressBar{0, list_.Count() == 0 ? 0 : 100, 0};
     progress_.Tick("");
 
-    CollectCandidates();
-    RunStage(&TPropertyPass::ReadHead);
-    RunStage(&TPropertyPass::ReadTail);
-    RunStage(&TPropertyPass::ReadWhole);
-    ComputeDigests();
+    const std::vector<std::int32_t> wanted = CollectCandidates();
+    std::vector<std::int32_t> batch;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        batch.push_back(wanted[k]);
+        const bool groupEnds = k + 1 == wanted.size() || list_[wanted[k + 1]].Item.Size != list_[wanted[k]].Item.Size;
+        if (groupEnds && (batch.size() >= kBatch || k + 1 == wanted.size())) {
+            RunBatch(batch);
+            batch.clear();
+        }
+    }
     progress_.Tick("");
 }
 
-void TPropertyPass::CollectCandidates()
+std::vector<std::int32_t> TPropertyPass::CollectCandidates()
 {
+    std::vector<std::int32_t> wanted;
     const bool content = list_.Request.WhatFind.Contains(smContent);
     for (std::int32_t i = 0; i < list_.Count(); ++i) {
         TUseFileProperty& record = list_[i];
@@ -72,19 +78,44 @@ void TPropertyPass::CollectCandidates()
             record.Item.MD5 = empty.MD5;
             record.WhatRead_Code = true;
         } else if (needed) {
-            candidates_.push_back(TCandidate{.Index = i, .Size = record.Item.Size});
+            wanted.push_back(i);
             continue;
         }
         accountedBytes_ += record.Item.Size;
     }
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [&](std::int32_t a, std::int32_t b) { return list_[a].Item.Size < list_[b].Item.Size; });
+    return wanted;
+}
+
+void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
+{
+    candidates_.assign(indexes.size(), TCandidate());
+    for (std::size_t k = 0; k < indexes.size(); ++k)
+        candidates_[k].Index = indexes[k];
+    RunStage(&TPropertyPass::ReadHead);
+    RunStage(&TPropertyPass::ReadTail);
+    RunStage(&TPropertyPass::ReadWhole);
+    ComputeDigests();
+}
+
+std::vector<std::uint32_t> TPropertyPass::LivePositions() const
+{
+    std::vector<std::uint32_t> live;
+    for (std::size_t k = 0; k < candidates_.size(); ++k)
+        if (candidates_[k].Alive)
+            live.push_back(static_cast<std::uint32_t>(k));
+    return live;
+}
+
+auto TPropertyPass::Key(const TCandidate& candidate) const
+{
+    return std::make_tuple(list_[candidate.Index].Item.Size, candidate.Partial, candidate.WholeLow, candidate.WholeHigh);
 }
 
 void TPropertyPass::RunStage(TStage stage)
 {
-    std::vector<TCandidate*> live;
-    for (TCandidate& candidate : candidates_)
-        if (candidate.Alive)
-            live.push_back(&candidate);
+    const std::vector<std::uint32_t> live = LivePositions();
     if (live.empty())
         return;
 
@@ -95,13 +126,13 @@ void TPropertyPass::RunStage(TStage stage)
     pool.Run(
         live.size(),
         [&](std::size_t job, std::size_t worker) {
-            if (!(this->*stage)(*live[job], worker))
-                live[job]->Failed = true;
+            if (!(this->*stage)(candidates_[live[job]], worker))
+                candidates_[live[job]].Failed = true;
         },
-        [&](std::size_t done) { Tick(done == 0 ? 0 : static_cast<std::size_t>(live[done - 1] - candidates_.data())); });
+        [&](std::size_t done) { Tick(done == 0 ? 0 : live[done - 1]); });
 
     for (std::size_t job = 0; job < live.size(); ++job) {
-        TCandidate& candidate = *live[job];
+        TCandidate& candidate = candidates_[live[job]];
         if (candidate.Failed || pool.Failed(job)) {
             candidate.Alive = false;
             MarkReadError(candidate.Index);
@@ -113,30 +144,29 @@ void TPropertyPass::RunStage(TStage stage)
 
 void TPropertyPass::DropUnshared()
 {
-    std::vector<TCandidate*> live;
-    for (TCandidate& candidate : candidates_)
-        if (candidate.Alive)
-            live.push_back(&candidate);
-    std::sort(live.begin(), live.end(), [](const TCandidate* a, const TCandidate* b) { return a->Key() < b->Key(); });
+    std::vector<std::uint32_t> live = LivePositions();
+    const auto keyOf = [&](std::uint32_t position) { return Key(candidates_[position]); };
+    std::sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
     for (std::size_t k = 0; k < live.size(); ++k) {
-        const bool samePrevious = k > 0 && live[k - 1]->Key() == live[k]->Key();
-        const bool sameNext = k + 1 < live.size() && live[k + 1]->Key() == live[k]->Key();
+        const bool samePrevious = k > 0 && keyOf(live[k - 1]) == keyOf(live[k]);
+        const bool sameNext = k + 1 < live.size() && keyOf(live[k + 1]) == keyOf(live[k]);
         if (!samePrevious && !sameNext) {
-            live[k]->Alive = false;
-            Settle(*live[k]);
+            candidates_[live[k]].Alive = false;
+            Settle(candidates_[live[k]]);
         }
     }
 }
 
 bool TPropertyPass::ReadHead(TCandidate& candidate, std::size_t worker)
 {
+    const std::int64_t size = list_[candidate.Index].Item.Size;
     TFileReader reader(list_.FullPath(candidate.Index));
-    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(candidate.Size, kBlock));
+    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(size, kBlock));
     std::span<char> block(buffers_[worker].data(), length);
-    if (!reader.IsOpen() || reader.Size() != candidate.Size || !reader.ReadAt(0, block))
+    if (!reader.IsOpen() || reader.Size() != size || !reader.ReadAt(0, block))
         return false;
-    candidate.Head = XXH3_64bits(block.data(), block.size());
-    if (candidate.Size <= static_cast<std::int64_t>(kBlock)) {
+    candidate.Partial = XXH3_64bits(block.data(), block.size());
+    if (size <= static_cast<std::int64_t>(kBlock)) {
         const XXH128_hash_t whole = XXH3_128bits(block.data(), block.size());
         candidate.WholeLow = whole.low64;
         candidate.WholeHigh = whole.high64;
@@ -147,14 +177,14 @@ bool TPropertyPass::ReadHead(TCandidate& candidate, std::size_t worker)
 
 bool TPropertyPass::ReadTail(TCandidate& candidate, std::size_t worker)
 {
-    if (candidate.WholeKnown || candidate.Size < kTailStageMinimum)
+    const std::int64_t size = list_[candidate.Index].Item.Size;
+    if (candidate.WholeKnown || size < kTailStageMinimum)
         return true;
     TFileReader reader(list_.FullPath(candidate.Index));
     std::span<char> block(buffers_[worker].data(), kBlock);
-    if (!reader.IsOpen() || reader.Size() != candidate.Size
-        || !reader.ReadAt(candidate.Size - static_cast<std::int64_t>(kBlock), block))
+    if (!reader.IsOpen() || reader.Size() != size || !reader.ReadAt(size - static_cast<std::int64_t>(kBlock), block))
         return false;
-    candidate.Tail = XXH3_64bits(block.data(), block.size());
+    candidate.Partial = XXH3_64bits_withSeed(block.data(), block.size(), candidate.Partial);
     return true;
 }
 
@@ -166,7 +196,7 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
     XXH3_128bits_reset(hasher.state);
     TFileReader reader(list_.FullPath(candidate.Index));
     static const std::atomic<bool> never{false};
-    const bool ok = reader.ReadAll(buffers_[worker], candidate.Size, never, [&](const char* data, std::size_t length) {
+    const bool ok = reader.ReadAll(buffers_[worker], list_[candidate.Index].Item.Size, never, [&](const char* data, std::size_t length) {
         XXH3_128bits_update(hasher.state, data, length);
         Account(static_cast<std::int64_t>(length));
     });
@@ -183,15 +213,13 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
 void TPropertyPass::ComputeDigests()
 {
     // Sets of candidates with equal keys, in list order within each set.
-    std::vector<TCandidate*> live;
-    for (TCandidate& candidate : candidates_)
-        if (candidate.Alive)
-            live.push_back(&candidate);
-    std::stable_sort(live.begin(), live.end(), [](const TCandidate* a, const TCandidate* b) { return a->Key() < b->Key(); });
+    std::vector<std::uint32_t> live = LivePositions();
+    const auto keyOf = [&](std::uint32_t position) { return Key(candidates_[position]); };
+    std::stable_sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
     std::vector<std::pair<std::size_t, std::size_t>> sets; // [first, last) into live
     for (std::size_t first = 0; first < live.size();) {
         std::size_t last = first + 1;
-        while (last < live.size() && live[last]->Key() == live[first]->Key())
+        while (last < live.size() && keyOf(live[last]) == keyOf(live[first]))
             ++last;
         sets.emplace_back(first, last);
         first = last;
@@ -205,17 +233,18 @@ void TPropertyPass::ComputeDigests()
         [&](std::size_t job, std::size_t worker) {
             const auto [first, last] = sets[job];
             for (std::size_t k = first; k < last; ++k) {
-                TFileReader reader(list_.FullPath(live[k]->Index));
+                TCandidate& candidate = candidates_[live[k]];
+                TFileReader reader(list_.FullPath(candidate.Index));
                 TChecksumPair checksums;
-                if (!reader.ReadAll(buffers_[worker], live[k]->Size, pool.Cancelled(),
+                if (!reader.ReadAll(buffers_[worker], list_[candidate.Index].Item.Size, pool.Cancelled(),
                                     [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
-                    live[k]->Failed = true;
+                    candidate.Failed = true;
                     continue;
                 }
                 // The rest of the set has the same whole-file hash: the same content.
                 const TContentChecksums result = checksums.Finish();
                 for (std::size_t other = k; other < last; ++other) {
-                    TUseFileProperty& member = list_[live[other]->Index];
+                    TUseFileProperty& member = list_[candidates_[live[other]].Index];
                     member.Item.Code = result.Code;
                     member.Item.MD5 = result.MD5;
                     member.WhatRead_Code = true;
@@ -223,19 +252,20 @@ void TPropertyPass::ComputeDigests()
                 break;
             }
         },
-        [&](std::size_t done) { Tick(done == 0 ? 0 : static_cast<std::size_t>(live[sets[done - 1].first] - candidates_.data())); });
+        [&](std::size_t done) { Tick(done == 0 ? 0 : live[sets[done - 1].first]); });
 
-    for (TCandidate* candidate : live) {
-        if (candidate->Failed)
-            MarkReadError(candidate->Index);
-        Settle(*candidate);
+    for (const std::uint32_t position : live) {
+        TCandidate& candidate = candidates_[position];
+        if (candidate.Failed)
+            MarkReadError(candidate.Index);
+        Settle(candidate);
     }
 }
 
 void TPropertyPass::Settle(TCandidate& candidate)
 {
     if (!candidate.Accounted)
-        Account(candidate.Size);
+        Account(list_[candidate.Index].Item.Size);
     candidate.Accounted = true;
 }
 

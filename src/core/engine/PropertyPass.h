@@ -13,9 +13,12 @@
 //              shared by the set; another member is tried when that read fails.
 //
 // Files that drop out keep WhatRead_Code false: no other file can have their
-// content. Empty files get the known checksums without a read. Reads run on a
-// worker pool; the calling thread only ticks the progress display.
+// content. Empty files get the known checksums without a read. Candidates are
+// taken in batches of whole size groups, so the pass needs little memory beside
+// the records. Reads run on a worker pool; the calling thread only ticks the
+// progress display.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,11 +36,16 @@ private:
     struct TCandidate;
     using TStage = bool (TPropertyPass::*)(TCandidate&, std::size_t worker);
 
-    void CollectCandidates();
+    // Record indexes whose content is needed, ordered by size.
+    std::vector<std::int32_t> CollectCandidates();
+    void RunBatch(const std::vector<std::int32_t>& indexes);
+    std::vector<std::uint32_t> LivePositions() const;
     // Runs the stage on every live candidate, then drops the candidates whose key no
     // other candidate shares.
     void RunStage(TStage stage);
     void DropUnshared();
+    // Candidates with equal keys have equal content as far as the stages read.
+    auto Key(const TCandidate& candidate) const;
     void ComputeDigests();
     void MarkReadError(std::int32_t index);
     // Counts a candidate's bytes as done once it leaves the stages.

@@ -187,8 +187,11 @@ void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)
             progress.Bar.Position = static_cast<std::int64_t>(k);
             if (k % 20 == 0)
                 progress.Tick("");
-            if (!TrimBlanks(lines[k]).empty())
-                AddRecord(RecordFromLine(lines[k], Folders, escaped));
+            if (TrimBlanks(lines[k]).empty())
+                continue;
+            std::string archiveIndexes;
+            const std::int32_t index = AddRecord(RecordFromLine(lines[k], Folders, escaped, &archiveIndexes));
+            SetTempArchiveIndexs(index, std::move(archiveIndexes));
         }
     } catch (const EMyStop&) {
         Clear();

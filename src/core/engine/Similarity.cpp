@@ -2,7 +2,9 @@
 
 #include "shell/Utf8.h"
 
-#include <QChar>
+#include <clocale>
+#include <locale.h>
+#include <wctype.h>
 
 #include <utility>
 #include <vector>
@@ -31,7 +33,11 @@ char32_t UpperChar(char32_t c)
     // must stay as they are so that distinct names stay distinct.
     if (c >= 0xD800 && c <= 0xDFFF)
         return c;
-    return QChar::toUpper(c);
+    // The C.UTF-8 locale carries Unicode's case tables whatever the user's locale is.
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t());
+    if (unicode == locale_t())
+        return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode));
 }
 
 struct TChunk {

@@ -29,7 +29,7 @@ void TUseFileList::SetRequest(const TMethodSet& methods, const std::vector<std::
 void TUseFileList::Clear()
 {
     files_.clear();
-    files_.shrink_to_fit();
+    tempArchiveIndexs_.clear();
     Folders.Clear();
 }
 
@@ -64,19 +64,20 @@ std::int32_t TUseFileList::IndexOfPath(std::string_view fullPath) const
 
 void TUseFileList::ResetGroups(int method)
 {
-    for (TUseFileProperty& record : files_) {
+    files_.for_each([method](TUseFileProperty& record) {
         if (method == -1)
             record.Viewed.Group.fill(-1);
         else
             record.Viewed.SetGroup(method, -1);
         record.Viewed.Marked = false;
-    }
+    });
 }
 
 bool TUseFileList::AnyMarked() const
 {
-    return std::any_of(files_.begin(), files_.end(),
-                       [](const TUseFileProperty& r) { return !r.Removed && r.Viewed.Marked; });
+    bool any = false;
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && r.Viewed.Marked); });
+    return any;
 }
 
 namespace {
@@ -95,13 +96,15 @@ bool IsGrouped(const TUseFileProperty& record)
 
 bool TUseFileList::AnyGrouped() const
 {
-    return std::any_of(files_.begin(), files_.end(), IsGrouped);
+    bool any = false;
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || IsGrouped(r); });
+    return any;
 }
 
 TTotals TUseFileList::GetTotals() const
 {
     TTotals totals;
-    for (const TUseFileProperty& record : files_) {
+    files_.for_each([&totals](const TUseFileProperty& record) {
         if (record.Viewed.Marked) {
             totals.MarkedSize += record.Item.Size;
             ++totals.MarkedCount;
@@ -110,28 +113,25 @@ TTotals TUseFileList::GetTotals() const
             totals.GroupedSize += record.Item.Size;
             ++totals.GroupedCount;
         }
-    }
+    });
     return totals;
 }
 
 void TUseFileList::SetDoneMarks(bool value)
 {
-    for (TUseFileProperty& record : files_)
-        record.DoneInAction = value;
+    files_.for_each([value](TUseFileProperty& record) { record.DoneInAction = value; });
 }
 
 void TUseFileList::CommitDoneMarks()
 {
-    for (TUseFileProperty& record : files_)
-        if (record.DoneInAction)
-            record.Removed = true;
+    files_.for_each([](TUseFileProperty& record) { record.Removed = record.Removed || record.DoneInAction; });
 }
 
 namespace {
 
 // Sets flag(record) for every record whose key no other record shares.
 template <typename Key, typename Flag>
-void MarkUniqueBy(std::vector<TUseFileProperty>& files, Key key, Flag flag)
+void MarkUniqueBy(TChunkedVector<TUseFileProperty>& files, Key key, Flag flag)
 {
     std::vector<std::int32_t> order(files.size());
     std::iota(order.begin(), order.end(), 0);
@@ -160,15 +160,17 @@ void TUseFileList::MarkUniqueDigests()
                  [](TUseFileProperty& r) -> bool& { return r.UniqueDigest; });
 }
 
+void TUseFileList::SetTempArchiveIndexs(std::int32_t archive, std::string indexes)
+{
+    if (!indexes.empty())
+        tempArchiveIndexs_.emplace_back(archive, std::move(indexes));
+}
+
 void TUseFileList::LinkArchiveMembers()
 {
-    for (std::int32_t archive = 0; archive < Count(); ++archive) {
-        TUseFileProperty& record = (*this)[archive];
-        if (record.TempArchiveIndexs.empty())
-            continue;
-        record.ArchiveLink = archive;
+    for (const auto& [archive, indexes] : tempArchiveIndexs_) {
+        (*this)[archive].ArchiveLink = archive;
         // Entries look like "q5qq6q"; a "q" may close one entry and open the next.
-        const std::string& indexes = record.TempArchiveIndexs;
         for (std::size_t pos = indexes.find('q'); pos != std::string::npos;) {
             const std::size_t end = indexes.find('q', pos + 1);
             if (end == std::string::npos)
@@ -179,8 +181,9 @@ void TUseFileList::LinkArchiveMembers()
                 (*this)[static_cast<std::int32_t>(member)].ArchiveLink = archive;
             pos = end;
         }
-        record.TempArchiveIndexs.clear();
     }
+    tempArchiveIndexs_.clear();
+    tempArchiveIndexs_.shrink_to_fit();
 }
 
 } // namespace ts

@@ -6,6 +6,7 @@
 // MarkUniqueDigests, then BuildGroups (Grouping.h). Opening a result file runs
 // LoadFromFile and then BuildGroups the same way.
 
+#include "engine/ChunkedVector.h"
 #include "engine/FileRecord.h"
 #include "engine/FolderTable.h"
 #include "engine/SearchRequest.h"
@@ -67,6 +68,8 @@ public:
     // Throws std::system_error (or std::runtime_error) when the file cannot be written or read.
     void SaveToFile(const std::string& path) const;
     void LoadFromFile(const std::string& path, TProgress& progress);
+    // The member positions ("q5qq6q") of an archive record, read from a result file.
+    void SetTempArchiveIndexs(std::int32_t archive, std::string indexes);
     void LinkArchiveMembers();
 
     void MarkUniqueSizes();
@@ -79,7 +82,9 @@ public:
 private:
     TSearchFilter& filter_;
     TSearchOptions& options_;
-    std::vector<TUseFileProperty> files_;
+    TChunkedVector<TUseFileProperty> files_;
+    // Only between reading a result file and linking its archives.
+    std::vector<std::pair<std::int32_t, std::string>> tempArchiveIndexs_;
 };
 
 } // namespace ts

@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Writes a reproducible file tree for the whole-process duplicate-finder benchmark.
+
+Everything (folders, names, sizes, contents) derives from --files and --seed, so two
+runs with the same arguments write byte-identical trees.
+"""
+
+import argparse
+import hashlib
+import json
+import math
+import os
+import random
+import shutil
+import struct
+import sys
+import time
+
+GENERATOR_VERSION = 1
+KIB = 1024
+MIB = 1024 * KIB
+# Every file's bytes are a slice of this pool plus a few unique stamps, so writing
+# costs no per-byte randomness; a shifted slice is still a different file.
+POOL_SIZE = 64 * MIB
+STAMP = 8  # bytes of a unique id written into a file to make it distinct
+
+EXTENSIONS = [".dat", ".bin", ".txt", ".log", ".cfg", ".csv", ".xml", ".doc", ".tmp", ".obj"]
+WORDS = ["notes", "report", "backup", "data", "draft", "export", "scan", "invoice",
+         "build", "cache", "sample", "record", "archive", "list", "summary", "résumé",
+         "old copy", "final", "tmp", "item"]
+DIR_WORDS = ["docs", "projects", "backup", "archive", "work", "misc", "old", "src",
+             "downloads", "shared", "2019", "2020", "2021", "Photos Old", "export",
+             "vendor", "assets", "reports", "mail", "home"]
+
+
+class Content:
+    """A pool slice of `size` bytes at `offset`, with (pos, bytes) stamps overlaid."""
+    __slots__ = ("size", "offset", "patches")
+
+    def __init__(self, size, offset, patches):
+        self.size = size
+        self.offset = offset
+        self.patches = sorted(patches)
+
+    def segments(self, pool):
+        pos = 0
+        for at, data in self.patches:
+            if at > pos:
+                yield pool[self.offset + pos:self.offset + at]
+            yield data
+            pos = at + len(data)
+        if pos < self.size:
+            yield pool[self.offset + pos:self.offset + self.size]
+
+
+class Plan:
+    def __init__(self, files, seed):
+        self.rng = random.Random(seed)
+        self.n = files
+        self.next_uid = 1
+        self.seed = seed
+        self.contents = []        # one entry per file to write, copies share a Content
+        self.copy_of = []         # index of the original for copies, else None
+        self.dup_sets = 0
+        self.dup_files = 0
+        self.families = {"head": 0, "tail": 0, "middle": 0}
+        self.family_files = 0
+
+    def uid(self):
+        # Seed in the high bits so trees with different seeds never share a stamp.
+        value = (self.seed & 0xFFFF) << 48 | self.next_uid
+        self.next_uid += 1
+        return struct.pack("<Q", value)
+
+    def loguniform(self, lo, hi):
+        return int(math.exp(self.rng.uniform(math.log(lo), math.log(hi))))
+
+    def small_size(self):
+        # Median about 3 KB with a long tail, as in home folders full of documents.
+        return max(STAMP, min(96 * KIB, int(math.exp(self.rng.gauss(math.log(3000), 1.1)))))
+
+    def regular_size(self):
+        r = self.rng.random()
+        if r < 0.03:
+            return self.loguniform(100 * KIB, 1 * MIB)
+        return self.small_size()
+
+    def unique(self, size):
+        offset = self.rng.randrange(0, POOL_SIZE - size + 1)
+        return Content(size, offset, [(0, self.uid())])
+
+    def add(self, content, copy_of=None):
+        self.contents.append(content)
+        self.copy_of.append(copy_of)
+        return len(self.contents) - 1
+
+    def add_dup_set(self, content, copies):
+        first = self.add(content)
+        for _ in range(copies - 1):
+            self.add(content, first)
+        self.dup_sets += 1
+        self.dup_files += copies
+
+    def add_family(self, kind, size, members):
+        """Equal-sized files that differ from one base only in one region."""
+        base = self.unique(size)
+        if kind == "head":
+            lo, hi = STAMP, 4 * KIB - STAMP
+        elif kind == "tail":
+            lo, hi = size - 4 * KIB, size - STAMP
+        else:
+            lo, hi = max(4 * KIB, size // 4), min(size - 4 * KIB - STAMP, 3 * size // 4)
+        made = [base]
+        self.add(base)
+        for _ in range(members - 1):
+            at = self.rng.randrange(lo, hi + 1)
+            variant = Content(size, base.offset, base.patches + [(at, self.uid())])
+            made.append(variant)
+            self.add(variant)
+        self.families[kind] += 1
+        self.family_files += members
+        # Some families also hold a true copy, which must survive every stage.
+        if self.rng.random() < 0.25:
+            original = len(self.contents) - members + self.rng.randrange(members)
+            self.add(self.contents[original], original)
+            self.dup_sets += 1
+            self.dup_files += 2
+            self.family_files += 1
+
+    def build(self):
+        n, rng = self.n, self.rng
+        n_empty = max(1, round(n * 0.008))
+        for _ in range(n_empty):
+            self.add(Content(0, 0, []))
+
+        n_large = max(1, round(n * 0.0003))
+        for _ in range(n_large):
+            self.add(self.unique(rng.randint(10 * MIB, 40 * MIB)))
+        for _ in range(round(n / 50000)):
+            self.add_dup_set(self.unique(rng.randint(10 * MIB, 30 * MIB)), 2)
+            self.add_family("middle", rng.randint(10 * MIB, 25 * MIB), 3)
+
+        family_budget = round(n * 0.04)
+        while self.family_files < family_budget:
+            kind = rng.choice(("head", "tail", "middle"))
+            if kind == "middle" and rng.random() < 0.5:
+                size = self.loguniform(256 * KIB, 2 * MIB)
+            else:
+                size = self.loguniform(8 * KIB + 64, 160 * KIB)
+            self.add_family(kind, size, rng.randint(3, 6))
+
+        dup_budget = self.dup_files + round(n * 0.04)
+        while self.dup_files < dup_budget:
+            copies = rng.choices((2, 3, 4, 5), weights=(50, 25, 15, 10))[0]
+            self.add_dup_set(self.unique(self.regular_size()), copies)
+
+        while len(self.contents) < n:
+            self.add(self.unique(self.regular_size()))
+        del self.contents[n:], self.copy_of[n:]
+
+
+def make_dirs(rng, n):
+    """Returns folder paths (relative) and, per file, the folder it goes into."""
+    regular = []
+    depth = {}
+    top = [f"{w}" for w in rng.sample(DIR_WORDS, 12)]
+    for t in top:
+        regular.append(t)
+        depth[t] = 1
+    n_regular = max(len(top), n // 40)
+    while len(regular) < n_regular:
+        parent = rng.choice(regular)
+        if depth[parent] >= 6:
+            continue
+        path = f"{parent}/{rng.choice(DIR_WORDS)}_{len(regular):04d}"
+        regular.append(path)
+        depth[path] = depth[parent] + 1
+
+    wide = "archive wide/all"
+    n_wide = min(5000, max(50, n // 20))
+
+    deep = []
+    for chain in range(3):
+        path = f"deep/chain{chain}"
+        for level in range(1, rng.randint(12, 16) + 1):
+            path += f"/level{level:02d}"
+            deep.append(path)
+    n_deep = max(len(deep), n // 50)
+
+    return regular, wide, n_wide, deep, n_deep
+
+
+def file_name(rng, counter):
+    word = rng.choice(WORDS)
+    return f"{word}_{counter:06d}{rng.choice(EXTENSIONS)}"
+
+
+def write_all(fd, segments):
+    for seg in segments:
+        view = memoryview(seg)
+        while view:
+            written = os.write(fd, view)
+            view = view[written:]
+
+
+def stamp_path(target):
+    return os.path.normpath(target) + ".stamp"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("target", help="folder to fill (created; replaced if it holds an older tree)")
+    parser.add_argument("--files", type=int, default=100000)
+    parser.add_argument("--seed", type=int, default=20240601)
+    parser.add_argument("--force", action="store_true", help="regenerate even if the stamp matches")
+    args = parser.parse_args()
+    if args.files < 100:
+        parser.error("--files must be at least 100")
+
+    target = os.path.normpath(os.path.abspath(args.target))
+    params = {"generator": GENERATOR_VERSION, "files": args.files, "seed": args.seed}
+    # The stamp lives beside the tree, not in it, so it is not one of the scanned files.
+    stamp = stamp_path(target)
+    if not args.force and os.path.isdir(target) and os.path.isfile(stamp):
+        with open(stamp) as f:
+            saved = json.load(f)
+        if saved.get("params") == params:
+            print(f"Tree up to date: {target}")
+            print(saved.get("summary", ""))
+            return 0
+
+    if os.path.exists(target):
+        # Only ever delete what this script made, never an arbitrary folder.
+        if not os.path.isfile(stamp) and os.listdir(target):
+            sys.exit(f"error: {target} is not empty and was not made by this script; "
+                     "choose another folder")
+        print(f"Removing old tree {target} ...", flush=True)
+        shutil.rmtree(target)
+    if os.path.exists(stamp):
+        os.remove(stamp)
+
+    started = time.monotonic()
+    plan = Plan(args.files, args.seed)
+    plan.build()
+    rng = plan.rng
+    pool = memoryview(hashlib.shake_128(f"twinsifter-bench-{args.seed}".encode()).digest(POOL_SIZE))
+
+    regular, wide, n_wide, deep, n_deep = make_dirs(rng, args.files)
+    order = list(range(len(plan.contents)))
+    rng.shuffle(order)
+    placement = [None] * len(order)
+    for rank, idx in enumerate(order):
+        if rank < n_wide:
+            placement[idx] = wide
+        elif rank < n_wide + n_deep:
+            # Lower levels of a chain get more files, like real nested projects.
+            placement[idx] = deep[min(len(deep) - 1, int(len(deep) * rng.random() ** 0.5))]
+        else:
+            placement[idx] = rng.choice(regular)
+
+    names = [None] * len(order)
+    used = {}
+    for idx in range(len(order)):
+        folder = placement[idx]
+        taken = used.setdefault(folder, set())
+        src = plan.copy_of[idx]
+        name = None
+        if src is not None:
+            pick = rng.random()
+            if pick < 0.5:
+                name = names[src]
+            elif pick < 0.75:
+                name = "Copy of " + names[src]
+        if name is None or name in taken:
+            name = file_name(rng, idx)
+        while name in taken:
+            name = "x" + name
+        taken.add(name)
+        names[idx] = name
+
+    for folder in sorted(set(placement)) + [wide] + regular + deep:
+        os.makedirs(os.path.join(target, folder), exist_ok=True)
+
+    total = 0
+    by_folder = sorted(range(len(order)), key=lambda i: placement[i])
+    for idx in by_folder:
+        content = plan.contents[idx]
+        path = os.path.join(target, placement[idx], names[idx])
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        try:
+            write_all(fd, content.segments(pool))
+        finally:
+            os.close(fd)
+        total += content.size
+
+    elapsed = time.monotonic() - started
+    folders = set()
+    for p in set(regular) | set(deep) | {wide}:
+        parts = p.split("/")
+        folders.update("/".join(parts[:k]) for k in range(1, len(parts) + 1))
+    n_dirs = len(folders)
+    max_depth = max(p.count("/") + 1 for p in deep)
+    summary = "\n".join([
+        f"files:           {len(plan.contents)}",
+        f"bytes:           {total} ({total / 2**30:.2f} GiB)",
+        f"folders:         {n_dirs}, deepest {max_depth} levels, widest {n_wide} files",
+        f"empty files:     {sum(1 for c in plan.contents if c.size == 0)}",
+        f"duplicate sets:  {plan.dup_sets} ({plan.dup_files} files; empty files not counted)",
+        f"near-duplicate families (same size, one differing region): "
+        f"head {plan.families['head']}, tail {plan.families['tail']}, "
+        f"middle {plan.families['middle']} ({plan.family_files} files)",
+    ])
+    print(summary)
+    print(f"generated in {elapsed:.1f} s")
+    with open(stamp, "w") as f:
+        json.dump({"params": params, "summary": summary}, f, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
