@@ -2,6 +2,7 @@
 // One collected file: name, folder, size, checksums, tags, signature, dates,
 // attributes, per-method group numbers and the marks of selection and actions.
 
+#include "engine/CompactString.h"
 #include "engine/CompareImage.h"
 #include "engine/SearchMethods.h"
 
@@ -43,7 +44,7 @@ struct TMusicTag {
 };
 
 struct TFileItem {
-    std::string FileName;  // the file system's bytes
+    TCompactString FileName; // the file system's bytes
     std::int64_t Size = 0; // 64-bit: files of 2 GiB and more keep their size
     std::int32_t PathIndex = 0;
     std::int32_t Code = 0; // complement of the CRC-32; -1 after a read error

@@ -95,6 +95,7 @@ private:
         GroupingTick(0);
         // All keys in one buffer: a string per record would cost an allocation each.
         std::string keyText;
+        keyText.reserve(static_cast<std::size_t>(n) * 16);
         std::vector<std::uint32_t> keyStart(static_cast<std::size_t>(n) + 1, 0);
         for (std::int32_t i = 0; i < n; ++i) {
             AppendContentSortKey(keyText, list_[i]);

@@ -4,6 +4,7 @@
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -41,8 +42,11 @@ void AppendKeyPart(std::string& key, const void* data, std::size_t length)
     key.append(static_cast<const char*>(data), length);
 }
 
-void AppendText(std::string& key, const TText& text)
+// Texts similar to 100 % need not be equal ("ABCDEFGH" and "EFGHABCD" share two
+// chunks that cover both), but they are always made of the same characters.
+void AppendCharacters(std::string& key, TText text)
 {
+    std::sort(text.begin(), text.end());
     AppendKeyPart(key, text.data(), text.size() * sizeof(char32_t));
 }
 
@@ -57,11 +61,10 @@ public:
             std::string block;
             if (options_.UseFilePropertySize)
                 AppendKeyPart(block, &key.Size, sizeof key.Size);
-            // At 100 % only equal texts are similar.
             if (options_.UseFilePropertyName && options_.FilePropertyNamePercent >= 100)
-                AppendText(block, key.Stem);
+                AppendCharacters(block, key.Stem);
             if (options_.UseFilePropertyExt && options_.FilePropertyExtPercent >= 100)
-                AppendText(block, key.Extension);
+                AppendCharacters(block, key.Extension);
             blocking.push_back(std::move(block));
         }
         SetBlockingKeys(blocking);
@@ -89,9 +92,9 @@ public:
             if (options_.UseMusicTagAlbumDiffer)
                 AppendKeyPart(block, key.Album.data(), key.Album.size());
             if (options_.UseMusicTagArtist && options_.MusicTagArtistPercent >= 100)
-                AppendText(block, key.Artist);
+                AppendCharacters(block, key.Artist);
             if (options_.UseMusicTagSong && options_.MusicTagSongPercent >= 100)
-                AppendText(block, key.SongName);
+                AppendCharacters(block, key.SongName);
             blocking.push_back(std::move(block));
         }
         SetBlockingKeys(blocking);

@@ -1,9 +1,9 @@
 #pragma once
 // The comparison behind the pairwise grouping of one method, with the candidates
-// a seed needs to be compared with. Where a method's test demands exact equality
-// of some field (equal sizes, a 100 % name, the same album), only records with the
-// same value of that field are offered, in list order: the groups stay exactly
-// those of comparing every later record, without the quadratic cost.
+// a seed needs to be compared with. Where a method's test demands that some field
+// agree exactly (equal sizes, the same album, the same characters for a 100 %
+// name), only records that agree on it are offered, in list order: the groups
+// stay exactly those of comparing every later record, without the quadratic cost.
 
 #include <cstdint>
 #include <functional>

@@ -43,7 +43,12 @@ struct TPropertyPass::TCandidate {
     bool Failed = false;
 };
 
-TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress) : list_(list), progress_(progress) {}
+TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress)
+    : list_(list), progress_(progress), scratch_(TWorkerPool::DefaultThreadCount())
+{
+    for (TScratch& scratch : scratch_)
+        scratch.Buffer.resize(kReadBuffer);
+}
 
 void TPropertyPass::Run()
 {
@@ -120,9 +125,6 @@ void TPropertyPass::RunStage(TStage stage)
         return;
 
     TWorkerPool pool;
-    buffers_.resize(pool.Threads());
-    for (std::vector<char>& buffer : buffers_)
-        buffer.resize(kReadBuffer);
     pool.Run(
         live.size(),
         [&](std::size_t job, std::size_t worker) {
@@ -160,9 +162,9 @@ void TPropertyPass::DropUnshared()
 bool TPropertyPass::ReadHead(TCandidate& candidate, std::size_t worker)
 {
     const std::int64_t size = list_[candidate.Index].Item.Size;
-    TFileReader reader(list_.FullPath(candidate.Index));
+    TFileReader reader(PathOf(candidate, worker));
     const auto length = static_cast<std::size_t>(std::min<std::int64_t>(size, kBlock));
-    std::span<char> block(buffers_[worker].data(), length);
+    std::span<char> block(scratch_[worker].Buffer.data(), length);
     if (!reader.IsOpen() || reader.Size() != size || !reader.ReadAt(0, block))
         return false;
     candidate.Partial = XXH3_64bits(block.data(), block.size());
@@ -180,8 +182,8 @@ bool TPropertyPass::ReadTail(TCandidate& candidate, std::size_t worker)
     const std::int64_t size = list_[candidate.Index].Item.Size;
     if (candidate.WholeKnown || size < kTailStageMinimum)
         return true;
-    TFileReader reader(list_.FullPath(candidate.Index));
-    std::span<char> block(buffers_[worker].data(), kBlock);
+    TFileReader reader(PathOf(candidate, worker));
+    std::span<char> block(scratch_[worker].Buffer.data(), kBlock);
     if (!reader.IsOpen() || reader.Size() != size || !reader.ReadAt(size - static_cast<std::int64_t>(kBlock), block))
         return false;
     candidate.Partial = XXH3_64bits_withSeed(block.data(), block.size(), candidate.Partial);
@@ -194,9 +196,9 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
         return true;
     thread_local TXxh3State hasher;
     XXH3_128bits_reset(hasher.state);
-    TFileReader reader(list_.FullPath(candidate.Index));
+    TFileReader reader(PathOf(candidate, worker));
     static const std::atomic<bool> never{false};
-    const bool ok = reader.ReadAll(buffers_[worker], list_[candidate.Index].Item.Size, never, [&](const char* data, std::size_t length) {
+    const bool ok = reader.ReadAll(scratch_[worker].Buffer, list_[candidate.Index].Item.Size, never, [&](const char* data, std::size_t length) {
         XXH3_128bits_update(hasher.state, data, length);
         Account(static_cast<std::int64_t>(length));
     });
@@ -234,9 +236,9 @@ void TPropertyPass::ComputeDigests()
             const auto [first, last] = sets[job];
             for (std::size_t k = first; k < last; ++k) {
                 TCandidate& candidate = candidates_[live[k]];
-                TFileReader reader(list_.FullPath(candidate.Index));
+                TFileReader reader(PathOf(candidate, worker));
                 TChecksumPair checksums;
-                if (!reader.ReadAll(buffers_[worker], list_[candidate.Index].Item.Size, pool.Cancelled(),
+                if (!reader.ReadAll(scratch_[worker].Buffer, list_[candidate.Index].Item.Size, pool.Cancelled(),
                                     [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
                     candidate.Failed = true;
                     continue;
@@ -267,6 +269,12 @@ void TPropertyPass::Settle(TCandidate& candidate)
     if (!candidate.Accounted)
         Account(list_[candidate.Index].Item.Size);
     candidate.Accounted = true;
+}
+
+std::string& TPropertyPass::PathOf(const TCandidate& candidate, std::size_t worker)
+{
+    list_.FullPath(candidate.Index, scratch_[worker].Path);
+    return scratch_[worker].Path;
 }
 
 void TPropertyPass::MarkReadError(std::int32_t index)

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ts {
@@ -60,7 +61,14 @@ private:
     TUseFileList& list_;
     TProgress& progress_;
     std::vector<TCandidate> candidates_;
-    std::vector<std::vector<char>> buffers_; // one per worker
+    struct TScratch {
+        std::vector<char> Buffer;
+        std::string Path;
+    };
+    // One per worker, so reading allocates nothing per file.
+    std::vector<TScratch> scratch_;
+    // Opens the candidate's file with the worker's path buffer.
+    std::string& PathOf(const TCandidate& candidate, std::size_t worker);
     std::int64_t totalBytes_ = 0;
     std::int64_t accountedBytes_ = 0;
 };

@@ -9,8 +9,16 @@ namespace ts {
 
 std::string TUseFileList::FullPath(std::int32_t index) const
 {
+    std::string path;
+    FullPath(index, path);
+    return path;
+}
+
+void TUseFileList::FullPath(std::int32_t index, std::string& out) const
+{
     const TFileItem& item = (*this)[index].Item;
-    return Folders.Text(item.PathIndex) + item.FileName;
+    out.assign(Folders.Text(item.PathIndex));
+    out.append(item.FileName);
 }
 
 void TUseFileList::SetRequest(const TMethodSet& methods, const std::vector<std::string>& pathsInclude, bool useITunes,

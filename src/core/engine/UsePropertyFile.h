@@ -42,6 +42,8 @@ public:
     TUseFileProperty& operator[](std::int32_t index) { return files_[static_cast<std::size_t>(index)]; }
     const TUseFileProperty& operator[](std::int32_t index) const { return files_[static_cast<std::size_t>(index)]; }
     std::string FullPath(std::int32_t index) const;
+    // The same into a buffer that is reused, for loops over many files.
+    void FullPath(std::int32_t index, std::string& out) const;
 
     const TSearchFilter& Filter() const { return filter_; }
     const TSearchOptions& Options() const { return options_; }
