@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     try {
         return Run(line);
     } catch (const EMyStop&) {
-        std::fprintf(stderr, "\ntwinsifter-cli: stopped\n");
+        std::fprintf(stderr, "twinsifter-cli: stopped\n");
         return 130;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "twinsifter-cli: %s\n", error.what());

@@ -1,0 +1,76 @@
+// Grouping time on synthetic record lists: the content method's sort, and the
+// property method with the options that let it compare only likely partners.
+
+#include "engine/GroupRows.h"
+#include "engine/Grouping.h"
+#include "engine/Progress.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+using namespace ts;
+
+// Names from a small vocabulary, so that similar names and equal sizes occur.
+void FillList(TUseFileList& list, int count)
+{
+    static const char* const words[] = {"holiday", "report", "IMG", "scan", "invoice", "track", "draft", "notes"};
+    static const char* const extensions[] = {".jpg", ".pdf", ".txt", ".mp3", ".docx"};
+    std::mt19937 random(42);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = std::string(words[random() % 8]) + std::to_string(random() % 5000)
+            + extensions[random() % 5];
+        const std::int32_t index = list.AddFile("/data/folder" + std::to_string(random() % 300) + "/", name,
+                                                kNoArchiveLink, static_cast<std::int64_t>(random() % 20000));
+        TUseFileProperty& record = list[index];
+        record.WhatRead_Code = random() % 4 == 0;
+        record.Item.Code = static_cast<std::int32_t>(random() % 3000);
+    }
+    list.MarkUniqueSizes();
+    list.MarkUniqueDigests();
+}
+
+void GroupOnce(benchmark::State& state, int method, const TSearchOptions& options)
+{
+    TSearchFilter filter;
+    TSearchOptions used = options;
+    TUseFileList list(filter, used);
+    FillList(list, static_cast<int>(state.range(0)));
+    TMethodSet methods;
+    methods.Include(method);
+    TGroupRows rows;
+    TNullProgress progress;
+    for (auto _ : state)
+        BuildGroups(list, methods, rows, progress);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ContentGrouping(benchmark::State& state)
+{
+    GroupOnce(state, smContent, TSearchOptions());
+}
+
+void BM_PropertyGroupingDefaults(benchmark::State& state)
+{
+    GroupOnce(state, smProperty, TSearchOptions());
+}
+
+void BM_PropertyGroupingName80SameSize(benchmark::State& state)
+{
+    TSearchOptions options;
+    options.FilePropertyNamePercent = 80;
+    GroupOnce(state, smProperty, options);
+}
+
+} // namespace
+
+BENCHMARK(BM_ContentGrouping)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingDefaults)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingName80SameSize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
