@@ -29,6 +29,14 @@ struct TXxh3State {
     ~TXxh3State() { XXH3_freeState(state); }
 };
 
+// Opens the file and reads its first byte, as a content read would begin.
+bool CanRead(const std::string& path, std::int64_t size)
+{
+    TFileReader reader(path);
+    char first = 0;
+    return reader.IsOpen() && (size == 0 || reader.ReadAt(0, std::span<char>(&first, 1)));
+}
+
 } // namespace
 
 struct TPropertyPass::TCandidate {
@@ -58,6 +66,7 @@ void TPropertyPass::Run()
     progress_.Tick("");
 
     const std::vector<std::int32_t> wanted = CollectCandidates();
+    ProbeReadability();
     std::vector<std::int32_t> batch;
     for (std::size_t k = 0; k < wanted.size(); ++k) {
         batch.push_back(wanted[k]);
@@ -74,23 +83,47 @@ std::vector<std::int32_t> TPropertyPass::CollectCandidates()
 {
     std::vector<std::int32_t> wanted;
     const bool content = list_.Request.WhatFind.Contains(smContent);
+    // The unreadable method needs every file tried, not only those the content method reads.
+    const bool probe = list_.Request.WhatFind.Contains(smUnreadable);
     for (std::int32_t i = 0; i < list_.Count(); ++i) {
         TUseFileProperty& record = list_[i];
         const bool needed = content && !record.UniqueSize && !record.IsArchiveMember(i);
-        if (needed && record.Item.Size == 0) {
+        if (needed && record.Item.Size != 0) {
+            wanted.push_back(i); // the stages record a failed read
+            continue;
+        }
+        if (needed) {
             const TContentChecksums empty = EmptyContentChecksums();
             record.Item.Code = empty.Code;
             record.Item.MD5 = empty.MD5;
             record.WhatRead_Code = true;
-        } else if (needed) {
-            wanted.push_back(i);
-            continue;
         }
+        if (probe && !record.IsArchiveMember(i))
+            probes_.push_back(i);
         accountedBytes_ += record.Item.Size;
     }
     std::stable_sort(wanted.begin(), wanted.end(),
                      [&](std::int32_t a, std::int32_t b) { return list_[a].Item.Size < list_[b].Item.Size; });
     return wanted;
+}
+
+void TPropertyPass::ProbeReadability()
+{
+    if (probes_.empty())
+        return;
+    std::vector<char> unreadable(probes_.size(), 0);
+    TWorkerPool pool;
+    pool.Run(
+        probes_.size(),
+        [&](std::size_t job, std::size_t worker) {
+            const std::int32_t index = probes_[job];
+            unreadable[job] = !CanRead(list_.FullPath(index, scratch_[worker].Path), list_[index].Item.Size);
+        },
+        [&](std::size_t done) { progress_.Tick(" (" + std::to_string(probes_[done == 0 ? 0 : done - 1]) + ")"); });
+    for (std::size_t job = 0; job < probes_.size(); ++job)
+        if (unreadable[job] || pool.Failed(job))
+            MarkReadError(probes_[job]);
+    probes_.clear();
 }
 
 void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
@@ -271,10 +304,9 @@ void TPropertyPass::Settle(TCandidate& candidate)
     candidate.Accounted = true;
 }
 
-std::string& TPropertyPass::PathOf(const TCandidate& candidate, std::size_t worker)
+const std::string& TPropertyPass::PathOf(const TCandidate& candidate, std::size_t worker)
 {
-    list_.FullPath(candidate.Index, scratch_[worker].Path);
-    return scratch_[worker].Path;
+    return list_.FullPath(candidate.Index, scratch_[worker].Path);
 }
 
 void TPropertyPass::MarkReadError(std::int32_t index)

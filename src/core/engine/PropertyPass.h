@@ -39,6 +39,9 @@ private:
 
     // Record indexes whose content is needed, ordered by size.
     std::vector<std::int32_t> CollectCandidates();
+    // Files the stages will not read but the unreadable method asks about: open
+    // and read their first byte.
+    void ProbeReadability();
     void RunBatch(const std::vector<std::int32_t>& indexes);
     std::vector<std::uint32_t> LivePositions() const;
     // Runs the stage on every live candidate, then drops the candidates whose key no
@@ -61,6 +64,7 @@ private:
     TUseFileList& list_;
     TProgress& progress_;
     std::vector<TCandidate> candidates_;
+    std::vector<std::int32_t> probes_;
     struct TScratch {
         std::vector<char> Buffer;
         std::string Path;
@@ -68,7 +72,7 @@ private:
     // One per worker, so reading allocates nothing per file.
     std::vector<TScratch> scratch_;
     // Opens the candidate's file with the worker's path buffer.
-    std::string& PathOf(const TCandidate& candidate, std::size_t worker);
+    const std::string& PathOf(const TCandidate& candidate, std::size_t worker);
     std::int64_t totalBytes_ = 0;
     std::int64_t accountedBytes_ = 0;
 };

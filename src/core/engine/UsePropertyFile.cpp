@@ -14,11 +14,12 @@ std::string TUseFileList::FullPath(std::int32_t index) const
     return path;
 }
 
-void TUseFileList::FullPath(std::int32_t index, std::string& out) const
+const std::string& TUseFileList::FullPath(std::int32_t index, std::string& out) const
 {
     const TFileItem& item = (*this)[index].Item;
     out.assign(Folders.Text(item.PathIndex));
     out.append(item.FileName);
+    return out;
 }
 
 void TUseFileList::SetRequest(const TMethodSet& methods, const std::vector<std::string>& pathsInclude, bool useITunes,

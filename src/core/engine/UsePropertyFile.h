@@ -43,7 +43,7 @@ public:
     const TUseFileProperty& operator[](std::int32_t index) const { return files_[static_cast<std::size_t>(index)]; }
     std::string FullPath(std::int32_t index) const;
     // The same into a buffer that is reused, for loops over many files.
-    void FullPath(std::int32_t index, std::string& out) const;
+    const std::string& FullPath(std::int32_t index, std::string& out) const;
 
     const TSearchFilter& Filter() const { return filter_; }
     const TSearchOptions& Options() const { return options_; }

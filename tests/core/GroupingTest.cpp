@@ -1,0 +1,385 @@
+#include "engine/Grouping.h"
+
+#include "engine/Checksums.h"
+#include "engine/GroupRows.h"
+#include "engine/Progress.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ts {
+namespace {
+
+TMethodSet Methods(std::initializer_list<int> methods)
+{
+    TMethodSet set;
+    for (const int method : methods)
+        set.Include(method);
+    return set;
+}
+
+class GroupingTest : public testing::Test {
+protected:
+    // A record whose checksums were read from the given content.
+    std::int32_t AddContent(const std::string& folder, const std::string& name, const std::string& content)
+    {
+        const std::int32_t index =
+            list_.AddFile(folder, name, kNoArchiveLink, static_cast<std::int64_t>(content.size()));
+        TChecksumPair pair;
+        pair.Update(content.data(), content.size());
+        const TContentChecksums sums = pair.Finish();
+        list_[index].Item.Code = sums.Code;
+        list_[index].Item.MD5 = sums.MD5;
+        list_[index].WhatRead_Code = true;
+        return index;
+    }
+
+    // A record with chosen checksums; md5 is one hex digit repeated, or 0 for none.
+    std::int32_t AddKeyed(std::int64_t size, std::int32_t code, char md5)
+    {
+        const std::int32_t index = list_.AddFile("/k/", "f" + std::to_string(list_.Count()), kNoArchiveLink, size);
+        list_[index].Item.Code = code;
+        if (md5 != 0) {
+            list_[index].Item.MD5 = *TMd5Digest::FromText(std::string(32, md5));
+            list_[index].WhatRead_Code = true;
+        }
+        return index;
+    }
+
+    void Group(const TMethodSet& methods)
+    {
+        list_.MarkUniqueSizes();
+        list_.MarkUniqueDigests();
+        list_.ResetGroups(-1);
+        rows_.Clear();
+        BuildGroups(list_, methods, rows_, progress_);
+    }
+
+    std::vector<std::int32_t> Groups(int method) const
+    {
+        std::vector<std::int32_t> groups;
+        for (std::int32_t i = 0; i < list_.Count(); ++i)
+            groups.push_back(list_[i].Viewed.GroupOf(method));
+        return groups;
+    }
+
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    TUseFileList list_{filter_, options_};
+    TGroupRows rows_;
+    TNullProgress progress_;
+};
+
+using TIndexes = std::vector<std::int32_t>;
+
+TEST_F(GroupingTest, ContentGroupListsTheSecondSortedRecordFirst)
+{
+    AddContent("/a/", "A", "same content");
+    AddContent("/b/", "B", "same content");
+    AddContent("/c/", "C", "same content");
+    Group(Methods({smContent}));
+    EXPECT_EQ(Groups(smContent), (TIndexes{0, 0, 0}));
+    EXPECT_EQ(rows_.Rows(smContent), (TIndexes{1, 0, 2}));
+    EXPECT_TRUE(list_.AnyGrouped());
+}
+
+TEST_F(GroupingTest, EveryBreakBetweenSortedNeighboursUsesANumber)
+{
+    struct TRecord {
+        std::int64_t Size;
+        std::int32_t Code;
+        char Md5;
+    };
+    struct TCase {
+        const char* Label;
+        std::vector<TRecord> Records;
+        TIndexes Groups;
+        TIndexes Rows;
+    };
+    const TRecord p{20, 5, 'A'}, q{20, 7, 'B'}, unique{10, 0, 0}, lone{20, 6, 'C'};
+    const std::vector<TCase> cases = {
+        {"TwoPairs", {q, p, q, p}, {1, 0, 1, 0}, {3, 1, 2, 0}},
+        // Unique sizes sort first, and their break uses a number.
+        {"UniqueSize", {unique, q, p, q, p}, {-1, 2, 1, 2, 1}, {4, 2, 3, 1}},
+        // A lone digest between the pairs breaks twice.
+        {"LoneDigest", {p, q, lone, p, q}, {0, 2, -1, 0, 2}, {3, 0, 4, 1}},
+        {"Nothing", {p, q, lone}, {-1, -1, -1}, {}},
+    };
+    for (const TCase& c : cases) {
+        list_.Clear();
+        for (const TRecord& r : c.Records)
+            AddKeyed(r.Size, r.Code, r.Md5);
+        Group(Methods({smContent}));
+        EXPECT_EQ(Groups(smContent), c.Groups) << c.Label;
+        EXPECT_EQ(rows_.Rows(smContent), c.Rows) << c.Label;
+    }
+}
+
+TEST_F(GroupingTest, ReadErrorsAndUnreadFilesNeverShareContent)
+{
+    AddContent("/a/", "x", "abc");
+    AddContent("/a/", "y", "abc");
+    list_[1].SetReadError();
+    AddKeyed(3, 0, 0);
+    AddKeyed(3, 0, 0);
+    Group(Methods({smContent}));
+    EXPECT_EQ(Groups(smContent), (TIndexes{-1, -1, -1, -1}));
+    EXPECT_TRUE(rows_.Rows(smContent).empty());
+}
+
+TEST_F(GroupingTest, PairwiseNumbersStartAtOneAndEverySeedUsesANumber)
+{
+    list_.AddFile("/a/", "solo1.txt", kNoArchiveLink, 1);
+    list_.AddFile("/a/", "pair.txt", kNoArchiveLink, 2);
+    list_.AddFile("/a/", "solo2.txt", kNoArchiveLink, 3);
+    list_.AddFile("/b/", "pair.txt", kNoArchiveLink, 2);
+    list_.AddFile("/b/", "PAIR.TXT", kNoArchiveLink, 2);
+    list_.AddFile("/b/", "other.txt", kNoArchiveLink, 4);
+    list_.AddFile("/c/", "other.txt", kNoArchiveLink, 4);
+    Group(Methods({smProperty}));
+    EXPECT_EQ(Groups(smProperty), (TIndexes{-1, 2, -1, 2, 2, 4, 4}));
+    EXPECT_EQ(rows_.Rows(smProperty), (TIndexes{1, 3, 4, 5, 6}));
+}
+
+TEST_F(GroupingTest, PairwiseSeedTakesEveryLaterMatch)
+{
+    // Half of the name in common with the seed, nothing with each other.
+    const std::string s = "ABCDEFGH.txt", x = "abcdwxyz.txt", y = "stuvEFGH.txt";
+    struct TCase {
+        const char* Label;
+        std::vector<std::string> Names;
+        TIndexes Groups;
+        TIndexes Rows;
+    };
+    const std::vector<TCase> cases = {
+        {"SeedFirst", {s, x, y}, {1, 1, 1}, {0, 1, 2}},
+        {"SeedSecond", {x, s, y}, {1, 1, -1}, {0, 1}},
+        {"SeedLast", {x, y, s}, {1, -1, 1}, {0, 2}},
+        {"Gaps", {s, "zzzzzzzz.txt", x, "qqqqqqqq.txt", y}, {1, -1, 1, -1, 1}, {0, 2, 4}},
+    };
+    options_.FilePropertyNamePercent = 50;
+    for (const TCase& c : cases) {
+        list_.Clear();
+        for (const std::string& name : c.Names)
+            list_.AddFile("/a/", name, kNoArchiveLink, 7);
+        Group(Methods({smProperty}));
+        EXPECT_EQ(Groups(smProperty), c.Groups) << c.Label;
+        EXPECT_EQ(rows_.Rows(smProperty), c.Rows) << c.Label;
+    }
+}
+
+TEST_F(GroupingTest, EmptyAndUnreadableFilesFormGroupZero)
+{
+    list_.AddFile("/a/", "full", kNoArchiveLink, 5);
+    list_.AddFile("/a/", "e1", kNoArchiveLink, 0);
+    list_.AddFile("/b/", "broken", kNoArchiveLink, 3);
+    list_.AddFile("/b/", "e2", kNoArchiveLink, 0);
+    list_.AddFile("/c/", "e3", kNoArchiveLink, 0);
+    list_[2].SetReadError();
+    list_[4].SetReadError();
+    Group(Methods({smEmpty, smUnreadable}));
+    EXPECT_EQ(Groups(smEmpty), (TIndexes{-1, 0, -1, 0, 0}));
+    EXPECT_EQ(rows_.Rows(smEmpty), (TIndexes{1, 3, 4}));
+    EXPECT_EQ(Groups(smUnreadable), (TIndexes{-1, -1, 0, -1, 0}));
+    EXPECT_EQ(rows_.Rows(smUnreadable), (TIndexes{2, 4}));
+    EXPECT_EQ(Groups(smContent), (TIndexes{-1, -1, -1, -1, -1}));
+}
+
+struct TFolderRecord {
+    const char* Folder;
+    const char* Name;
+    const char* Content;
+};
+
+struct TFolderCase {
+    const char* Label;
+    int Method;
+    bool Switch;
+    std::vector<TFolderRecord> Records;
+    // The number after the last one the method used for files, failed seeds included.
+    std::int32_t FirstFolderGroup;
+    // Per folder in order of first appearance: -1 for none, else a label; folders
+    // with the same label form one group, in whatever order the groups are numbered.
+    std::vector<int> FolderGroups;
+};
+
+void PrintTo(const TFolderCase& c, std::ostream* os)
+{
+    *os << c.Label;
+}
+
+class DuplicateFolderTest : public GroupingTest, public testing::WithParamInterface<TFolderCase> {};
+
+TEST_P(DuplicateFolderTest, FoldersWithTheSameGroupsAreDuplicates)
+{
+    const TFolderCase& c = GetParam();
+    options_.SearchForDuplicateFolders = c.Switch;
+    for (const TFolderRecord& r : c.Records)
+        AddContent(r.Folder, r.Name, r.Content);
+    Group(Methods({c.Method}));
+
+    for (const std::int32_t group : Groups(c.Method))
+        EXPECT_LT(group, c.FirstFolderGroup);
+    ASSERT_EQ(list_.Folders.Count(), static_cast<std::int32_t>(c.FolderGroups.size()));
+    std::map<int, std::int32_t> numberOfLabel;
+    std::set<std::int32_t> numbers;
+    for (std::int32_t f = 0; f < list_.Folders.Count(); ++f) {
+        const int label = c.FolderGroups[static_cast<std::size_t>(f)];
+        const std::int32_t group = list_.Folders.Print(f).GroupOf(c.Method);
+        if (label == -1) {
+            EXPECT_EQ(group, -1) << list_.Folders.Text(f);
+            continue;
+        }
+        const auto [known, added] = numberOfLabel.emplace(label, group);
+        EXPECT_EQ(group, known->second) << list_.Folders.Text(f);
+        if (added) {
+            EXPECT_TRUE(numbers.insert(group).second) << list_.Folders.Text(f) << " shares another group's number";
+        }
+    }
+    // The folder groups take the numbers after the file groups, one each.
+    std::set<std::int32_t> expected;
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(numberOfLabel.size()); ++k)
+        expected.insert(c.FirstFolderGroup + k);
+    EXPECT_EQ(numbers, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DuplicateFolderTest,
+    testing::Values(
+        TFolderCase{"OneFileEach", smContent, true, {{"/f1/", "a", "xx"}, {"/f2/", "b", "xx"}}, 1, {0, 0}},
+        TFolderCase{"ThreeFolders", smContent, true,
+                    {{"/f1/", "a", "xx"}, {"/f2/", "b", "xx"}, {"/f3/", "c", "xx"}}, 1, {0, 0, 0}},
+        TFolderCase{"SwitchOff", smContent, false, {{"/f1/", "a", "xx"}, {"/f2/", "b", "xx"}}, 1, {-1, -1}},
+        TFolderCase{"GroupedAndUngrouped", smContent, true,
+                    {{"/f1/", "a", "xx"}, {"/f1/", "u", "unique"}, {"/f2/", "b", "xx"}}, 2, {-1, -1}},
+        TFolderCase{"TwoAgainstOne", smContent, true,
+                    {{"/f1/", "a", "xx"}, {"/f1/", "a2", "xx"}, {"/f2/", "b", "xx"}}, 1, {-1, -1}},
+        TFolderCase{"TwoGroupsEach", smContent, true,
+                    {{"/f1/", "a", "xx"}, {"/f1/", "c", "yyy"}, {"/f2/", "d", "yyy"}, {"/f2/", "b", "xx"}},
+                    2, {0, 0}},
+        TFolderCase{"TwoPairsOfFolders", smContent, true,
+                    {{"/f1/", "a", "xx"}, {"/f2/", "b", "xx"}, {"/f3/", "c", "yyy"}, {"/f4/", "d", "yyy"}},
+                    2, {0, 0, 1, 1}},
+        TFolderCase{"Pairwise", smProperty, true,
+                    {{"/f1/", "same.txt", "12345"}, {"/f2/", "same.txt", "54321"}, {"/f3/", "other.txt", "1"}},
+                    3, {0, 0, -1}}),
+    [](const testing::TestParamInfo<TFolderCase>& info) { return std::string(info.param.Label); });
+
+// The pairwise rule written plainly: every ungrouped record in list order seeds a
+// group and takes every later ungrouped record that MethodCompare accepts.
+void NaivePairwise(const TUseFileList& list, int method, std::vector<std::int32_t>& groups, TIndexes& rows)
+{
+    std::vector<std::int32_t> q;
+    for (std::int32_t i = 0; i < list.Count(); ++i)
+        if (method != smMusicTag || IsMusicFileName(list[i].Item.FileName))
+            q.push_back(i);
+    groups.assign(static_cast<std::size_t>(list.Count()), -1);
+    rows.clear();
+    std::int32_t counter = 0;
+    for (std::size_t k = 0; k < q.size(); ++k) {
+        if (groups[static_cast<std::size_t>(q[k])] != -1)
+            continue;
+        ++counter;
+        bool open = false;
+        for (std::size_t j = k + 1; j < q.size(); ++j) {
+            if (groups[static_cast<std::size_t>(q[j])] != -1
+                || MethodCompare(list[q[k]], list[q[j]], method, false, list.Options()) != 0)
+                continue;
+            if (!open) {
+                groups[static_cast<std::size_t>(q[k])] = counter;
+                rows.push_back(q[k]);
+                open = true;
+            }
+            groups[static_cast<std::size_t>(q[j])] = counter;
+            rows.push_back(q[j]);
+        }
+    }
+}
+
+struct TPairwiseCase {
+    const char* Label;
+    int Method;
+    void (*Setup)(TSearchOptions&);
+};
+
+void PrintTo(const TPairwiseCase& c, std::ostream* os)
+{
+    *os << c.Label;
+}
+
+class PairwiseAgreementTest : public GroupingTest, public testing::WithParamInterface<TPairwiseCase> {};
+
+TEST_P(PairwiseAgreementTest, GroupsAreThoseOfComparingAllPairs)
+{
+    const TPairwiseCase& c = GetParam();
+    c.Setup(options_);
+    // Few chunks, so that names and tags often hold the same chunks in another order.
+    const std::vector<std::string> chunks = {"ABCD", "abcd", "EFGH", "WXYZ", "ab", "Q"};
+    const std::vector<std::string> extensions = {".txt", ".TXT", ".text", ".mp3", ".MP3", ".jpeg"};
+    const auto text = [&](std::mt19937& random) {
+        std::string t;
+        for (unsigned n = 1 + random() % 3; n > 0; --n)
+            t += chunks[random() % chunks.size()];
+        return t;
+    };
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        list_.Clear();
+        for (int i = 0; i < 60; ++i) {
+            const std::int32_t index = list_.AddFile("/d" + std::to_string(random() % 3) + "/",
+                                                     text(random) + extensions[random() % extensions.size()],
+                                                     kNoArchiveLink, static_cast<std::int64_t>(random() % 3));
+            if (c.Method == smMusicTag) {
+                TMusicTag& tag = list_[index].EditMusicTag();
+                tag.Artist = text(random);
+                tag.SongName = text(random);
+                tag.Album = random() % 2 ? "One" : "Two";
+            }
+        }
+        Group(Methods({c.Method}));
+
+        std::vector<std::int32_t> expectedGroups;
+        TIndexes expectedRows;
+        NaivePairwise(list_, c.Method, expectedGroups, expectedRows);
+        ASSERT_EQ(Groups(c.Method), expectedGroups) << "seed " << seed;
+        ASSERT_EQ(rows_.Rows(c.Method), expectedRows) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PairwiseAgreementTest,
+    testing::Values(TPairwiseCase{"PropertyDefaults", smProperty, [](TSearchOptions&) {}},
+                    TPairwiseCase{"PropertyName80SizeOff", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.FilePropertyNamePercent = 80;
+                                      o.UseFilePropertySize = false;
+                                  }},
+                    TPairwiseCase{"PropertyNameOnly", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.UseFilePropertyExt = false;
+                                      o.UseFilePropertySize = false;
+                                  }},
+                    TPairwiseCase{"PropertyExt50", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.UseFilePropertyName = false;
+                                      o.FilePropertyExtPercent = 50;
+                                  }},
+                    TPairwiseCase{"MusicDefaults", smMusicTag, [](TSearchOptions&) {}},
+                    TPairwiseCase{"MusicArtist60AnyAlbum", smMusicTag,
+                                  [](TSearchOptions& o) {
+                                      o.MusicTagArtistPercent = 60;
+                                      o.UseMusicTagAlbumDiffer = false;
+                                  }}),
+    [](const testing::TestParamInfo<TPairwiseCase>& info) { return std::string(info.param.Label); });
+
+} // namespace
+} // namespace ts
