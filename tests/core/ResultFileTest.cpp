@@ -249,7 +249,7 @@ TEST_F(ResultFileTest, FilesThatAreNoResultFilesFailAndLeaveTheListEmpty)
     }
 }
 
-TEST_F(ResultFileTest, BadPercentageThrowsConvertErrorAndLeavesTheListEmpty)
+TEST_F(ResultFileTest, BadPercentageFailsTheLoadNamingTheKeyAndLeavesTheListEmpty)
 {
     std::string options = options_.WriteText();
     const std::string key = "<FilePropertyNamePercent=77>";
@@ -257,7 +257,12 @@ TEST_F(ResultFileTest, BadPercentageThrowsConvertErrorAndLeavesTheListEmpty)
     const std::string path =
         tree_.File("bad.qbr", list_.Request.ToText(true) + "\r\n" + options + "\r\n1\r\n<Main_Path=/a/><Main_FileName=x>\r\n");
     loaded_.AddFile("/stale/", "stale", kNoArchiveLink, 1);
-    EXPECT_THROW(loaded_.LoadFromFile(path, progress_), EConvertError);
+    try {
+        loaded_.LoadFromFile(path, progress_);
+        ADD_FAILURE() << "the load went through";
+    } catch (const EResultFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("FilePropertyNamePercent"), std::string::npos) << error.what();
+    }
     EXPECT_EQ(loaded_.Count(), 0);
 }
 

@@ -179,7 +179,11 @@ void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)
 
         const bool escaped = IsEscapedRequestLine(lines[0]);
         Request.ReadText(lines[0]);
-        options_.ReadText(lines.size() > 1 ? lines[1] : std::string_view());
+        try {
+            options_.ReadText(lines.size() > 1 ? lines[1] : std::string_view());
+        } catch (const EConvertError& error) {
+            throw EResultFileError(ErrorText(path, std::string("damaged options line: ") + error.what()));
+        }
 
         progress.Bar = TProgressBar{0, static_cast<std::int64_t>(lines.size()), 0};
         progress.SetStep(238);
