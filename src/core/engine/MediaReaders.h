@@ -1,0 +1,105 @@
+#pragma once
+// What the engine needs from the media libraries: pictures, music tags, ZIP and
+// RAR archives and the music library. They live in a module of their own that is
+// loaded on first use, so a search that needs none of them never loads Qt's
+// image readers, TagLib or libarchive, and stays small.
+
+#include "engine/CompareImage.h"
+#include "engine/FileRecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+// A picture drawn into a Width x Height canvas of 24-bit pixels (R, G, B per pixel,
+// rows without padding), with the picture's own size as decoded.
+struct TPictureCanvas {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+};
+
+// A file's bytes when they come from an archive instead of the disk; the name
+// (with its extension) tells the format.
+struct TMemoryFile {
+    std::string_view Name;
+    std::span<const char> Data;
+};
+
+// One member as an archive lists it.
+struct TArcItem {
+    std::string ArcName;      // stored path inside the archive, "/"-separated
+    std::int64_t ArcSize = 0; // unpacked size
+};
+
+// Receives the members of an archive as they are unpacked.
+class TMemberSink {
+public:
+    virtual ~TMemberSink() = default;
+    // member is the position in ListMembers' list.
+    virtual void Begin(std::size_t member, const TArcItem& item) = 0;
+    virtual void Data(std::span<const char> bytes) = 0;
+    // complete: the read ended cleanly with as many bytes as the entry declares;
+    // false for a damaged member or one the password does not open.
+    virtual void End(bool complete) = 0;
+    // Checked between blocks: true stops the unpacking.
+    virtual bool Cancelled() const { return false; }
+};
+
+// The music library (an iTunes / Music "Library.xml") cannot be read.
+class ELibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The media module is missing or broken.
+class EMediaUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TMediaReaders {
+public:
+    virtual ~TMediaReaders() = default;
+
+    // Upper-cased image extensions with their dot (".JPG"), sorted: what the loader decodes.
+    virtual const std::vector<std::string>& ImageExtensions() const = 0;
+    // Draws the picture stretched (fit off) or scaled down to fit (fit on); nothing when
+    // it cannot be decoded. JPEG pictures are decoded at one eighth when fit is off.
+    virtual std::optional<TPictureCanvas> RenderPicture(const std::string& path, int width, int height, bool fit) = 0;
+    virtual std::optional<TPictureCanvas> RenderPicture(const TMemoryFile& file, int width, int height, bool fit) = 0;
+
+    // Fills the tag (all five fields cleared first); false when the file is no
+    // readable music file. Never throws for a damaged file.
+    virtual bool ReadMusicTag(const std::string& path, TMusicTag& tag) = 0;
+    virtual bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) = 0;
+
+    // ".ZIP", or ".EXE" carrying a ZIP archive.
+    virtual bool IsZipArchive(const std::string& path) = 0;
+    // Members in listing order; an archive that cannot be opened has none. Zero-length
+    // RAR entries, folders and links are not members.
+    virtual std::vector<TArcItem> ListMembers(const std::string& path) = 0;
+    // Streams every member that ListMembers lists, in the same order, to the sink.
+    virtual void ReadMembers(const std::string& path, TMemberSink& sink) = 0;
+
+    // Full paths of the library's file tracks, in library order.
+    virtual std::vector<std::string> LibraryTrackPaths(const std::string& libraryFile) = 0;
+    // Removes the first file track at that path; rewrites the library atomically and
+    // keeps one backup. False when no track has that path.
+    virtual bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path) = 0;
+};
+
+// The media module, loaded on the first call; throws EMediaUnavailable.
+TMediaReaders& MediaReaders();
+// For programs and tests that link the module themselves.
+void SetMediaReaders(TMediaReaders* readers);
+
+} // namespace ts
