@@ -1,7 +1,7 @@
 // The entry point of the media module: the engine's TMediaReaders over the
 // picture loader, the tag reader, the archive reader and the music library.
 
-#include "engine/MediaReaders.h"
+#include "media/MediaModule.h"
 
 namespace ts {
 namespace {
@@ -27,7 +27,7 @@ public:
 } // namespace
 } // namespace ts
 
-extern "C" __attribute__((visibility("default"))) ts::TMediaReaders* TwinSifterMediaReaders()
+ts::TMediaReaders* TwinSifterMediaReaders()
 {
     static ts::TMediaModule module;
     return &module;
