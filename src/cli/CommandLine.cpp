@@ -184,6 +184,20 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.FilePropertyNamePercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 20, 100));
         else if (argument == "--ext-percent")
             options.FilePropertyExtPercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 20, 100));
+        else if (argument == "--artist-percent")
+            options.MusicTagArtistPercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 50, 100));
+        else if (argument == "--title-percent")
+            options.MusicTagSongPercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 20, 100));
+        else if (argument == "--no-artist")
+            options.UseMusicTagArtist = false;
+        else if (argument == "--no-title")
+            options.UseMusicTagSong = false;
+        else if (argument == "--any-album")
+            options.UseMusicTagAlbumDiffer = false;
+        else if (argument == "--archives")
+            line.Archive = "zr";
+        else if (argument == "--library")
+            line.LibraryFile = Absolute(reader.Value(argument));
         else if (argument == "--no-name")
             options.UseFilePropertyName = false;
         else if (argument == "--no-ext")
@@ -206,8 +220,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.ResultPath = positional.front();
         return line;
     }
-    if (positional.empty())
-        throw EUsageError("find needs at least one folder");
+    if (positional.empty() && line.LibraryFile.empty())
+        throw EUsageError("find needs at least one folder or --library");
     for (const std::string& folder : positional) {
         if (!IsFolder(folder))
             throw EUsageError("not a folder: " + folder);
@@ -216,6 +230,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const TSearchOptions& options = line.Options;
     if (!options.UseFilePropertyName && !options.UseFilePropertyExt && !options.UseFilePropertySize)
         throw EUsageError("--no-name, --no-ext and --no-size together leave nothing to compare");
+    if (!options.UseMusicTagArtist && !options.UseMusicTagSong)
+        throw EUsageError("--no-artist and --no-title together leave nothing to compare");
     if (line.Filter.MaskOn) {
         try {
             line.Filter.Validate();
@@ -236,6 +252,8 @@ Search methods:
   --methods LIST        comma-separated: content, image, music, property, empty,
                         unreadable, or 1 to 6 (default: content)
   --exclude FOLDER      never enter this folder (repeatable)
+  --archives            also look inside ZIP (and self-extracting ZIP) and RAR archives
+  --library FILE        also search the files of a music library ("Library.xml")
 Filter (files that fail are not collected):
   --include-mask MASKS  ";"-separated masks the name must match, e.g. "*.jpg;*.png"
   --exclude-mask MASKS  masks the name must not match
@@ -250,9 +268,15 @@ Property method (same name and size):
   --ext-percent N       extensions must agree to N % (20-100, default 100)
   --no-name, --no-ext, --no-size   leave that comparison out
   --duplicate-folders   also report folders whose files are all duplicates
+Music method (same tags):
+  --artist-percent N    artists must agree to N % (50-100, default 100)
+  --title-percent N     titles must agree to N % (20-100, default 100)
+  --no-artist, --no-title   leave that comparison out
+  --any-album           tracks of different albums may match
 Output:
   --save FILE.qbr       save the result file
-  --json                print one JSON document instead of text; file names that
+  --json                print one JSON document instead of text; an archive member
+                        is "ARCHIVE -> MEMBER"; file names that
                         are not valid UTF-8 carry each invalid byte 0xHH as the
                         escape \udcHH (reversible, like Python's surrogateescape)
 

@@ -26,6 +26,8 @@ struct TCommandLine {
     TMethodSet Methods;
     TSearchFilter Filter;
     TSearchOptions Options;
+    std::string Archive;     // "zr" with --archives
+    std::string LibraryFile; // --library
     std::string SavePath;
     std::string ResultPath; // for open
     bool Json = false;

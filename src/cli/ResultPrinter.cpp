@@ -79,7 +79,7 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
                 std::fprintf(out, "  %14s  ", FormatSizeKb(list[index].Item.Size).c_str());
-                PrintPath(out, list.FullPath(index));
+                PrintPath(out, list.DisplayPath(index));
                 std::fputc('\n', out);
             }
         }
@@ -117,7 +117,7 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
                 json += k == span.First ? "" : ",";
-                json += "{\"path\":" + JsonString(list.FullPath(index))
+                json += "{\"path\":" + JsonString(list.DisplayPath(index))
                     + ",\"size\":" + std::to_string(list[index].Item.Size) + "}";
             }
             json += "]}";

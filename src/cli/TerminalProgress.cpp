@@ -69,6 +69,12 @@ void TTerminalProgress::Tick(const std::string& suffix)
     drawn_ = true;
 }
 
+void TTerminalProgress::Warning(const std::string& message)
+{
+    Done();
+    std::fprintf(stderr, "twinsifter-cli: warning: %s\n", message.c_str());
+}
+
 void TTerminalProgress::Done()
 {
     if (drawn_) {

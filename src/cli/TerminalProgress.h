@@ -16,6 +16,7 @@ public:
 
     void Tick(const std::string& suffix) override;
     void SetStep(int textId) override;
+    void Warning(const std::string& message) override;
     // Clears the progress line before other output.
     void Done();
 

@@ -26,7 +26,8 @@ int Run(const TCommandLine& line)
     TTerminalProgress progress;
 
     if (line.Command == TCommand::Find) {
-        list.SetRequest(line.Methods, line.Folders, false, "", line.Excluded);
+        list.SetRequest(line.Methods, line.Folders, !line.LibraryFile.empty(), line.Archive, line.Excluded);
+        list.LibraryFile = line.LibraryFile;
         RunFileSearch(list, nullptr, rows, progress);
         if (!line.SavePath.empty())
             list.SaveToFile(line.SavePath);

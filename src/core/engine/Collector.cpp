@@ -1,5 +1,7 @@
 #include "engine/Collector.h"
 
+#include "engine/ArchiveKinds.h"
+#include "engine/MediaReaders.h"
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
@@ -134,12 +136,8 @@ void TFileCollector::ListFolder(const std::string& folder, std::vector<std::stri
                 const TFileDetails details = DetailsOf(info, name);
                 if (passes && filter.NeedsDetails())
                     passes = filter.MatchDate(details) && filter.MatchAttributes(details);
-                const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
-                const bool remember = rememberEveryFile_ || info.stx_nlink > 1;
-                if (passes && (!remember || seenFiles_.insert(id).second)) {
-                    const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
-                    ApplyDetails(list_[index], details);
-                }
+                if (passes)
+                    AddFile(folder, name, info, true);
             }
         }
         CountEntry();
@@ -147,7 +145,32 @@ void TFileCollector::ListFolder(const std::string& folder, std::vector<std::stri
     closedir(dir);
 }
 
-void TFileCollector::AddChosenFile(const std::string& path)
+void TFileCollector::AddFile(const std::string& folder, std::string_view name, const struct statx& info,
+                             bool openArchive)
+{
+    const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+    const bool remember = rememberEveryFile_ || info.stx_nlink > 1;
+    if (remember && !seenFiles_.insert(id).second)
+        return;
+    const auto size = static_cast<std::int64_t>(info.stx_size);
+    const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
+    ApplyDetails(list_[index], DetailsOf(info, name));
+    if (openArchive && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
+        AddArchiveMembers(index);
+}
+
+void TFileCollector::AddArchiveMembers(std::int32_t archive)
+{
+    list_[archive].ArchiveLink = archive;
+    for (const TArcItem& member : MediaReaders().ListMembers(list_.FullPath(archive))) {
+        const std::size_t slash = member.ArcName.rfind('/');
+        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        list_.AddFile(std::string_view(member.ArcName).substr(0, nameStart),
+                      std::string_view(member.ArcName).substr(nameStart), archive, member.ArcSize);
+    }
+}
+
+void TFileCollector::AddFileByPath(const std::string& path, TPathSource source)
 {
     std::string text(TrimBlanks(path));
     while (text.size() > 1 && text.back() == '/')
@@ -159,15 +182,27 @@ void TFileCollector::AddChosenFile(const std::string& path)
     struct statx info {};
     if (statx(AT_FDCWD, text.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) == 0
         && S_ISREG(info.stx_mode)) {
-        const auto size = static_cast<std::int64_t>(info.stx_size);
-        const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
-        if (list_.Filter().Alternatives.Match(name, size) && list_.IndexOfPath(text) == -1
-            && seenFiles_.insert(id).second) {
-            const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
-            ApplyDetails(list_[index], DetailsOf(info, name));
-        }
+        const bool chosen = source == TPathSource::ChosenFile;
+        // Library tracks pass neither the user filter nor the archive recognition.
+        if (!chosen
+            || (list_.Filter().Alternatives.Match(name, static_cast<std::int64_t>(info.stx_size))
+                && list_.IndexOfPath(text) == -1))
+            AddFile(folder, name, info, chosen);
     }
     CountEntry();
+}
+
+void TFileCollector::AddLibraryTracks(const std::string& libraryFile)
+{
+    std::vector<std::string> tracks;
+    try {
+        tracks = MediaReaders().LibraryTrackPaths(libraryFile);
+    } catch (const std::exception& error) {
+        // The search goes on without the library.
+        progress_.Warning(error.what());
+    }
+    for (const std::string& track : tracks)
+        AddFileByPath(track, TPathSource::LibraryTrack);
 }
 
 void TFileCollector::CountEntry()
@@ -189,12 +224,16 @@ void TFileCollector::Finish()
 void TUseFileList::Collect(const std::vector<std::string>* chosenFiles, TProgress& progress)
 {
     filter_.Validate();
-    TFileCollector collector(*this, progress, chosenFiles != nullptr && !chosenFiles->empty());
+    // Files added after the walk must be recognised when the walk found them already.
+    const bool later = (chosenFiles != nullptr && !chosenFiles->empty()) || UseITunes;
+    TFileCollector collector(*this, progress, later);
     for (const std::string& folder : Request.PathsInclude)
         collector.WalkFolder(folder);
     if (chosenFiles)
         for (const std::string& path : *chosenFiles)
-            collector.AddChosenFile(path);
+            collector.AddFileByPath(path, TFileCollector::TPathSource::ChosenFile);
+    if (UseITunes)
+        collector.AddLibraryTracks(LibraryFile);
     collector.Finish();
 }
 

@@ -6,9 +6,12 @@
 // reached by a second path (hard links, bind mounts, nested folders) is taken once.
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+struct statx;
 
 namespace ts {
 
@@ -21,8 +24,14 @@ public:
     // file must be known by its node, not only those with several links.
     TFileCollector(TUseFileList& list, TProgress& progress, bool rememberEveryFile);
 
+    enum class TPathSource { ChosenFile, LibraryTrack };
+
     void WalkFolder(const std::string& folder);
-    void AddChosenFile(const std::string& path);
+    // A chosen file passes the alternative test and is added once; a library track
+    // passes as it is.
+    void AddFileByPath(const std::string& path, TPathSource source);
+    // Tracks of the music library; a library that cannot be read is reported and left out.
+    void AddLibraryTracks(const std::string& libraryFile);
     // The final tick of the collection.
     void Finish();
 
@@ -37,6 +46,9 @@ private:
     };
 
     bool IsSkippedFolder(const std::string& folder) const;
+    // Adds a regular file unless it was reached before; an enabled archive's members follow it.
+    void AddFile(const std::string& folder, std::string_view name, const struct statx& info, bool openArchive);
+    void AddArchiveMembers(std::int32_t archive);
     void ListFolder(const std::string& folder, std::vector<std::string>& queue);
     void CountEntry();
 

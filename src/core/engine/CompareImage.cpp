@@ -1,8 +1,11 @@
 #include "engine/CompareImage.h"
 
 #include "engine/KeyValueText.h"
+#include "engine/MediaReaders.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace ts {
 
@@ -21,7 +24,69 @@ std::int64_t ReadInt32(std::string_view text, std::string_view key)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
+template <typename TSource>
+bool ComputeFrom(TDataImage& image, const TSource& source)
+{
+    const std::optional<TPictureCanvas> canvas =
+        MediaReaders().RenderPicture(source, TDataImage::kCanvasWidth, TDataImage::kCanvasHeight, false);
+    if (!canvas || canvas->PictureWidth < TDataImage::kSmallestPicture
+        || canvas->PictureHeight < TDataImage::kSmallestPicture)
+        return false;
+    image = TDataImage::FromCanvas(*canvas);
+    return image.IsValid();
+}
+
 } // namespace
+
+TDataImage TDataImage::FromCanvas(const TPictureCanvas& canvas)
+{
+    TDataImage image;
+    if (canvas.Width != kCanvasWidth || canvas.Height != kCanvasHeight
+        || canvas.Rgb.size() != static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight * 3)
+        return image;
+    const double cellWidth = static_cast<double>(kCanvasWidth) / kColumns;  // 30
+    const double cellHeight = static_cast<double>(kCanvasHeight) / kRows;   // 28.75
+    const int roundWidth = static_cast<int>(std::lround(cellWidth));        // 30
+    const int roundHeight = static_cast<int>(std::lround(cellHeight));      // 29
+    std::int64_t total = 0;
+    for (int y = 0; y < kCanvasHeight; ++y) {
+        for (int x = 0; x < kCanvasWidth; ++x) {
+            const std::uint8_t* pixel = &canvas.Rgb[(static_cast<std::size_t>(y) * kCanvasWidth + x) * 3];
+            const int v = 1000 - (pixel[0] + pixel[1] + pixel[2]);
+            total += v;
+            // Only the cells around the pixel's rounded position are tried; the window
+            // comes from the rounded row height, so a few rows fall in no cell at all.
+            const int firstColumn = std::max(1, x / roundWidth - 1);
+            const int firstRow = std::max(1, y / roundHeight - 1);
+            bool placed = false;
+            for (int i = firstColumn; i <= std::min(firstColumn + 2, kColumns) && !placed; ++i)
+                for (int j = firstRow; j <= std::min(firstRow + 2, kRows) && !placed; ++j)
+                    if ((i - 1) * cellWidth <= x && x < i * cellWidth && (j - 1) * cellHeight <= y && y < j * cellHeight) {
+                        image.Cells[i - 1][j - 1].Mean += v;
+                        ++image.Cells[i - 1][j - 1].Count;
+                        placed = true;
+                    }
+        }
+    }
+    for (auto& column : image.Cells)
+        for (TCell& cell : column) {
+            if (cell.Count == 0)
+                return TDataImage();
+            cell.Mean = 1000 * cell.Mean / cell.Count;
+        }
+    image.CRC = 1000 * total / 23000;
+    return image;
+}
+
+bool TDataImage::Compute(const std::string& path)
+{
+    return ComputeFrom(*this, path);
+}
+
+bool TDataImage::Compute(const TMemoryFile& file)
+{
+    return ComputeFrom(*this, file);
+}
 
 std::string TDataImage::ToText() const
 {

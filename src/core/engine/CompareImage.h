@@ -8,6 +8,9 @@
 
 namespace ts {
 
+struct TMemoryFile;
+struct TPictureCanvas;
+
 class TDataImage {
 public:
     static constexpr int kColumns = 10;
@@ -24,6 +27,18 @@ public:
     std::array<std::array<TCell, kRows>, kColumns> Cells{};
 
     bool IsValid() const { return CRC != 0; }
+
+    static constexpr int kCanvasWidth = 300;
+    static constexpr int kCanvasHeight = 230;
+    // Pictures smaller than this in either direction (as decoded) get no signature.
+    static constexpr int kSmallestPicture = 35;
+
+    // The signature of a 300 x 230 canvas; invalid (CRC 0) for any other canvas.
+    static TDataImage FromCanvas(const TPictureCanvas& canvas);
+    // Renders the picture through the media module; false, and *this unchanged, when
+    // it cannot be decoded or is too small.
+    bool Compute(const std::string& path);
+    bool Compute(const TMemoryFile& file);
 
     // "<CRC=..>" then "<p" i j "=" mean ">" "<c" i j "=" count ">" for i 1..10, j 1..8.
     std::string ToText() const;

@@ -5,6 +5,8 @@
 #include "engine/UsePropertyFile.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -110,13 +112,41 @@ private:
     std::vector<TMusicKey> keys_;
 };
 
+// Images are similar only when every cell's mean agrees to 90 %, so two similar
+// images lie in the same or a neighbouring band of width 1/0.9 in every cell.
+// Indexing four cells spread over the picture by band leaves a seed few candidates
+// to compare; the matching itself stays TDataImage::Similar.
 class TImageMatcher final : public TPairwiseMatcher {
 public:
     TImageMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions)
     {
         for (const std::int32_t index : positions)
             images_.push_back(list[index].Image.get());
-        SetBlockingKeys(std::vector<std::string>(positions.size()));
+        for (std::size_t position = 0; position < images_.size(); ++position)
+            index_[Key(Bands(position))].push_back(static_cast<std::uint32_t>(position));
+    }
+
+    void ForEachLaterCandidate(std::size_t k, const std::function<void(std::size_t)>& visit) const override
+    {
+        const TBands bands = Bands(k);
+        std::vector<std::uint32_t> candidates;
+        TBands neighbour{};
+        for (int step = 0; step < 81; ++step) { // 3^4 neighbouring bands
+            int rest = step;
+            for (std::size_t d = 0; d < kIndexedCells.size(); ++d, rest /= 3)
+                neighbour[d] = bands[d] == kZeroBand ? kZeroBand : bands[d] + rest % 3 - 1;
+            const auto found = index_.find(Key(neighbour));
+            if (found == index_.end())
+                continue;
+            const std::vector<std::uint32_t>& list = found->second;
+            for (auto it = std::upper_bound(list.begin(), list.end(), static_cast<std::uint32_t>(k)); it != list.end(); ++it)
+                candidates.push_back(*it);
+        }
+        // Neighbouring bands can share a list (a zero band is its own only neighbour).
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (const std::uint32_t candidate : candidates)
+            visit(candidate);
     }
 
     bool Matches(std::size_t seed, std::size_t candidate) const override
@@ -125,7 +155,32 @@ public:
     }
 
 private:
+    static constexpr std::array<std::pair<int, int>, 4> kIndexedCells{{{2, 2}, {7, 2}, {2, 5}, {7, 5}}};
+    static constexpr int kZeroBand = -1000000; // a mean of 0 agrees only with 0
+    using TBands = std::array<int, 4>;
+
+    TBands Bands(std::size_t position) const
+    {
+        // A hair wider than 1/0.9, so rounding never puts agreeing means two bands apart.
+        static const double width = std::log(1.0 / 0.9) * 1.001;
+        TBands bands{};
+        for (std::size_t d = 0; d < kIndexedCells.size(); ++d) {
+            const auto mean = static_cast<std::uint32_t>(images_[position]->Cells[kIndexedCells[d].first][kIndexedCells[d].second].Mean);
+            bands[d] = mean == 0 ? kZeroBand : static_cast<int>(std::floor(std::log(static_cast<double>(mean)) / width));
+        }
+        return bands;
+    }
+
+    static std::uint64_t Key(const TBands& bands)
+    {
+        std::uint64_t key = 0;
+        for (const int band : bands)
+            key = key * 0x100000001B3ull ^ static_cast<std::uint32_t>(band);
+        return key;
+    }
+
     std::vector<const TDataImage*> images_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> index_;
 };
 
 } // namespace

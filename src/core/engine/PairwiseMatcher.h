@@ -20,7 +20,7 @@ public:
     virtual ~TPairwiseMatcher() = default;
 
     // visit(j) for every position j > k that may match position k, ascending.
-    void ForEachLaterCandidate(std::size_t k, const std::function<void(std::size_t)>& visit) const;
+    virtual void ForEachLaterCandidate(std::size_t k, const std::function<void(std::size_t)>& visit) const;
     // Whether the record at position candidate matches the seed at position seed.
     virtual bool Matches(std::size_t seed, std::size_t candidate) const = 0;
 

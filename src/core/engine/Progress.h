@@ -21,6 +21,10 @@ public:
     // EMyHalt; called on the thread that runs the work, never from a worker.
     virtual void Tick(const std::string& suffix) = 0;
 
+    // Something went wrong that does not stop the work (a music library that cannot
+    // be read, say): the front end shows it.
+    virtual void Warning(const std::string& message) { (void)message; }
+
     // The step label: a language text ID (2042 collecting, 2043 reading, 2044 grouping, ...).
     virtual void SetStep(int textId) { (void)textId; }
 
@@ -32,6 +36,11 @@ public:
 class TNullProgress final : public TProgress {
 public:
     void Tick(const std::string&) override {}
+    static TNullProgress& Instance()
+    {
+        thread_local TNullProgress progress;
+        return progress;
+    }
 };
 
 } // namespace ts

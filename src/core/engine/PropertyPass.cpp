@@ -2,6 +2,7 @@
 
 #include "engine/Checksums.h"
 #include "engine/FileReading.h"
+#include "engine/MediaPass.h"
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "engine/WorkerPool.h"
@@ -334,27 +335,29 @@ void TPropertyPass::Tick(std::size_t candidate)
 void TUseFileList::ReadProperties(TProgress& progress)
 {
     TPropertyPass(*this, progress).Run();
+    TMediaPass(*this, progress).Run();
 }
 
 void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& path)
 {
     TUseFileProperty& record = (*this)[index];
-    const bool content = Request.WhatFind.Contains(smContent) && !record.UniqueSize;
-    if (!content)
-        return;
-    TFileReader reader(path.empty() ? FullPath(index) : path);
-    TChecksumPair checksums;
-    std::vector<char> buffer(kReadBuffer);
-    static const std::atomic<bool> never{false};
-    if (!reader.ReadAll(buffer, record.Item.Size, never,
-                        [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
-        record.SetReadError();
-        return;
+    const std::string fullPath = path.empty() ? FullPath(index) : path;
+    if (Request.WhatFind.Contains(smContent) && !record.UniqueSize) {
+        TFileReader reader(fullPath);
+        TChecksumPair checksums;
+        std::vector<char> buffer(kReadBuffer);
+        static const std::atomic<bool> never{false};
+        if (!reader.ReadAll(buffer, record.Item.Size, never,
+                            [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
+            record.SetReadError();
+            return;
+        }
+        const TContentChecksums result = checksums.Finish();
+        record.Item.Code = result.Code;
+        record.Item.MD5 = result.MD5;
+        record.WhatRead_Code = true;
     }
-    const TContentChecksums result = checksums.Finish();
-    record.Item.Code = result.Code;
-    record.Item.MD5 = result.MD5;
-    record.WhatRead_Code = true;
+    TMediaPass(*this, TNullProgress::Instance()).ReadFile(index, fullPath);
 }
 
 } // namespace ts

@@ -2,6 +2,9 @@
 
 #include "shell/Diverse.h"
 
+#include <algorithm>
+#include <array>
+
 namespace ts {
 
 std::string TMethodSet::ToText() const
@@ -22,6 +25,12 @@ TMethodSet TMethodSet::FromText(std::string_view text)
     return set;
 }
 
+std::string_view FileNameOfPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string_view FileExtension(std::string_view name)
 {
     const std::size_t dot = name.rfind('.');
@@ -33,10 +42,25 @@ std::string_view FileStem(std::string_view name)
     return name.substr(0, name.size() - FileExtension(name).size());
 }
 
+namespace {
+
+// What TagLib reads. Raw ADTS ".AAC" is left out: TagLib 1.13 finds no length in it.
+constexpr std::array<std::string_view, 10> kMusicExtensions{
+    ".APE", ".FLAC", ".M4A", ".M4B", ".MP3", ".OGA", ".OGG", ".OPUS", ".WMA", ".WV"};
+static_assert(std::ranges::is_sorted(kMusicExtensions));
+
+} // namespace
+
 bool IsMusicFileName(std::string_view name)
 {
     const std::string ext = AsciiUpper(FileExtension(name));
-    return ext == ".MP3" || ext == ".WMA" || ext == ".OGG";
+    return std::ranges::binary_search(kMusicExtensions, std::string_view(ext));
+}
+
+const std::vector<std::string>& MusicExtensions()
+{
+    static const std::vector<std::string> list(kMusicExtensions.begin(), kMusicExtensions.end());
+    return list;
 }
 
 } // namespace ts

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -37,8 +38,13 @@ private:
     std::bitset<kLastMethod + 1> bits_;
 };
 
-// Music files are those with one of these upper-cased extensions.
+// Music files are those whose upper-cased extension is in MusicExtensions().
 bool IsMusicFileName(std::string_view name);
+// Upper-cased, with their dot (".MP3"), sorted.
+const std::vector<std::string>& MusicExtensions();
+
+// The part of a path after its last "/".
+std::string_view FileNameOfPath(std::string_view path);
 
 // The extension from the last "." on, dot included; empty without a dot.
 std::string_view FileExtension(std::string_view name);

@@ -14,6 +14,14 @@ std::string TUseFileList::FullPath(std::int32_t index) const
     return path;
 }
 
+std::string TUseFileList::DisplayPath(std::int32_t index) const
+{
+    const TUseFileProperty& record = (*this)[index];
+    if (record.IsArchiveMember(index))
+        return FullPath(record.ArchiveLink) + " -> " + FullPath(index);
+    return FullPath(index);
+}
+
 const std::string& TUseFileList::FullPath(std::int32_t index, std::string& out) const
 {
     const TFileItem& item = (*this)[index].Item;

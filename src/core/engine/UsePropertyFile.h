@@ -36,12 +36,15 @@ public:
 
     TFilter Request;
     bool UseITunes = false;
+    std::string LibraryFile; // the music library read when UseITunes is set
     FolderTable Folders;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(files_.size()); }
     TUseFileProperty& operator[](std::int32_t index) { return files_[static_cast<std::size_t>(index)]; }
     const TUseFileProperty& operator[](std::int32_t index) const { return files_[static_cast<std::size_t>(index)]; }
     std::string FullPath(std::int32_t index) const;
+    // For showing: an archive member as "archive path -> member path".
+    std::string DisplayPath(std::int32_t index) const;
     // The same into a buffer that is reused, for loops over many files.
     const std::string& FullPath(std::int32_t index, std::string& out) const;
 

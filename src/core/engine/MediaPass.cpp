@@ -1,0 +1,225 @@
+#include "engine/MediaPass.h"
+
+#include "engine/Checksums.h"
+#include "engine/MediaReaders.h"
+#include "engine/Progress.h"
+#include "engine/UsePropertyFile.h"
+#include "engine/WorkerPool.h"
+#include "shell/Diverse.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace ts {
+
+namespace {
+
+// Members larger than this are not decoded for tags or pictures: they are held in
+// memory while they are decoded.
+constexpr std::size_t kLargestDecodedMember = 256u << 20;
+
+bool IsImageFileName(std::string_view name)
+{
+    const std::vector<std::string>& extensions = MediaReaders().ImageExtensions();
+    return std::binary_search(extensions.begin(), extensions.end(), AsciiUpper(FileExtension(name)));
+}
+
+// The tags and the signature, from a path or from bytes in memory.
+template <typename TSource>
+void ReadTagsAndImage(TUseFileProperty& record, bool tags, bool image, const TSource& source)
+{
+    if (tags && MediaReaders().ReadMusicTag(source, record.EditMusicTag()))
+        record.WhatRead_Mp3 = true;
+    if (image) {
+        if (!record.Image)
+            record.Image = std::make_unique<TDataImage>();
+        record.Image->Compute(source);
+    }
+}
+
+// Everything the chosen methods need from one member, fed as the archive is unpacked.
+class TMemberReader final : public TMemberSink {
+public:
+    TMemberReader(TUseFileList& list, bool tags, bool images, bool content, const std::atomic<bool>& cancelled)
+        : list_(list), tags_(tags), images_(images), content_(content), cancelled_(cancelled)
+    {
+    }
+
+    // member → record index, or -1 for a member that needs nothing.
+    std::vector<std::int32_t> Records;
+    std::vector<bool> Seen;
+
+    void Begin(std::size_t member, const TArcItem&) override
+    {
+        current_ = member < Records.size() ? Records[member] : -1;
+        if (current_ < 0)
+            return;
+        Seen[member] = true;
+        const TUseFileProperty& record = list_[current_];
+        wantsContent_ = content_ && !record.UniqueSize;
+        wantsBytes_ = (tags_ && IsMusicFileName(record.Item.FileName))
+            || (images_ && IsImageFileName(record.Item.FileName));
+        checksums_ = wantsContent_ ? std::make_unique<TChecksumPair>() : nullptr;
+        bytes_.clear();
+        tooLarge_ = false;
+    }
+
+    void Data(std::span<const char> data) override
+    {
+        if (current_ < 0)
+            return;
+        if (checksums_)
+            checksums_->Update(data.data(), data.size());
+        if (wantsBytes_ && !tooLarge_) {
+            tooLarge_ = bytes_.size() + data.size() > kLargestDecodedMember;
+            if (tooLarge_)
+                bytes_ = {};
+            else
+                bytes_.insert(bytes_.end(), data.begin(), data.end());
+        }
+    }
+
+    void End(bool complete) override
+    {
+        if (current_ < 0)
+            return;
+        TUseFileProperty& record = list_[current_];
+        current_ = -1;
+        if (!complete) {
+            record.SetReadError();
+            return;
+        }
+        if (checksums_) {
+            const TContentChecksums result = checksums_->Finish();
+            record.Item.Code = result.Code;
+            record.Item.MD5 = result.MD5;
+            record.WhatRead_Code = true;
+        }
+        if (!wantsBytes_ || tooLarge_)
+            return;
+        ReadTagsAndImage(record, tags_ && IsMusicFileName(record.Item.FileName),
+                         images_ && IsImageFileName(record.Item.FileName), TMemoryFile{record.Item.FileName, bytes_});
+    }
+
+    bool Cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
+
+private:
+    TUseFileList& list_;
+    bool tags_, images_, content_;
+    const std::atomic<bool>& cancelled_;
+    std::int32_t current_ = -1;
+    bool wantsContent_ = false;
+    bool wantsBytes_ = false;
+    bool tooLarge_ = false;
+    std::unique_ptr<TChecksumPair> checksums_;
+    std::vector<char> bytes_;
+};
+
+} // namespace
+
+TMediaPass::TMediaPass(TUseFileList& list, TProgress& progress)
+    : list_(list), progress_(progress), tags_(list.Request.WhatFind.Contains(smMusicTag)),
+      images_(list.Request.WhatFind.Contains(smImage)), content_(list.Request.WhatFind.Contains(smContent))
+{
+}
+
+bool TMediaPass::NeedsTags(std::int32_t index) const
+{
+    return tags_ && IsMusicFileName(list_[index].Item.FileName);
+}
+
+bool TMediaPass::NeedsImage(std::int32_t index) const
+{
+    return images_ && IsImageFileName(list_[index].Item.FileName);
+}
+
+bool TMediaPass::NeedsContent(std::int32_t index) const
+{
+    return content_ && !list_[index].UniqueSize;
+}
+
+bool TMediaPass::NeedsAnything(std::int32_t index) const
+{
+    return NeedsContent(index) || NeedsTags(index) || NeedsImage(index);
+}
+
+void TMediaPass::Run()
+{
+    ReadFiles();
+    if (!list_.Request.Archive.empty())
+        ReadArchives();
+}
+
+void TMediaPass::ReadFiles()
+{
+    if (!tags_ && !images_)
+        return;
+    std::vector<std::int32_t> wanted;
+    for (std::int32_t i = 0; i < list_.Count(); ++i)
+        if (!list_[i].IsArchiveMember(i) && (NeedsTags(i) || NeedsImage(i)))
+            wanted.push_back(i);
+    if (wanted.empty())
+        return;
+    TWorkerPool pool;
+    std::vector<std::string> paths(pool.Threads());
+    pool.Run(
+        wanted.size(),
+        [&](std::size_t job, std::size_t worker) {
+            ReadFile(wanted[job], list_.FullPath(wanted[job], paths[worker]));
+        },
+        [&](std::size_t done) { progress_.Tick(" (" + std::to_string(wanted[done == 0 ? 0 : done - 1]) + ")"); });
+}
+
+void TMediaPass::ReadFile(std::int32_t index, const std::string& path)
+{
+    ReadTagsAndImage(list_[index], NeedsTags(index), NeedsImage(index), path);
+}
+
+void TMediaPass::ReadArchives()
+{
+    // Each archive with the members that need reading, in list order.
+    std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> archives;
+    for (std::int32_t i = 0; i < list_.Count(); ++i) {
+        const TUseFileProperty& record = list_[i];
+        if (record.IsArchive(i))
+            archives.push_back({i, {}});
+        else if (record.IsArchiveMember(i) && !archives.empty() && archives.back().first == record.ArchiveLink
+                 && NeedsAnything(i))
+            archives.back().second.push_back(i);
+    }
+    std::erase_if(archives, [](const auto& archive) { return archive.second.empty(); });
+    if (archives.empty())
+        return;
+    TWorkerPool pool;
+    pool.Run(
+        archives.size(),
+        [&](std::size_t job, std::size_t) { ReadArchive(archives[job].first, archives[job].second, pool.Cancelled()); },
+        [&](std::size_t done) {
+            progress_.Tick(" (" + std::to_string(archives[done == 0 ? 0 : done - 1].first) + ")");
+        });
+    for (std::size_t job = 0; job < archives.size(); ++job)
+        if (pool.Failed(job))
+            for (const std::int32_t member : archives[job].second)
+                list_[member].SetReadError();
+}
+
+void TMediaPass::ReadArchive(std::int32_t archive, const std::vector<std::int32_t>& members,
+                             const std::atomic<bool>& cancelled)
+{
+    // Members were added right behind their archive, in listing order.
+    std::int32_t last = archive;
+    while (last + 1 < list_.Count() && list_[last + 1].ArchiveLink == archive)
+        ++last;
+    TMemberReader reader(list_, tags_, images_, content_, cancelled);
+    reader.Records.assign(static_cast<std::size_t>(last - archive), -1);
+    reader.Seen.assign(reader.Records.size(), false);
+    for (const std::int32_t member : members)
+        reader.Records[static_cast<std::size_t>(member - archive - 1)] = member;
+    MediaReaders().ReadMembers(list_.FullPath(archive), reader);
+    // A member the unpacking never reached could not be read.
+    for (std::size_t m = 0; m < reader.Records.size(); ++m)
+        if (reader.Records[m] >= 0 && !reader.Seen[m])
+            list_[reader.Records[m]].SetReadError();
+}
+
+} // namespace ts

@@ -1,0 +1,41 @@
+#pragma once
+// The part of the property pass that needs the media module: music tags and
+// image signatures of files on disk, and whatever the chosen methods need from
+// archive members, which are unpacked in memory, one archive per job, straight
+// into the checksums, the tag reader and the image decoder.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace ts {
+
+class TProgress;
+class TUseFileList;
+
+class TMediaPass {
+public:
+    TMediaPass(TUseFileList& list, TProgress& progress);
+    void Run();
+    // Tags and signature of one file on disk, as the chosen methods need them.
+    void ReadFile(std::int32_t index, const std::string& path);
+
+private:
+    bool NeedsTags(std::int32_t index) const;
+    bool NeedsImage(std::int32_t index) const;
+    bool NeedsContent(std::int32_t index) const;
+    bool NeedsAnything(std::int32_t index) const;
+
+    void ReadFiles();
+    void ReadArchives();
+    void ReadArchive(std::int32_t archive, const std::vector<std::int32_t>& members,
+                     const std::atomic<bool>& cancelled);
+
+    TUseFileList& list_;
+    TProgress& progress_;
+    bool tags_;
+    bool images_;
+    bool content_;
+};
+
+} // namespace ts
