@@ -280,7 +280,9 @@ void NaivePairwise(const TUseFileList& list, int method, std::vector<std::int32_
 {
     std::vector<std::int32_t> q;
     for (std::int32_t i = 0; i < list.Count(); ++i)
-        if (method != smMusicTag || IsMusicFileName(list[i].Item.FileName))
+        if ((method == smMusicTag && IsMusicFileName(list[i].Item.FileName))
+            || (method == smImage && list[i].Image && list[i].Image->IsValid())
+            || (method != smMusicTag && method != smImage))
             q.push_back(i);
     groups.assign(static_cast<std::size_t>(list.Count()), -1);
     rows.clear();
@@ -380,6 +382,45 @@ INSTANTIATE_TEST_SUITE_P(
                                       o.UseMusicTagAlbumDiffer = false;
                                   }}),
     [](const testing::TestParamInfo<TPairwiseCase>& info) { return std::string(info.param.Label); });
+
+// Signatures near a few prototypes: many pairs lie close to the 90 % border in
+// some cell, which is where an index over cell bands could lose a partner.
+TEST_F(GroupingTest, ImageGroupsAreThoseOfComparingAllPairs)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::int64_t> mean(235000, 1000000);
+        std::vector<TDataImage> prototypes(4);
+        for (TDataImage& prototype : prototypes) {
+            prototype.CRC = 700000;
+            for (auto& column : prototype.Cells)
+                for (TDataImage::TCell& cell : column)
+                    cell = {mean(random), 850};
+        }
+        std::uniform_real_distribution<double> spread(0.88, 1.12);
+        list_.Clear();
+        for (int i = 0; i < 150; ++i) {
+            const std::int32_t index = list_.AddFile("/p/", "p" + std::to_string(i) + ".png", kNoArchiveLink, 100 + i);
+            auto image = std::make_unique<TDataImage>(prototypes[random() % prototypes.size()]);
+            for (auto& column : image->Cells)
+                for (TDataImage::TCell& cell : column)
+                    cell.Mean = static_cast<std::int64_t>(static_cast<double>(cell.Mean) * (random() % 3 ? 1.0 : spread(random)));
+            if (i % 37 == 5)
+                image->CRC = 0; // an undecodable picture takes no part
+            if (i % 41 == 7)
+                image->Cells[2][2].Mean = 0; // an indexed cell
+            list_[index].Image = std::move(image);
+        }
+        Group(Methods({smImage}));
+
+        std::vector<std::int32_t> expectedGroups;
+        TIndexes expectedRows;
+        NaivePairwise(list_, smImage, expectedGroups, expectedRows);
+        ASSERT_EQ(Groups(smImage), expectedGroups) << "seed " << seed;
+        ASSERT_EQ(rows_.Rows(smImage), expectedRows) << "seed " << seed;
+        EXPECT_FALSE(rows_.Rows(smImage).empty()) << "the case should hold some groups";
+    }
+}
 
 } // namespace
 } // namespace ts
