@@ -35,8 +35,9 @@ public:
 
     // The signature of a 300 x 230 canvas; invalid (CRC 0) for any other canvas.
     static TDataImage FromCanvas(const TPictureCanvas& canvas);
-    // Renders the picture through the media module; false, and *this unchanged, when
-    // it cannot be decoded or is too small.
+    // Renders the picture through the media module (JPEG at one eighth) and takes its
+    // signature. False, leaving *this alone, when it cannot be decoded or is smaller
+    // than kSmallestPicture either way. Throws EMediaUnavailable without the module.
     bool Compute(const std::string& path);
     bool Compute(const TMemoryFile& file);
 

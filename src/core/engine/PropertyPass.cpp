@@ -47,6 +47,8 @@ struct TPropertyPass::TCandidate {
     std::uint64_t WholeLow = 0;
     std::uint64_t WholeHigh = 0;
     bool WholeKnown = false;
+    // Shares its size with an archive member, whose content no stage sees: always digested.
+    bool Pinned = false;
     bool Accounted = false; // its bytes count as done for the progress display
     bool Alive = true;
     bool Failed = false;
@@ -89,6 +91,8 @@ std::vector<std::int32_t> TPropertyPass::CollectCandidates()
     for (std::int32_t i = 0; i < list_.Count(); ++i) {
         TUseFileProperty& record = list_[i];
         const bool needed = content && !record.UniqueSize && !record.IsArchiveMember(i);
+        if (content && record.IsArchiveMember(i) && !record.UniqueSize)
+            memberSizes_.insert(record.Item.Size);
         if (needed && record.Item.Size != 0) {
             wanted.push_back(i); // the stages record a failed read
             continue;
@@ -130,8 +134,10 @@ void TPropertyPass::ProbeReadability()
 void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
 {
     candidates_.assign(indexes.size(), TCandidate());
-    for (std::size_t k = 0; k < indexes.size(); ++k)
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
         candidates_[k].Index = indexes[k];
+        candidates_[k].Pinned = memberSizes_.count(list_[indexes[k]].Item.Size) > 0;
+    }
     RunStage(&TPropertyPass::ReadHead);
     RunStage(&TPropertyPass::ReadTail);
     RunStage(&TPropertyPass::ReadWhole);
@@ -186,7 +192,7 @@ void TPropertyPass::DropUnshared()
     for (std::size_t k = 0; k < live.size(); ++k) {
         const bool samePrevious = k > 0 && keyOf(live[k - 1]) == keyOf(live[k]);
         const bool sameNext = k + 1 < live.size() && keyOf(live[k + 1]) == keyOf(live[k]);
-        if (!samePrevious && !sameNext) {
+        if (!samePrevious && !sameNext && !candidates_[live[k]].Pinned) {
             candidates_[live[k]].Alive = false;
             Settle(candidates_[live[k]]);
         }

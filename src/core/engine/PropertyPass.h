@@ -13,7 +13,8 @@
 //              shared by the set; another member is tried when that read fails.
 //
 // Files that drop out keep WhatRead_Code false: no other file can have their
-// content. Empty files get the known checksums without a read. Candidates are
+// content. A file that shares its size with an archive member never drops out,
+// since members are read whole from their archive, not through the stages. Empty files get the known checksums without a read. Candidates are
 // taken in batches of whole size groups, so the pass needs little memory beside
 // the records. Reads run on a worker pool; the calling thread only ticks the
 // progress display.
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ts {
@@ -65,6 +67,7 @@ private:
     TProgress& progress_;
     std::vector<TCandidate> candidates_;
     std::vector<std::int32_t> probes_;
+    std::unordered_set<std::int64_t> memberSizes_;
     struct TScratch {
         std::vector<char> Buffer;
         std::string Path;

@@ -1,0 +1,245 @@
+// The engine's side of archives, the music library, tags and pictures, over a
+// stand-in for the media module.
+
+#include "engine/GroupRows.h"
+#include "engine/MediaReaders.h"
+#include "engine/SearchOptions.h"
+#include "engine/SearchSequence.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "fixtures/RecordingProgress.h"
+#include "fixtures/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace ts {
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Tags are "artist|title|album" file contents; a picture is grey, as light as its first byte.
+class TFakeMedia final : public TMediaReaders {
+public:
+    struct TMember {
+        TArcItem Item;
+        std::string Content;
+        bool Complete = true;
+    };
+    std::map<std::string, std::vector<TMember>> Archives;
+    std::vector<std::string> Library;
+    bool LibraryBroken = false;
+    bool StopAfterFirstMember = false;
+
+    const std::vector<std::string>& ImageExtensions() const override { return extensions_; }
+    std::optional<TPictureCanvas> RenderPicture(const std::string& path, int width, int height, bool) override
+    {
+        return Grey(ReadText(path), width, height);
+    }
+    std::optional<TPictureCanvas> RenderPicture(const TMemoryFile& file, int width, int height, bool) override
+    {
+        return Grey(std::string(file.Data.data(), file.Data.size()), width, height);
+    }
+    bool ReadMusicTag(const std::string& path, TMusicTag& tag) override { return Tag(ReadText(path), tag); }
+    bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) override
+    {
+        return Tag(std::string(file.Data.data(), file.Data.size()), tag);
+    }
+    bool IsZipArchive(const std::string& path) override { return Archives.count(path) > 0; }
+    std::vector<TArcItem> ListMembers(const std::string& path) override
+    {
+        std::vector<TArcItem> items;
+        for (const TMember& member : Archives[path])
+            items.push_back(member.Item);
+        return items;
+    }
+    void ReadMembers(const std::string& path, TMemberSink& sink) override
+    {
+        const std::vector<TMember>& members = Archives[path];
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            sink.Begin(m, members[m].Item);
+            const std::string& content = members[m].Content;
+            // In two blocks, as an unpacker delivers them.
+            sink.Data(std::span<const char>(content.data(), content.size() / 2));
+            sink.Data(std::span<const char>(content.data() + content.size() / 2, content.size() - content.size() / 2));
+            sink.End(members[m].Complete);
+            if (StopAfterFirstMember)
+                return;
+        }
+    }
+    std::vector<std::string> LibraryTrackPaths(const std::string& file) override
+    {
+        if (LibraryBroken)
+            throw ELibraryError("music library \"" + file + "\": not a property list");
+        return Library;
+    }
+    bool RemoveLibraryTrack(const std::string&, const std::string&) override { return false; }
+
+private:
+    static std::optional<TPictureCanvas> Grey(const std::string& content, int width, int height)
+    {
+        if (content.empty())
+            return std::nullopt;
+        TPictureCanvas canvas{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3,
+                                                                       static_cast<std::uint8_t>(content[0])),
+                              100, 100};
+        return canvas;
+    }
+    static bool Tag(const std::string& content, TMusicTag& tag)
+    {
+        tag = TMusicTag();
+        std::stringstream fields(content);
+        std::getline(fields, tag.Artist, '|');
+        std::getline(fields, tag.SongName, '|');
+        std::getline(fields, tag.Album, '|');
+        return true;
+    }
+
+    std::vector<std::string> extensions_{".PNG"};
+};
+
+class MediaPassTest : public testing::Test {
+protected:
+    MediaPassTest() { SetMediaReaders(&media_); }
+    ~MediaPassTest() override { SetMediaReaders(nullptr); }
+
+    void Search(std::initializer_list<int> methods, const std::string& archive = "zr", const std::string& library = "")
+    {
+        TMethodSet set;
+        for (const int method : methods)
+            set.Include(method);
+        list_.SetRequest(set, {tree_.Root()}, !library.empty(), archive, {});
+        list_.LibraryFile = library;
+        RunFileSearch(list_, nullptr, rows_, progress_);
+    }
+
+    std::int32_t Index(const std::string& display) const
+    {
+        for (std::int32_t i = 0; i < list_.Count(); ++i)
+            if (list_.DisplayPath(i) == display)
+                return i;
+        ADD_FAILURE() << "no record " << display;
+        return -1;
+    }
+
+    test::TempTree tree_;
+    TFakeMedia media_;
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    TUseFileList list_{filter_, options_};
+    TGroupRows rows_;
+    test::TRecordingProgress progress_;
+};
+
+TEST_F(MediaPassTest, MembersFollowTheirArchiveAndMatchCopiesOnDisk)
+{
+    const std::string archive = tree_.File("box.zip", "zip bytes");
+    tree_.File("copy.txt", "member text");
+    media_.Archives[archive] = {{{"a.txt", 11}, "member text"}, {{"docs/b.txt", 5}, "other"}};
+    Search({smContent});
+
+    const std::int32_t box = Index(archive);
+    ASSERT_GE(box, 0);
+    EXPECT_EQ(list_[box].ArchiveLink, box);
+    const std::int32_t a = Index(archive + " -> a.txt");
+    const std::int32_t b = Index(archive + " -> docs/b.txt");
+    ASSERT_EQ(a, box + 1);
+    ASSERT_EQ(b, box + 2);
+    EXPECT_EQ(list_.Folders.Text(list_[a].Item.PathIndex), "");
+    EXPECT_EQ(list_.Folders.Text(list_[b].Item.PathIndex), "docs/");
+    EXPECT_EQ(list_[a].ArchiveLink, box);
+
+    const std::int32_t copy = Index(tree_.Path("copy.txt"));
+    EXPECT_NE(list_[a].Viewed.GroupOf(smContent), -1);
+    EXPECT_EQ(list_[a].Viewed.GroupOf(smContent), list_[copy].Viewed.GroupOf(smContent));
+    EXPECT_FALSE(list_[b].WhatRead_Code) << "a unique size is never read";
+}
+
+TEST_F(MediaPassTest, BrokenOrUnreachedMembersAreUnreadable)
+{
+    const std::string archive = tree_.File("box.zip", "zip bytes");
+    tree_.File("one.txt", "1234");
+    tree_.File("two.txt", "abcd");
+    media_.Archives[archive] = {{{"damaged.txt", 4}, "1234", false}, {{"late.txt", 4}, "abcd"}};
+    media_.StopAfterFirstMember = true;
+    Search({smContent, smUnreadable});
+
+    for (const char* member : {" -> damaged.txt", " -> late.txt"}) {
+        const TUseFileProperty& record = list_[Index(archive + member)];
+        EXPECT_TRUE(record.Item.ReadError) << member;
+        EXPECT_EQ(record.Viewed.GroupOf(smContent), -1) << member;
+        EXPECT_EQ(record.Viewed.GroupOf(smUnreadable), 0) << member;
+    }
+}
+
+TEST_F(MediaPassTest, WithoutArchiveKindsAnArchiveIsAPlainFile)
+{
+    const std::string archive = tree_.File("box.zip", "zip bytes");
+    media_.Archives[archive] = {{{"a.txt", 1}, "a"}};
+    Search({smContent}, "");
+    EXPECT_EQ(list_.Count(), 1);
+    EXPECT_EQ(list_[0].ArchiveLink, kNoArchiveLink);
+}
+
+TEST_F(MediaPassTest, TagsAndPicturesAreReadForTheirMethods)
+{
+    tree_.File("a.mp3", "Band|Song|Album");
+    tree_.File("b.MP3", "Band|Song|Album");
+    tree_.File("c.mp3", "Band|Song|Other album");
+    tree_.File("light.png", "\xf0 light");
+    tree_.File("light copy.png", "\xf0 copy, other bytes");
+    tree_.File("dark.png", "\x10 dark");
+    Search({smImage, smMusicTag});
+
+    const TUseFileProperty& a = list_[Index(tree_.Path("a.mp3"))];
+    EXPECT_TRUE(a.WhatRead_Mp3);
+    EXPECT_EQ(a.MusicTag().Artist, "Band");
+    EXPECT_NE(a.Viewed.GroupOf(smMusicTag), -1);
+    EXPECT_EQ(a.Viewed.GroupOf(smMusicTag), list_[Index(tree_.Path("b.MP3"))].Viewed.GroupOf(smMusicTag));
+    EXPECT_EQ(list_[Index(tree_.Path("c.mp3"))].Viewed.GroupOf(smMusicTag), -1);
+
+    const TUseFileProperty& light = list_[Index(tree_.Path("light.png"))];
+    ASSERT_TRUE(light.Image);
+    EXPECT_TRUE(light.Image->IsValid());
+    EXPECT_NE(light.Viewed.GroupOf(smImage), -1);
+    EXPECT_EQ(light.Viewed.GroupOf(smImage), list_[Index(tree_.Path("light copy.png"))].Viewed.GroupOf(smImage));
+    EXPECT_EQ(list_[Index(tree_.Path("dark.png"))].Viewed.GroupOf(smImage), -1);
+    EXPECT_FALSE(list_[Index(tree_.Path("a.mp3"))].Image) << "no signature for a file that is no picture";
+}
+
+TEST_F(MediaPassTest, LibraryTracksAreCollectedOnce)
+{
+    const std::string inside = tree_.File("music/a.mp3", "x");
+    test::TempTree elsewhere;
+    const std::string outside = elsewhere.File("b.mp3", "x");
+    media_.Library = {inside, outside, elsewhere.Path("gone.mp3")};
+    Search({smContent}, "", "/library.xml");
+
+    EXPECT_EQ(list_.Count(), 2) << "the walked track is not taken twice; a missing file is not taken";
+    EXPECT_GE(Index(outside), 0);
+    EXPECT_NE(list_[Index(inside)].Viewed.GroupOf(smContent), -1);
+    EXPECT_EQ(list_[Index(inside)].Viewed.GroupOf(smContent), list_[Index(outside)].Viewed.GroupOf(smContent));
+}
+
+TEST_F(MediaPassTest, ABrokenLibraryIsReportedAndTheSearchGoesOn)
+{
+    tree_.File("a.txt", "same");
+    tree_.File("b.txt", "same");
+    media_.LibraryBroken = true;
+    Search({smContent}, "", "/broken.xml");
+    ASSERT_EQ(progress_.Warnings.size(), 1u);
+    EXPECT_NE(progress_.Warnings[0].find("/broken.xml"), std::string::npos);
+    EXPECT_TRUE(list_.AnyGrouped());
+}
+
+} // namespace
+} // namespace ts
