@@ -50,6 +50,44 @@ void GroupOnce(benchmark::State& state, int method, const TSearchOptions& option
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Signatures as photos give them: cell means spread over the whole range, a few
+// percent of pictures with a near copy.
+void FillImages(TUseFileList& list, int count)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int64_t> mean(235000, 1000000);
+    std::uniform_real_distribution<double> jitter(0.97, 1.03);
+    TDataImage previous;
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t index = list.AddFile("/photos/", "p" + std::to_string(i) + ".jpg", kNoArchiveLink, 1000 + i);
+        auto image = std::make_unique<TDataImage>();
+        image->CRC = 700000;
+        const bool copy = i > 0 && random() % 20 == 0;
+        for (int c = 0; c < TDataImage::kColumns; ++c)
+            for (int r = 0; r < TDataImage::kRows; ++r) {
+                const std::int64_t base = copy ? previous.Cells[c][r].Mean : mean(random);
+                image->Cells[c][r] = {static_cast<std::int64_t>(static_cast<double>(base) * (copy ? jitter(random) : 1.0)), 850};
+            }
+        previous = *image;
+        list[index].Image = std::move(image);
+    }
+}
+
+void BM_ImageGrouping(benchmark::State& state)
+{
+    TSearchFilter filter;
+    TSearchOptions options;
+    TUseFileList list(filter, options);
+    FillImages(list, static_cast<int>(state.range(0)));
+    TMethodSet methods;
+    methods.Include(smImage);
+    TGroupRows rows;
+    TNullProgress progress;
+    for (auto _ : state)
+        BuildGroups(list, methods, rows, progress);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ContentGrouping(benchmark::State& state)
 {
     GroupOnce(state, smContent, TSearchOptions());
@@ -69,6 +107,7 @@ void BM_PropertyGroupingName80SameSize(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_ImageGrouping)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContentGrouping)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingDefaults)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingName80SameSize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -114,50 +115,77 @@ private:
 
 // Images are similar only when every cell's mean agrees to 90 %, so two similar
 // images lie in the same or a neighbouring band of width 1/0.9 in every cell.
-// Indexing four cells spread over the picture by band leaves a seed few candidates
-// to compare; the matching itself stays TDataImage::Similar.
+// Bucketing by the bands of four cells spread over the picture, only images of
+// neighbouring buckets are compared, each pair once, up front; a seed then visits
+// exactly its later similar images. Similarity is symmetric, so the groups are
+// those of comparing every later image with the seed.
 class TImageMatcher final : public TPairwiseMatcher {
 public:
     TImageMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions)
     {
         for (const std::int32_t index : positions)
             images_.push_back(list[index].Image.get());
+        std::map<TBands, std::vector<std::uint32_t>> buckets;
         for (std::size_t position = 0; position < images_.size(); ++position)
-            index_[Key(Bands(position))].push_back(static_cast<std::uint32_t>(position));
+            buckets[Bands(position)].push_back(static_cast<std::uint32_t>(position));
+
+        similar_.resize(images_.size());
+        for (const auto& [bands, members] : buckets) {
+            for (const TBands& offset : ForwardOffsets()) {
+                TBands neighbour = bands;
+                for (std::size_t d = 0; d < neighbour.size(); ++d)
+                    neighbour[d] = bands[d] == kZeroBand ? (offset[d] == 0 ? kZeroBand : kNoBand) : bands[d] + offset[d];
+                const auto found = buckets.find(neighbour);
+                if (found == buckets.end())
+                    continue;
+                const bool same = offset == TBands{};
+                for (std::size_t m = 0; m < members.size(); ++m)
+                    for (std::size_t n = same ? m + 1 : 0; n < found->second.size(); ++n)
+                        Note(members[m], found->second[n]);
+            }
+        }
+        for (std::vector<std::uint32_t>& later : similar_)
+            std::sort(later.begin(), later.end());
     }
 
     void ForEachLaterCandidate(std::size_t k, const std::function<void(std::size_t)>& visit) const override
     {
-        const TBands bands = Bands(k);
-        std::vector<std::uint32_t> candidates;
-        TBands neighbour{};
-        for (int step = 0; step < 81; ++step) { // 3^4 neighbouring bands
-            int rest = step;
-            for (std::size_t d = 0; d < kIndexedCells.size(); ++d, rest /= 3)
-                neighbour[d] = bands[d] == kZeroBand ? kZeroBand : bands[d] + rest % 3 - 1;
-            const auto found = index_.find(Key(neighbour));
-            if (found == index_.end())
-                continue;
-            const std::vector<std::uint32_t>& list = found->second;
-            for (auto it = std::upper_bound(list.begin(), list.end(), static_cast<std::uint32_t>(k)); it != list.end(); ++it)
-                candidates.push_back(*it);
-        }
-        // Neighbouring bands can share a list (a zero band is its own only neighbour).
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (const std::uint32_t candidate : candidates)
+        for (const std::uint32_t candidate : similar_[k])
             visit(candidate);
     }
 
     bool Matches(std::size_t seed, std::size_t candidate) const override
     {
-        return images_[seed] && images_[candidate] && TDataImage::Similar(*images_[seed], *images_[candidate]);
+        return TDataImage::Similar(*images_[seed], *images_[candidate]);
     }
 
 private:
     static constexpr std::array<std::pair<int, int>, 4> kIndexedCells{{{2, 2}, {7, 2}, {2, 5}, {7, 5}}};
     static constexpr int kZeroBand = -1000000; // a mean of 0 agrees only with 0
+    static constexpr int kNoBand = -2000000;
     using TBands = std::array<int, 4>;
+
+    // The 3^4 offsets of a bucket and its neighbours, each unordered pair of buckets once:
+    // the zero offset and those whose first non-zero step is positive.
+    static const std::vector<TBands>& ForwardOffsets()
+    {
+        static const std::vector<TBands> offsets = [] {
+            std::vector<TBands> result;
+            for (int step = 0; step < 81; ++step) {
+                TBands offset{};
+                int rest = step;
+                for (int& value : offset) {
+                    value = rest % 3 - 1;
+                    rest /= 3;
+                }
+                const auto first = std::find_if(offset.begin(), offset.end(), [](int v) { return v != 0; });
+                if (first == offset.end() || *first > 0)
+                    result.push_back(offset);
+            }
+            return result;
+        }();
+        return offsets;
+    }
 
     TBands Bands(std::size_t position) const
     {
@@ -165,22 +193,21 @@ private:
         static const double width = std::log(1.0 / 0.9) * 1.001;
         TBands bands{};
         for (std::size_t d = 0; d < kIndexedCells.size(); ++d) {
-            const auto mean = static_cast<std::uint32_t>(images_[position]->Cells[kIndexedCells[d].first][kIndexedCells[d].second].Mean);
+            const auto mean =
+                static_cast<std::uint32_t>(images_[position]->Cells[kIndexedCells[d].first][kIndexedCells[d].second].Mean);
             bands[d] = mean == 0 ? kZeroBand : static_cast<int>(std::floor(std::log(static_cast<double>(mean)) / width));
         }
         return bands;
     }
 
-    static std::uint64_t Key(const TBands& bands)
+    void Note(std::uint32_t a, std::uint32_t b)
     {
-        std::uint64_t key = 0;
-        for (const int band : bands)
-            key = key * 0x100000001B3ull ^ static_cast<std::uint32_t>(band);
-        return key;
+        if (TDataImage::Similar(*images_[a], *images_[b]))
+            similar_[std::min(a, b)].push_back(std::max(a, b));
     }
 
     std::vector<const TDataImage*> images_;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> index_;
+    std::vector<std::vector<std::uint32_t>> similar_; // per position, the later similar positions
 };
 
 } // namespace
