@@ -1,0 +1,41 @@
+#pragma once
+// ZIP (self-extracting ZIP included) and RAR archives read with libarchive: which
+// files are archives, their members, and the members' bytes. Nothing is ever
+// extracted to disk. Every call works on its own archive object, so any thread may
+// call at any time.
+
+#include "engine/MediaReaders.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Own namespace: the engine has functions of the same names in ts.
+namespace ts::arc {
+
+// The password tried on encrypted members, a setting read on every call.
+inline constexpr std::string_view kArchivePasswordName = "ArchivePassword";
+inline constexpr std::string_view kArchivePasswordDefault = "73";
+
+// Upper-cased extension ".ZIP", or ".EXE" when the file carries a ZIP archive (a
+// self-extracting one); only ".EXE" files are opened.
+bool IsZipArchive(const std::string& path);
+// Upper-cased extension ".RAR".
+bool IsRarArchive(const std::string& path);
+// A ZIP archive when kinds holds 'z', a RAR archive when it holds 'r'.
+bool IsEnabledArchive(const std::string& path, std::string_view kinds);
+
+// Regular files in listing order with their UTF-8 stored path and unpacked size.
+// Folders, links and zero-length RAR entries are left out; zero-length ZIP files
+// are members. An archive that cannot be opened has none; a damaged one has the
+// members before the damage.
+std::vector<TArcItem> ListArchiveMembers(const std::string& path);
+
+// Streams the members ListArchiveMembers lists, in that order, with the position
+// in that list: Begin, Data per block, End. End(true) only when the read ended
+// cleanly with as many bytes as the entry declares; members the password does not
+// open end false. Stops when the sink is cancelled (the member being read ends
+// false).
+void ReadArchiveMembers(const std::string& path, TMemberSink& sink);
+
+} // namespace ts::arc
