@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libssl-dev libxxhash-dev
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg # encodes the music the tag tests read
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(jdupes rmlint fdupes rdfind time python3)

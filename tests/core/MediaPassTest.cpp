@@ -54,7 +54,7 @@ public:
     {
         return Tag(std::string(file.Data.data(), file.Data.size()), tag);
     }
-    bool IsZipArchive(const std::string& path) override { return Archives.count(path) > 0; }
+    bool CarriesZipArchive(const std::string& path) override { return Archives.count(path) > 0; }
     std::vector<TArcItem> ListMembers(const std::string& path) override
     {
         std::vector<TArcItem> items;

@@ -3,6 +3,9 @@
 
 #include "media/ArchiveReader.h"
 
+#include "engine/ArchiveKinds.h"
+#include "media/MediaModule.h"
+
 #include "fixtures/TempTree.h"
 #include "shell/Settings.h"
 
@@ -177,7 +180,11 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
     }
 
-    void SetUp() override { ForgetPassword(); }
+    void SetUp() override
+    {
+        SetMediaReaders(TwinSifterMediaReaders());
+        ForgetPassword();
+    }
     void TearDown() override { ForgetPassword(); }
 
     static QString PasswordName()

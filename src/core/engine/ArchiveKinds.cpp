@@ -6,22 +6,22 @@
 
 namespace ts {
 
-bool IsRarArchive(std::string_view name)
+bool IsRarArchive(const std::string& path)
 {
-    return AsciiUpper(FileExtension(name)) == ".RAR";
+    return AsciiUpper(FileExtension(FileNameOfPath(path))) == ".RAR";
 }
 
 bool IsZipArchive(const std::string& path)
 {
     const std::string extension = AsciiUpper(FileExtension(FileNameOfPath(path)));
-    return extension == ".ZIP" || (extension == ".EXE" && MediaReaders().IsZipArchive(path));
+    return extension == ".ZIP" || (extension == ".EXE" && MediaReaders().CarriesZipArchive(path));
 }
 
 bool IsEnabledArchive(const std::string& path, std::string_view kinds)
 {
     if (kinds.empty())
         return false;
-    return (kinds.find('r') != std::string_view::npos && IsRarArchive(FileNameOfPath(path)))
+    return (kinds.find('r') != std::string_view::npos && IsRarArchive(path))
         || (kinds.find('z') != std::string_view::npos && IsZipArchive(path));
 }
 

@@ -7,7 +7,7 @@
 
 namespace ts {
 
-bool IsRarArchive(std::string_view name);
+bool IsRarArchive(const std::string& path);
 // Asks the media module only for ".EXE" files, which must be looked into.
 bool IsZipArchive(const std::string& path);
 bool IsEnabledArchive(const std::string& path, std::string_view kinds);

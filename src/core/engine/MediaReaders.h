@@ -82,8 +82,9 @@ public:
     virtual bool ReadMusicTag(const std::string& path, TMusicTag& tag) = 0;
     virtual bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) = 0;
 
-    // ".ZIP", or ".EXE" carrying a ZIP archive.
-    virtual bool IsZipArchive(const std::string& path) = 0;
+    // Whether the file holds a ZIP archive, possibly behind a program stub (a
+    // self-extracting archive).
+    virtual bool CarriesZipArchive(const std::string& path) = 0;
     // Members in listing order; an archive that cannot be opened has none. Zero-length
     // RAR entries, folders and links are not members.
     virtual std::vector<TArcItem> ListMembers(const std::string& path) = 0;

@@ -133,13 +133,8 @@ void ForEachMember(archive* a, TOnMember&& onMember)
 
 } // namespace
 
-bool IsZipArchive(const std::string& path)
+bool CarriesZipArchive(const std::string& path)
 {
-    const std::string extension = AsciiUpper(FileExtension(FileNameOfPath(path)));
-    if (extension == ".ZIP")
-        return true;
-    if (extension != ".EXE")
-        return false;
     // Self-extracting: only the seekable reader finds a ZIP behind a program stub.
     const TArchivePtr a = OpenArchive(path, EFormats::ZipSeekableOnly, {});
     if (!a)
@@ -147,17 +142,6 @@ bool IsZipArchive(const std::string& path)
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(a.get(), &entry);
     return status == ARCHIVE_OK || status == ARCHIVE_WARN;
-}
-
-bool IsRarArchive(const std::string& path)
-{
-    return AsciiUpper(FileExtension(FileNameOfPath(path))) == ".RAR";
-}
-
-bool IsEnabledArchive(const std::string& path, std::string_view kinds)
-{
-    return (kinds.find('r') != std::string_view::npos && IsRarArchive(path))
-        || (kinds.find('z') != std::string_view::npos && IsZipArchive(path));
 }
 
 std::vector<TArcItem> ListArchiveMembers(const std::string& path)

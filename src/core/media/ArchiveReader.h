@@ -10,20 +10,15 @@
 #include <string_view>
 #include <vector>
 
-// Own namespace: the engine has functions of the same names in ts.
 namespace ts::arc {
 
 // The password tried on encrypted members, a setting read on every call.
 inline constexpr std::string_view kArchivePasswordName = "ArchivePassword";
 inline constexpr std::string_view kArchivePasswordDefault = "73";
 
-// Upper-cased extension ".ZIP", or ".EXE" when the file carries a ZIP archive (a
-// self-extracting one); only ".EXE" files are opened.
-bool IsZipArchive(const std::string& path);
-// Upper-cased extension ".RAR".
-bool IsRarArchive(const std::string& path);
-// A ZIP archive when kinds holds 'z', a RAR archive when it holds 'r'.
-bool IsEnabledArchive(const std::string& path, std::string_view kinds);
+// Whether the file holds a ZIP archive behind whatever comes first (the program
+// stub of a self-extracting archive); the engine asks this of ".EXE" files.
+bool CarriesZipArchive(const std::string& path);
 
 // Regular files in listing order with their UTF-8 stored path and unpacked size.
 // Folders, links and zero-length RAR entries are left out; zero-length ZIP files

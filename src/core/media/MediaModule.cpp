@@ -3,25 +3,38 @@
 
 #include "media/MediaModule.h"
 
+#include "media/ArchiveReader.h"
+#include "media/MusicLibrary.h"
+#include "media/MusicTagReader.h"
+#include "media/PictureLoader.h"
+
 namespace ts {
 namespace {
 
 class TMediaModule final : public TMediaReaders {
 public:
-    const std::vector<std::string>& ImageExtensions() const override
+    const std::vector<std::string>& ImageExtensions() const override { return ImageExtensionList(); }
+    std::optional<TPictureCanvas> RenderPicture(const std::string& path, int width, int height, bool fit) override
     {
-        static const std::vector<std::string> none;
-        return none;
+        return MakePictureBitmap(path, width, height, fit);
     }
-    std::optional<TPictureCanvas> RenderPicture(const std::string&, int, int, bool) override { return std::nullopt; }
-    std::optional<TPictureCanvas> RenderPicture(const TMemoryFile&, int, int, bool) override { return std::nullopt; }
-    bool ReadMusicTag(const std::string&, TMusicTag&) override { return false; }
-    bool ReadMusicTag(const TMemoryFile&, TMusicTag&) override { return false; }
-    bool IsZipArchive(const std::string&) override { return false; }
-    std::vector<TArcItem> ListMembers(const std::string&) override { return {}; }
-    void ReadMembers(const std::string&, TMemberSink&) override {}
-    std::vector<std::string> LibraryTrackPaths(const std::string&) override { return {}; }
-    bool RemoveLibraryTrack(const std::string&, const std::string&) override { return false; }
+    std::optional<TPictureCanvas> RenderPicture(const TMemoryFile& file, int width, int height, bool fit) override
+    {
+        return MakePictureBitmap(file, width, height, fit);
+    }
+    bool ReadMusicTag(const std::string& path, TMusicTag& tag) override { return ReadMusicTagFile(path, tag); }
+    bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) override { return ReadMusicTagMemory(file, tag); }
+    bool CarriesZipArchive(const std::string& path) override { return arc::CarriesZipArchive(path); }
+    std::vector<TArcItem> ListMembers(const std::string& path) override { return arc::ListArchiveMembers(path); }
+    void ReadMembers(const std::string& path, TMemberSink& sink) override { arc::ReadArchiveMembers(path, sink); }
+    std::vector<std::string> LibraryTrackPaths(const std::string& libraryFile) override
+    {
+        return ReadLibraryTrackPaths(libraryFile);
+    }
+    bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path) override
+    {
+        return ts::RemoveLibraryTrack(libraryFile, path);
+    }
 };
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// Decodes pictures into a fixed-size RGB canvas: JPEG with libjpeg-turbo, the rest
+// with Qt's image readers, and what Qt cannot read with GraphicsMagick.
+// Safe to call from several threads at once; needs no Qt application object.
+
+#include "engine/MediaReaders.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+// Pictures that declare more pixels than this are refused before decoding.
+inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
+
+// Upper-cased extensions with their dot, sorted: those some installed decoder reads.
+const std::vector<std::string>& ImageExtensionList();
+
+// A width x height canvas with the picture drawn from its top-left corner: stretched
+// over the whole canvas when fit is off (JPEG then decoded at one eighth), scaled
+// down keeping its proportions when fit is on (never enlarged). The rest of the
+// canvas and transparent parts are white. Nothing for an unlisted extension, a
+// damaged or oversized picture.
+std::optional<TPictureCanvas> MakePictureBitmap(const std::string& path, int width, int height, bool fit);
+std::optional<TPictureCanvas> MakePictureBitmap(const TMemoryFile& file, int width, int height, bool fit);
+
+} // namespace ts
