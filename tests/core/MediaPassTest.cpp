@@ -2,6 +2,7 @@
 // stand-in for the media module.
 
 #include "engine/GroupRows.h"
+#include "engine/ITunesInformation.h"
 #include "engine/MediaReaders.h"
 #include "engine/SearchOptions.h"
 #include "engine/SearchSequence.h"
@@ -82,7 +83,14 @@ public:
             throw ELibraryError("music library \"" + file + "\": not a property list");
         return Library;
     }
-    bool RemoveLibraryTrack(const std::string&, const std::string&) override { return false; }
+    bool RemoveLibraryTrack(const std::string& file, const std::string& path) override
+    {
+        if (LibraryBroken)
+            throw ELibraryError("music library \"" + file + "\": cannot be written");
+        Removed.push_back(path);
+        return true;
+    }
+    std::vector<std::string> Removed;
 
 private:
     static std::optional<TPictureCanvas> Grey(const std::string& content, int width, int height)
@@ -239,6 +247,17 @@ TEST_F(MediaPassTest, ABrokenLibraryIsReportedAndTheSearchGoesOn)
     ASSERT_EQ(progress_.Warnings.size(), 1u);
     EXPECT_NE(progress_.Warnings[0].find("/broken.xml"), std::string::npos);
     EXPECT_TRUE(list_.AnyGrouped());
+}
+
+TEST_F(MediaPassTest, TrackRemovalOnlyAfterALibrarySearch)
+{
+    Search({smContent});
+    EXPECT_FALSE(RemoveITunesTrack(list_, "/m/a.mp3"));
+    Search({smContent}, "", "/library.xml");
+    EXPECT_TRUE(RemoveITunesTrack(list_, "/m/a.mp3"));
+    EXPECT_EQ(media_.Removed, std::vector<std::string>{"/m/a.mp3"});
+    media_.LibraryBroken = true;
+    EXPECT_FALSE(RemoveITunesTrack(list_, "/m/b.mp3")) << "a failing library ends the removal quietly";
 }
 
 } // namespace

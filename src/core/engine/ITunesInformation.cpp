@@ -1,0 +1,19 @@
+#include "engine/ITunesInformation.h"
+
+#include "engine/MediaReaders.h"
+#include "engine/UsePropertyFile.h"
+
+namespace ts {
+
+bool RemoveITunesTrack(const TUseFileList& list, const std::string& path)
+{
+    if (!list.UseITunes || list.LibraryFile.empty())
+        return false;
+    try {
+        return MediaReaders().RemoveLibraryTrack(list.LibraryFile, path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace ts
