@@ -38,34 +38,48 @@ bool ComputeFrom(TDataImage& image, const TSource& source)
 
 } // namespace
 
+namespace {
+
+// The cell (1-based) that a column or row falls in, or 0. Only the cells around
+// the rounded position are tried; the window comes from the rounded size, so a
+// few rows fall in no cell at all. A pixel's cell is its column's and its row's.
+template <int Length, int Cells>
+std::array<int, Length> CellOfPosition()
+{
+    const double size = static_cast<double>(Length) / Cells;
+    const int rounded = static_cast<int>(std::lround(size));
+    std::array<int, Length> cells{};
+    for (int p = 0; p < Length; ++p) {
+        const int first = std::max(1, p / rounded - 1);
+        for (int c = first; c <= std::min(first + 2, Cells) && cells[p] == 0; ++c)
+            if ((c - 1) * size <= p && p < c * size)
+                cells[p] = c;
+    }
+    return cells;
+}
+
+} // namespace
+
 TDataImage TDataImage::FromCanvas(const TPictureCanvas& canvas)
 {
     TDataImage image;
     if (canvas.Width != kCanvasWidth || canvas.Height != kCanvasHeight
         || canvas.Rgb.size() != static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight * 3)
         return image;
-    const double cellWidth = static_cast<double>(kCanvasWidth) / kColumns;  // 30
-    const double cellHeight = static_cast<double>(kCanvasHeight) / kRows;   // 28.75
-    const int roundWidth = static_cast<int>(std::lround(cellWidth));        // 30
-    const int roundHeight = static_cast<int>(std::lround(cellHeight));      // 29
+    static const auto columnCell = CellOfPosition<kCanvasWidth, kColumns>();
+    static const auto rowCell = CellOfPosition<kCanvasHeight, kRows>();
     std::int64_t total = 0;
+    const std::uint8_t* pixel = canvas.Rgb.data();
     for (int y = 0; y < kCanvasHeight; ++y) {
-        for (int x = 0; x < kCanvasWidth; ++x) {
-            const std::uint8_t* pixel = &canvas.Rgb[(static_cast<std::size_t>(y) * kCanvasWidth + x) * 3];
+        const int row = rowCell[y];
+        for (int x = 0; x < kCanvasWidth; ++x, pixel += 3) {
             const int v = 1000 - (pixel[0] + pixel[1] + pixel[2]);
             total += v;
-            // Only the cells around the pixel's rounded position are tried; the window
-            // comes from the rounded row height, so a few rows fall in no cell at all.
-            const int firstColumn = std::max(1, x / roundWidth - 1);
-            const int firstRow = std::max(1, y / roundHeight - 1);
-            bool placed = false;
-            for (int i = firstColumn; i <= std::min(firstColumn + 2, kColumns) && !placed; ++i)
-                for (int j = firstRow; j <= std::min(firstRow + 2, kRows) && !placed; ++j)
-                    if ((i - 1) * cellWidth <= x && x < i * cellWidth && (j - 1) * cellHeight <= y && y < j * cellHeight) {
-                        image.Cells[i - 1][j - 1].Mean += v;
-                        ++image.Cells[i - 1][j - 1].Count;
-                        placed = true;
-                    }
+            if (row != 0 && columnCell[x] != 0) {
+                TCell& cell = image.Cells[columnCell[x] - 1][row - 1];
+                cell.Mean += v;
+                ++cell.Count;
+            }
         }
     }
     for (auto& column : image.Cells)

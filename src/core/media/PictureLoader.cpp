@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csetjmp>
@@ -153,10 +155,32 @@ const TFormat* FindListedFormat(std::string_view name)
 
 // ---- Qt
 
+// Qt's image plugins warn about every file they cannot read (the TGA plugin even
+// while only probing); those messages are dropped on threads that are decoding.
+thread_local bool decodingWithQt = false;
+std::atomic<QtMessageHandler> previousMessageHandler = nullptr;
+
+void QuietWhileDecoding(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (decodingWithQt && type != QtFatalMsg)
+        return;
+    if (const QtMessageHandler previous = previousMessageHandler.load())
+        previous(type, context, message);
+}
+
+class TDecodingWithQt {
+public:
+    TDecodingWithQt() { decodingWithQt = true; }
+    ~TDecodingWithQt() { decodingWithQt = false; }
+    TDecodingWithQt(const TDecodingWithQt&) = delete;
+    TDecodingWithQt& operator=(const TDecodingWithQt&) = delete;
+};
+
 void PrepareQt()
 {
     static std::once_flag prepared;
     std::call_once(prepared, [] {
+        previousMessageHandler = qInstallMessageHandler(QuietWhileDecoding);
         // Qt's default of 128 MB refuses ordinary large photos; ours is the pixel limit
         // at 8 bytes per pixel (16-bit RGBA).
         const int limit = static_cast<int>(kMaxPicturePixels * 8 / (1024 * 1024)) + 1;
@@ -169,6 +193,7 @@ void PrepareQt()
 std::optional<QImage> DecodeWithQt(std::span<const char> bytes, const char* format)
 {
     PrepareQt();
+    const TDecodingWithQt quiet;
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -197,22 +222,43 @@ void PrepareMagick()
     static std::once_flag prepared;
     std::call_once(prepared, [] {
         Magick::InitializeMagick(nullptr);
-        // Callers decode on their own threads; OpenMP teams inside would oversubscribe.
-        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
         MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxPicturePixels);
         MagickLib::SetWarningHandler(SilentMagickMessage);
         MagickLib::SetErrorHandler(SilentMagickMessage);
     });
+    // Callers decode on their own threads, so GraphicsMagick gets no OpenMP team. The
+    // limit sets OpenMP's thread count, which each thread keeps for itself.
+    thread_local bool oneThread = false;
+    if (!oneThread) {
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+        oneThread = true;
+    }
+}
+
+// libwmf prints its complaints to stderr, so only metafile headers reach it: the
+// placeable key, or a memory/disk metafile header of nine words.
+bool LooksLikeWmf(std::span<const char> bytes)
+{
+    if (bytes.size() < 18)
+        return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (byte(0) == 0xD7 && byte(1) == 0xCD && byte(2) == 0xC6 && byte(3) == 0x9A)
+        return true;
+    return (byte(0) == 1 || byte(0) == 2) && byte(1) == 0 && byte(2) == 9 && byte(3) == 0;
 }
 
 // GraphicsMagick lets the first bytes of a blob override the coder it is told, and
 // would run a drawing script or Ghostscript on a ".pcx" file that holds one. Only
 // these picture formats may win that way.
-bool MagickWouldDecodeAs(std::span<const char> bytes, std::string_view coder)
+bool MagickMayRead(std::span<const char> bytes, std::string_view coder)
 {
+    if (coder == "WMF" && !LooksLikeWmf(bytes))
+        return false;
     const std::size_t length = std::min<std::size_t>(bytes.size(), 2 * MaxTextExtent);
     const char* detected = MagickLib::GetImageMagick(reinterpret_cast<const unsigned char*>(bytes.data()), length);
     if (detected == nullptr || coder == detected)
+        return true;
+    if (coder == "EPS" && std::string_view(detected) == "EPT") // EPS with a TIFF preview
         return true;
     static constexpr std::string_view kPictures[] = {"BMP", "GIF", "JPEG", "PCD", "PCX", "PNG", "PNM", "SGI", "TIFF"};
     return std::find(std::begin(kPictures), std::end(kPictures), std::string_view(detected)) != std::end(kPictures);
@@ -221,7 +267,7 @@ bool MagickWouldDecodeAs(std::span<const char> bytes, std::string_view coder)
 std::optional<QImage> DecodeWithMagick(std::span<const char> bytes, const char* coder)
 {
     PrepareMagick();
-    if (!MagickWouldDecodeAs(bytes, coder))
+    if (!MagickMayRead(bytes, coder))
         return std::nullopt;
     try {
         const Magick::Blob blob(bytes.data(), bytes.size());
@@ -405,10 +451,44 @@ bool IsJpegData(std::span<const char> bytes)
            static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
+// ---- PNG
+
+std::uint32_t BigEndian32(std::span<const char> bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Qt leaves libpng's default error handler in place, which prints to stderr: a PNG
+// cut short or with a damaged chunk is refused before it gets there. Other bytes pass.
+bool PngIntact(std::span<const char> bytes)
+{
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+        return true;
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12)
+            return false;
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (crc32(0, typeAndData, length + 4) != BigEndian32(bytes, at + 8 + length))
+            return false;
+        if (std::memcmp(typeAndData, "IEND", 4) == 0)
+            return true;
+        at += 12 + std::size_t{length};
+    }
+    return false;
+}
+
 // ---- the canvas
 
 std::optional<QImage> Decode(const TFormat& format, std::span<const char> bytes, bool fit)
 {
+    if (!PngIntact(bytes))
+        return std::nullopt;
     if (format.Jpeg && IsJpegData(bytes)) {
         QImage picture;
         if (!DecodeJpegInto(bytes, fit, picture))
@@ -423,11 +503,6 @@ std::optional<QImage> Decode(const TFormat& format, std::span<const char> bytes,
             return picture;
     // A file with the wrong extension, such as a PNG saved as ".jpg".
     return DecodeWithQt(bytes, nullptr);
-}
-
-bool ValidCanvas(int width, int height)
-{
-    return !TooLarge(width, height);
 }
 
 std::optional<TPictureCanvas> Draw(const QImage& picture, int width, int height, bool fit)
@@ -479,13 +554,18 @@ std::optional<TPictureCanvas> Draw(const QImage& picture, int width, int height,
     return canvas;
 }
 
-std::optional<TPictureCanvas> Render(std::string_view name, std::span<const char> bytes, int width, int height,
+// Checked before any reading: the canvas can be made and the extension is listed.
+const TFormat* Accepted(std::string_view name, int width, int height)
+{
+    if (TooLarge(width, height))
+        return nullptr;
+    return FindListedFormat(name);
+}
+
+std::optional<TPictureCanvas> Render(const TFormat& format, std::span<const char> bytes, int width, int height,
                                      bool fit)
 {
-    const TFormat* format = FindListedFormat(name);
-    if (format == nullptr || !ValidCanvas(width, height))
-        return std::nullopt;
-    const std::optional<QImage> picture = Decode(*format, bytes, fit);
+    const std::optional<QImage> picture = Decode(format, bytes, fit);
     if (!picture)
         return std::nullopt;
     return Draw(*picture, width, height, fit);
@@ -528,7 +608,10 @@ const std::vector<std::string>& ImageExtensionList()
 {
     static const std::vector<std::string> extensions = [] {
         PrepareQt();
-        const QList<QByteArray> qtFormats = QImageReader::supportedImageFormats();
+        const QList<QByteArray> qtFormats = [] {
+            const TDecodingWithQt quiet;
+            return QImageReader::supportedImageFormats();
+        }();
         std::vector<std::string> list;
         for (const TFormat& format : kFormats) {
             const bool qt = format.QtFormat != nullptr && qtFormats.contains(QByteArray(format.QtFormat));
@@ -543,17 +626,21 @@ const std::vector<std::string>& ImageExtensionList()
 
 std::optional<TPictureCanvas> MakePictureBitmap(const std::string& path, int width, int height, bool fit)
 {
-    if (FindListedFormat(path) == nullptr || !ValidCanvas(width, height))
+    const TFormat* format = Accepted(path, width, height);
+    if (format == nullptr)
         return std::nullopt;
     const std::optional<TFileBytes> file = ReadRegularFile(path);
     if (!file)
         return std::nullopt;
-    return Render(path, {file->Data.get(), file->Size}, width, height, fit);
+    return Render(*format, {file->Data.get(), file->Size}, width, height, fit);
 }
 
 std::optional<TPictureCanvas> MakePictureBitmap(const TMemoryFile& file, int width, int height, bool fit)
 {
-    return Render(file.Name, file.Data, width, height, fit);
+    const TFormat* format = Accepted(file.Name, width, height);
+    if (format == nullptr)
+        return std::nullopt;
+    return Render(*format, file.Data, width, height, fit);
 }
 
 } // namespace ts

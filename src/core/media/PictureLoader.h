@@ -21,7 +21,7 @@ const std::vector<std::string>& ImageExtensionList();
 // A width x height canvas with the picture drawn from its top-left corner: stretched
 // over the whole canvas when fit is off (JPEG then decoded at one eighth), scaled
 // down keeping its proportions when fit is on (never enlarged). The rest of the
-// canvas and transparent parts are white. Nothing for an unlisted extension, a
+// canvas and transparent areas are white. Nothing for an unlisted extension, a
 // damaged or oversized picture.
 std::optional<TPictureCanvas> MakePictureBitmap(const std::string& path, int width, int height, bool fit);
 std::optional<TPictureCanvas> MakePictureBitmap(const TMemoryFile& file, int width, int height, bool fit);
