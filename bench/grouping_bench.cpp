@@ -35,21 +35,6 @@ void FillList(TUseFileList& list, int count)
     list.MarkUniqueDigests();
 }
 
-void GroupOnce(benchmark::State& state, int method, const TSearchOptions& options)
-{
-    TSearchFilter filter;
-    TSearchOptions used = options;
-    TUseFileList list(filter, used);
-    FillList(list, static_cast<int>(state.range(0)));
-    TMethodSet methods;
-    methods.Include(method);
-    TGroupRows rows;
-    TNullProgress progress;
-    for (auto _ : state)
-        BuildGroups(list, methods, rows, progress);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 // Signatures as photos give them: cell means spread over the whole range, a few
 // percent of pictures with a near copy.
 void FillImages(TUseFileList& list, int count)
@@ -73,19 +58,25 @@ void FillImages(TUseFileList& list, int count)
     }
 }
 
-void BM_ImageGrouping(benchmark::State& state)
+void GroupOnce(benchmark::State& state, int method, const TSearchOptions& options,
+               void (*fill)(TUseFileList&, int) = FillList)
 {
     TSearchFilter filter;
-    TSearchOptions options;
-    TUseFileList list(filter, options);
-    FillImages(list, static_cast<int>(state.range(0)));
+    TSearchOptions used = options;
+    TUseFileList list(filter, used);
+    fill(list, static_cast<int>(state.range(0)));
     TMethodSet methods;
-    methods.Include(smImage);
+    methods.Include(method);
     TGroupRows rows;
     TNullProgress progress;
     for (auto _ : state)
         BuildGroups(list, methods, rows, progress);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ImageGrouping(benchmark::State& state)
+{
+    GroupOnce(state, smImage, TSearchOptions(), FillImages);
 }
 
 void BM_ContentGrouping(benchmark::State& state)
