@@ -5,6 +5,7 @@
 #include "shell/Diverse.h"
 
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 namespace ts::cli {
@@ -139,11 +140,36 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     else
         throw EUsageError("unknown command \"" + command + "\"");
 
+    // The comparison options: percentages with their lowest value, and switches.
+    TSearchOptions& options = line.Options;
+    struct TPercent {
+        std::int32_t* Field;
+        long long Lowest;
+    };
+    const std::map<std::string, TPercent> percents = {
+        {"--name-percent", {&options.FilePropertyNamePercent, 20}},
+        {"--ext-percent", {&options.FilePropertyExtPercent, 20}},
+        {"--artist-percent", {&options.MusicTagArtistPercent, 50}},
+        {"--title-percent", {&options.MusicTagSongPercent, 20}},
+    };
+    struct TFlag {
+        bool* Field;
+        bool Value;
+    };
+    const std::map<std::string, TFlag> flags = {
+        {"--no-name", {&options.UseFilePropertyName, false}},
+        {"--no-ext", {&options.UseFilePropertyExt, false}},
+        {"--no-size", {&options.UseFilePropertySize, false}},
+        {"--no-artist", {&options.UseMusicTagArtist, false}},
+        {"--no-title", {&options.UseMusicTagSong, false}},
+        {"--any-album", {&options.UseMusicTagAlbumDiffer, false}},
+        {"--duplicate-folders", {&options.SearchForDuplicateFolders, true}},
+    };
+
     std::vector<std::string> positional;
     while (!reader.AtEnd()) {
         const std::string argument = reader.Take();
         TSearchFilter& filter = line.Filter;
-        TSearchOptions& options = line.Options;
         if (argument == "--json")
             line.Json = true;
         else if (argument == "--help" || argument == "-h") {
@@ -180,32 +206,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         } else if (argument == "--attr-exclude") {
             filter.AttrOn = true;
             filter.ExcludeAttrs = ParseAttributes(argument, reader.Value(argument));
-        } else if (argument == "--name-percent")
-            options.FilePropertyNamePercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 20, 100));
-        else if (argument == "--ext-percent")
-            options.FilePropertyExtPercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 20, 100));
-        else if (argument == "--artist-percent")
-            options.MusicTagArtistPercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 50, 100));
-        else if (argument == "--title-percent")
-            options.MusicTagSongPercent = static_cast<std::int32_t>(ParseNumber(argument, reader.Value(argument), 20, 100));
-        else if (argument == "--no-artist")
-            options.UseMusicTagArtist = false;
-        else if (argument == "--no-title")
-            options.UseMusicTagSong = false;
-        else if (argument == "--any-album")
-            options.UseMusicTagAlbumDiffer = false;
+        } else if (const auto percent = percents.find(argument); percent != percents.end())
+            *percent->second.Field = static_cast<std::int32_t>(
+                ParseNumber(argument, reader.Value(argument), percent->second.Lowest, 100));
+        else if (const auto flag = flags.find(argument); flag != flags.end())
+            *flag->second.Field = flag->second.Value;
         else if (argument == "--archives")
             line.Archive = "zr";
         else if (argument == "--library")
             line.LibraryFile = Absolute(reader.Value(argument));
-        else if (argument == "--no-name")
-            options.UseFilePropertyName = false;
-        else if (argument == "--no-ext")
-            options.UseFilePropertyExt = false;
-        else if (argument == "--no-size")
-            options.UseFilePropertySize = false;
-        else if (argument == "--duplicate-folders")
-            options.SearchForDuplicateFolders = true;
         else if (argument == "--save")
             line.SavePath = reader.Value(argument);
         else if (argument.starts_with("-") && argument.size() > 1)
@@ -227,7 +236,6 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             throw EUsageError("not a folder: " + folder);
         line.Folders.push_back(Absolute(folder));
     }
-    const TSearchOptions& options = line.Options;
     if (!options.UseFilePropertyName && !options.UseFilePropertyExt && !options.UseFilePropertySize)
         throw EUsageError("--no-name, --no-ext and --no-size together leave nothing to compare");
     if (!options.UseMusicTagArtist && !options.UseMusicTagSong)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -108,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"BadAttributes", {"find", "--attr-include", "rx", "TREE"}, "attributes"},
         TUsageCase{"BadPercent", {"find", "--name-percent", "10", "TREE"}, "--name-percent"},
         TUsageCase{"NothingToCompare", {"find", "--no-name", "--no-ext", "--no-size", "TREE"}, "nothing to compare"},
+        TUsageCase{"NoTagToCompare", {"find", "--no-artist", "--no-title", "TREE"}, "nothing to compare"},
+        TUsageCase{"BadArtistPercent", {"find", "--artist-percent", "40", "TREE"}, "--artist-percent"},
         TUsageCase{"RejectedMask", {"find", "--include-mask", "*.txt;[abc", "TREE"}, "[abc"},
         TUsageCase{"MissingValue", {"find", "TREE", "--save"}, "needs a value"},
         TUsageCase{"OpenWithoutFile", {"open"}, "exactly one"}),
@@ -199,6 +202,33 @@ TEST(CliTest, SavedResultOpensToTheSameGroups)
     ASSERT_EQ(opened.ExitCode, 0) << opened.Err;
     EXPECT_EQ(opened.Out, found.Out);
     EXPECT_NE(opened.Out.find("quote<and>;semi.txt"), std::string::npos);
+}
+
+TEST(CliTest, ArchiveMembersAreNamedThroughTheirArchive)
+{
+    TempTree tree;
+    const std::string rar = tree.Path("box.rar");
+    std::filesystem::copy_file(std::string(TWINSIFTER_FIXTURES_DIR) + "/rar/test_read_format_rar.rar", rar);
+    const TCliResult plain = RunCli({"find", "--json", tree.Root()});
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    EXPECT_NE(plain.Out.find("\"groups\":[]"), std::string::npos) << "without --archives an archive is a file";
+
+    const TCliResult opened = RunCli({"find", "--json", "--archives", tree.Root()});
+    ASSERT_EQ(opened.ExitCode, 0) << opened.Err;
+    EXPECT_NE(opened.Out.find("\"path\":\"" + rar + " -> test.txt\",\"size\":20"), std::string::npos) << opened.Out;
+    EXPECT_NE(opened.Out.find("\"path\":\"" + rar + " -> testdir/test.txt\",\"size\":20"), std::string::npos);
+}
+
+TEST(CliTest, AMissingLibraryIsAWarning)
+{
+    TempTree tree;
+    tree.File("a.txt", "twin");
+    tree.File("b.txt", "twin");
+    const TCliResult result = RunCli({"find", "--json", "--library", tree.Path("Library.xml"), tree.Root()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Err.find("warning"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("Library.xml"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Out.find("a.txt"), std::string::npos);
 }
 
 struct TOpenFailure {
