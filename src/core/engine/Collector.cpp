@@ -137,7 +137,7 @@ void TFileCollector::ListFolder(const std::string& folder, std::vector<std::stri
                 if (passes && filter.NeedsDetails())
                     passes = filter.MatchDate(details) && filter.MatchAttributes(details);
                 if (passes)
-                    AddFile(folder, name, info, true);
+                    AddFile(folder, name, info, details, true);
             }
         }
         CountEntry();
@@ -146,7 +146,7 @@ void TFileCollector::ListFolder(const std::string& folder, std::vector<std::stri
 }
 
 void TFileCollector::AddFile(const std::string& folder, std::string_view name, const struct statx& info,
-                             bool openArchive)
+                             const TFileDetails& details, bool openArchive)
 {
     const TNodeId id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
     const bool remember = rememberEveryFile_ || info.stx_nlink > 1;
@@ -154,7 +154,7 @@ void TFileCollector::AddFile(const std::string& folder, std::string_view name, c
         return;
     const auto size = static_cast<std::int64_t>(info.stx_size);
     const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
-    ApplyDetails(list_[index], DetailsOf(info, name));
+    ApplyDetails(list_[index], details);
     if (openArchive && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
         AddArchiveMembers(index);
 }
@@ -187,7 +187,7 @@ void TFileCollector::AddFileByPath(const std::string& path, TPathSource source)
         if (!chosen
             || (list_.Filter().Alternatives.Match(name, static_cast<std::int64_t>(info.stx_size))
                 && list_.IndexOfPath(text) == -1))
-            AddFile(folder, name, info, chosen);
+            AddFile(folder, name, info, DetailsOf(info, name), chosen);
     }
     CountEntry();
 }

@@ -17,6 +17,7 @@ namespace ts {
 
 class TProgress;
 class TUseFileList;
+struct TFileDetails;
 
 class TFileCollector {
 public:
@@ -47,7 +48,8 @@ private:
 
     bool IsSkippedFolder(const std::string& folder) const;
     // Adds a regular file unless it was reached before; an enabled archive's members follow it.
-    void AddFile(const std::string& folder, std::string_view name, const struct statx& info, bool openArchive);
+    void AddFile(const std::string& folder, std::string_view name, const struct statx& info,
+                 const TFileDetails& details, bool openArchive);
     void AddArchiveMembers(std::int32_t archive);
     void ListFolder(const std::string& folder, std::vector<std::string>& queue);
     void CountEntry();
