@@ -98,7 +98,7 @@ std::vector<std::int32_t> TPropertyPass::CollectCandidates()
             continue;
         }
         if (needed) {
-            const TContentChecksums empty = EmptyContentChecksums();
+            static const TContentChecksums empty = EmptyContentChecksums();
             record.Item.Code = empty.Code;
             record.Item.MD5 = empty.MD5;
             record.WhatRead_Code = true;
@@ -165,6 +165,7 @@ void TPropertyPass::RunStage(TStage stage)
         return;
 
     TWorkerPool pool;
+    cancel_ = &pool.Cancelled();
     pool.Run(
         live.size(),
         [&](std::size_t job, std::size_t worker) {
@@ -237,8 +238,7 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
     thread_local TXxh3State hasher;
     XXH3_128bits_reset(hasher.state);
     TFileReader reader(PathOf(candidate, worker));
-    static const std::atomic<bool> never{false};
-    const bool ok = reader.ReadAll(scratch_[worker].Buffer, list_[candidate.Index].Item.Size, never, [&](const char* data, std::size_t length) {
+    const bool ok = reader.ReadAll(scratch_[worker].Buffer, list_[candidate.Index].Item.Size, *cancel_, [&](const char* data, std::size_t length) {
         XXH3_128bits_update(hasher.state, data, length);
         Account(static_cast<std::int64_t>(length));
     });

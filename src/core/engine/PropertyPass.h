@@ -19,6 +19,7 @@
 // the records. Reads run on a worker pool; the calling thread only ticks the
 // progress display.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,8 @@ private:
     std::vector<TCandidate> candidates_;
     std::vector<std::int32_t> probes_;
     std::unordered_set<std::int64_t> memberSizes_;
+    // The running stage's stop flag: a long whole-file read ends as soon as it is set.
+    const std::atomic<bool>* cancel_ = nullptr;
     struct TScratch {
         std::vector<char> Buffer;
         std::string Path;
