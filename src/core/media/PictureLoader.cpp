@@ -1,5 +1,7 @@
 #include "media/PictureLoader.h"
 
+#include "engine/FileReading.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -16,16 +18,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ts {
@@ -578,27 +577,14 @@ struct TFileBytes {
 
 std::optional<TFileBytes> ReadRegularFile(const std::string& path)
 {
-    // Non-blocking, so that opening a FIFO cannot hang.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    TFileReader reader(path);
+    if (!reader.IsOpen() || reader.Size() > kMaxFileBytes)
         return std::nullopt;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxFileBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
     TFileBytes file;
-    const auto capacity = static_cast<std::size_t>(status.st_size);
-    file.Data.reset(new char[capacity > 0 ? capacity : 1]);
-    while (file.Size < capacity) {
-        const ssize_t got = ::read(fd, file.Data.get() + file.Size, capacity - file.Size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        file.Size += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
+    file.Size = static_cast<std::size_t>(reader.Size());
+    file.Data.reset(new char[file.Size > 0 ? file.Size : 1]);
+    if (!reader.ReadAt(0, std::span<char>(file.Data.get(), file.Size)))
+        return std::nullopt;
     return file;
 }
 
