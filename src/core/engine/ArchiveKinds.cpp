@@ -2,18 +2,17 @@
 
 #include "engine/MediaReaders.h"
 #include "engine/SearchMethods.h"
-#include "shell/Diverse.h"
 
 namespace ts {
 
 bool IsRarArchive(const std::string& path)
 {
-    return AsciiUpper(FileExtension(FileNameOfPath(path))) == ".RAR";
+    return UpperExtension(path) == ".RAR";
 }
 
 bool IsZipArchive(const std::string& path)
 {
-    const std::string extension = AsciiUpper(FileExtension(FileNameOfPath(path)));
+    const std::string extension = UpperExtension(path);
     return extension == ".ZIP" || (extension == ".EXE" && MediaReaders().CarriesZipArchive(path));
 }
 

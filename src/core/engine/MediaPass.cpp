@@ -5,7 +5,6 @@
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "engine/WorkerPool.h"
-#include "shell/Diverse.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +20,7 @@ constexpr std::size_t kLargestDecodedMember = 256u << 20;
 bool IsImageFileName(std::string_view name)
 {
     const std::vector<std::string>& extensions = MediaReaders().ImageExtensions();
-    return std::binary_search(extensions.begin(), extensions.end(), AsciiUpper(FileExtension(name)));
+    return std::binary_search(extensions.begin(), extensions.end(), UpperExtension(name));
 }
 
 // The tags and the signature, from a path or from bytes in memory.

@@ -37,6 +37,11 @@ std::string_view FileExtension(std::string_view name)
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+std::string UpperExtension(std::string_view nameOrPath)
+{
+    return AsciiUpper(FileExtension(FileNameOfPath(nameOrPath)));
+}
+
 std::string_view FileStem(std::string_view name)
 {
     return name.substr(0, name.size() - FileExtension(name).size());
@@ -53,7 +58,7 @@ static_assert(std::ranges::is_sorted(kMusicExtensions));
 
 bool IsMusicFileName(std::string_view name)
 {
-    const std::string ext = AsciiUpper(FileExtension(name));
+    const std::string ext = UpperExtension(name);
     return std::ranges::binary_search(kMusicExtensions, std::string_view(ext));
 }
 

@@ -48,6 +48,9 @@ std::string_view FileNameOfPath(std::string_view path);
 
 // The extension from the last "." on, dot included; empty without a dot.
 std::string_view FileExtension(std::string_view name);
+// The upper-cased extension of a name or of a path's last part (".JPG"), by which
+// the file's kind is told.
+std::string UpperExtension(std::string_view nameOrPath);
 // The name without its extension.
 std::string_view FileStem(std::string_view name);
 

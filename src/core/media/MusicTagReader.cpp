@@ -1,7 +1,6 @@
 #include "media/MusicTagReader.h"
 
 #include "engine/SearchMethods.h"
-#include "shell/Diverse.h"
 #include "shell/Settings.h"
 
 #include <QByteArray>
@@ -143,7 +142,7 @@ std::unique_ptr<TagLib::File> OpenOther(const std::string& ext, TagLib::IOStream
 
 bool ReadStream(std::string_view name, TagLib::IOStream& stream, TMusicTag& tag)
 {
-    const std::string ext = AsciiUpper(FileExtension(name));
+    const std::string ext = UpperExtension(name);
     if (ext == ".MP3")
         return ReadMpeg(stream, tag);
     const auto file = OpenOther(ext, &stream);
