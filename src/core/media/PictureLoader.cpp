@@ -1,34 +1,34 @@
 #include "media/PictureLoader.h"
 
 #include "engine/FileReading.h"
+#include "engine/SearchMethods.h"
+#include "media/JpegDecoder.h"
+#include "media/MagickDecoder.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
-#include <Magick++.h>
-
-// jpeglib.h needs FILE declared first.
-#include <cstdio>
-#include <jerror.h>
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
-#include <unistd.h>
 
 namespace ts {
 namespace {
+
+using image::DecodeJpeg;
+using image::DecodeWithMagick;
+using image::IsJpegData;
+using image::MagickReads;
+using image::TooLarge;
 
 // Whole files are read into memory; a picture file beyond this is no photo.
 constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
@@ -80,59 +80,6 @@ constexpr TFormat kFormats[] = {
     {".WIN", false, "bmp", "BMP"},
     {".WMF", false, nullptr, "WMF"},
 };
-
-// 8 x 8 pictures: whether libheif can decode them is known only by trying.
-constexpr char kHeicSample[] =
-    "\x00\x00\x00\x1c\x66\x74\x79\x70\x68\x65\x69\x63\x00\x00\x00\x00\x6d\x69\x66\x31\x68\x65\x69\x63\x6d\x69\x61\x66"
-    "\x00\x00\x01\xad\x6d\x65\x74\x61\x00\x00\x00\x00\x00\x00\x00\x21\x68\x64\x6c\x72\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x70\x69\x63\x74\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0e\x70\x69\x74\x6d\x00\x00\x00"
-    "\x00\x00\x02\x00\x00\x00\x10\x69\x64\x61\x74\x00\x00\x00\x00\x00\x08\x00\x08\x00\x00\x00\x38\x69\x6c\x6f\x63\x01"
-    "\x00\x00\x00\x44\x40\x00\x02\x00\x01\x00\x00\x00\x00\x00\x00\x01\xd1\x00\x01\x00\x00\x00\x00\x00\x00\x00\x2c\x00"
-    "\x02\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00\x38\x69\x69\x6e\x66\x00"
-    "\x00\x00\x00\x00\x02\x00\x00\x00\x15\x69\x6e\x66\x65\x02\x00\x00\x01\x00\x01\x00\x00\x68\x76\x63\x31\x00\x00\x00"
-    "\x00\x15\x69\x6e\x66\x65\x02\x00\x00\x00\x00\x02\x00\x00\x67\x72\x69\x64\x00\x00\x00\x00\xd8\x69\x70\x72\x70\x00"
-    "\x00\x00\xb6\x69\x70\x63\x6f\x00\x00\x00\x76\x68\x76\x63\x43\x01\x03\x70\x00\x00\x00\x00\x00\x00\x00\x00\x00\x1e"
-    "\xf0\x00\xfc\xfd\xf8\xf8\x00\x00\x0f\x03\x20\x00\x01\x00\x18\x40\x01\x0c\x01\xff\xff\x03\x70\x00\x00\x03\x00\x90"
-    "\x00\x00\x03\x00\x00\x03\x00\x1e\xba\x02\x40\x21\x00\x01\x00\x2a\x42\x01\x01\x03\x70\x00\x00\x03\x00\x90\x00\x00"
-    "\x03\x00\x00\x03\x00\x1e\xa0\x20\x81\x05\x96\xea\xae\x9a\xe6\xe0\x40\x40\xc0\x80\x00\x00\x03\x00\x80\x00\x00\x03"
-    "\x00\x84\x22\x00\x01\x00\x06\x44\x01\xc1\x73\xc1\x89\x00\x00\x00\x14\x69\x73\x70\x65\x00\x00\x00\x00\x00\x00\x00"
-    "\x40\x00\x00\x00\x40\x00\x00\x00\x14\x69\x73\x70\x65\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00\x08\x00\x00\x00"
-    "\x10\x70\x69\x78\x69\x00\x00\x00\x00\x03\x08\x08\x08\x00\x00\x00\x1a\x69\x70\x6d\x61\x00\x00\x00\x00\x00\x00\x00"
-    "\x02\x00\x01\x02\x81\x02\x00\x02\x02\x03\x84\x00\x00\x00\x1a\x69\x72\x65\x66\x00\x00\x00\x00\x00\x00\x00\x0e\x64"
-    "\x69\x6d\x67\x00\x02\x00\x01\x00\x01\x00\x00\x00\x34\x6d\x64\x61\x74\x00\x00\x00\x28\x28\x01\xaf\x04\x12\x12\xe5"
-    "\x20\xf8\xee\x3e\xde\xad\x4b\xaf\x58\x8b\xbd\xbb\xa0\xae\x0e\x9b\xce\x81\x3e\xc5\x52\xeb\x12\x9b\x86\x4f\x7d\x88"
-    "\x8e\xb8\xf6\x84\x40";
-
-constexpr char kAvifSample[] =
-    "\x00\x00\x00\x1c\x66\x74\x79\x70\x61\x76\x69\x66\x00\x00\x00\x00\x61\x76\x69\x66\x6d\x69\x66\x31\x6d\x69\x61\x66"
-    "\x00\x00\x00\xea\x6d\x65\x74\x61\x00\x00\x00\x00\x00\x00\x00\x21\x68\x64\x6c\x72\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x70\x69\x63\x74\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0e\x70\x69\x74\x6d\x00\x00\x00"
-    "\x00\x00\x01\x00\x00\x00\x22\x69\x6c\x6f\x63\x00\x00\x00\x00\x44\x40\x00\x01\x00\x01\x00\x00\x00\x00\x01\x0e\x00"
-    "\x01\x00\x00\x00\x00\x00\x00\x00\x1a\x00\x00\x00\x23\x69\x69\x6e\x66\x00\x00\x00\x00\x00\x01\x00\x00\x00\x15\x69"
-    "\x6e\x66\x65\x02\x00\x00\x00\x00\x01\x00\x00\x61\x76\x30\x31\x00\x00\x00\x00\x6a\x69\x70\x72\x70\x00\x00\x00\x4b"
-    "\x69\x70\x63\x6f\x00\x00\x00\x13\x63\x6f\x6c\x72\x6e\x63\x6c\x78\x00\x02\x00\x02\x00\x06\x80\x00\x00\x00\x0c\x61"
-    "\x76\x31\x43\x81\x00\x0c\x00\x00\x00\x00\x14\x69\x73\x70\x65\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00\x08\x00"
-    "\x00\x00\x10\x70\x69\x78\x69\x00\x00\x00\x00\x03\x08\x08\x08\x00\x00\x00\x17\x69\x70\x6d\x61\x00\x00\x00\x00\x00"
-    "\x00\x00\x01\x00\x01\x04\x81\x82\x03\x84\x00\x00\x00\x22\x6d\x64\x61\x74\x12\x00\x0a\x08\x18\x08\xbf\x60\x81\x01"
-    "\x03\x42\x32\x0c\x1e\x40\x3f\xff\xff\xc4\x00\x00\xb0\x0c\x5f\xc0";
-
-bool TooLarge(std::int64_t width, std::int64_t height)
-{
-    return width <= 0 || height <= 0 || width * height > kMaxPicturePixels;
-}
-
-std::string UpperExtension(std::string_view name)
-{
-    const std::size_t slash = name.rfind('/');
-    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot == std::string_view::npos)
-        return {};
-    std::string extension(base.substr(dot));
-    for (char& c : extension)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return extension;
-}
 
 const TFormat* FindFormat(std::string_view extension)
 {
@@ -212,244 +159,6 @@ std::optional<QImage> DecodeWithQt(std::span<const char> bytes, const char* form
     return image;
 }
 
-// ---- GraphicsMagick
-
-void SilentMagickMessage(const MagickLib::ExceptionType, const char*, const char*) {}
-
-void PrepareMagick()
-{
-    static std::once_flag prepared;
-    std::call_once(prepared, [] {
-        Magick::InitializeMagick(nullptr);
-        MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxPicturePixels);
-        MagickLib::SetWarningHandler(SilentMagickMessage);
-        MagickLib::SetErrorHandler(SilentMagickMessage);
-    });
-    // Callers decode on their own threads, so GraphicsMagick gets no OpenMP team. The
-    // limit sets OpenMP's thread count, which each thread keeps for itself.
-    thread_local bool oneThread = false;
-    if (!oneThread) {
-        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
-        oneThread = true;
-    }
-}
-
-// libwmf prints its complaints to stderr, so only metafile headers reach it: the
-// placeable key, or a memory/disk metafile header of nine words.
-bool LooksLikeWmf(std::span<const char> bytes)
-{
-    if (bytes.size() < 18)
-        return false;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (byte(0) == 0xD7 && byte(1) == 0xCD && byte(2) == 0xC6 && byte(3) == 0x9A)
-        return true;
-    return (byte(0) == 1 || byte(0) == 2) && byte(1) == 0 && byte(2) == 9 && byte(3) == 0;
-}
-
-// GraphicsMagick lets the first bytes of a blob override the coder it is told, and
-// would run a drawing script or Ghostscript on a ".pcx" file that holds one. Only
-// these picture formats may win that way.
-bool MagickMayRead(std::span<const char> bytes, std::string_view coder)
-{
-    if (coder == "WMF" && !LooksLikeWmf(bytes))
-        return false;
-    const std::size_t length = std::min<std::size_t>(bytes.size(), 2 * MaxTextExtent);
-    const char* detected = MagickLib::GetImageMagick(reinterpret_cast<const unsigned char*>(bytes.data()), length);
-    if (detected == nullptr || coder == detected)
-        return true;
-    if (coder == "EPS" && std::string_view(detected) == "EPT") // EPS with a TIFF preview
-        return true;
-    static constexpr std::string_view kPictures[] = {"BMP", "GIF", "JPEG", "PCD", "PCX", "PNG", "PNM", "SGI", "TIFF"};
-    return std::find(std::begin(kPictures), std::end(kPictures), std::string_view(detected)) != std::end(kPictures);
-}
-
-std::optional<QImage> DecodeWithMagick(std::span<const char> bytes, const char* coder)
-{
-    PrepareMagick();
-    if (!MagickMayRead(bytes, coder))
-        return std::nullopt;
-    try {
-        const Magick::Blob blob(bytes.data(), bytes.size());
-        Magick::Image probe;
-        probe.magick(coder);
-        probe.subRange(1);
-        probe.ping(blob);
-        if (TooLarge(probe.columns(), probe.rows()))
-            return std::nullopt;
-
-        Magick::Image picture;
-        picture.magick(coder);
-        picture.subRange(1);
-        picture.read(blob);
-        const unsigned width = picture.columns();
-        const unsigned height = picture.rows();
-        if (TooLarge(width, height))
-            return std::nullopt;
-        QImage image(static_cast<int>(width), static_cast<int>(height),
-                     picture.matte() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-        if (image.isNull())
-            return std::nullopt;
-        // Four bytes per pixel: Qt's rows have no padding here.
-        picture.write(0, 0, width, height, "RGBA", Magick::CharPixel, image.bits());
-        return image;
-    } catch (...) {
-        // Warnings too: GraphicsMagick reports a damaged file as a warning.
-        return std::nullopt;
-    }
-}
-
-bool ProgramOnPath(std::string_view program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return false;
-    std::string_view folders(path);
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string_view folder = folders.substr(0, colon);
-        const std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + std::string(program);
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return true;
-        if (colon == std::string_view::npos)
-            break;
-        folders.remove_prefix(colon + 1);
-    }
-    return false;
-}
-
-bool MagickReads(const char* coder)
-{
-    PrepareMagick();
-    try {
-        if (!Magick::CoderInfo(coder).isReadable())
-            return false;
-    } catch (...) {
-        return false;
-    }
-    const std::string_view name(coder);
-    if (name == "EPS")
-        return ProgramOnPath("gs"); // GraphicsMagick hands PostScript to Ghostscript
-    if (name == "HEIC")
-        return DecodeWithMagick({kHeicSample, sizeof kHeicSample - 1}, coder).has_value();
-    if (name == "AVIF")
-        return DecodeWithMagick({kAvifSample, sizeof kAvifSample - 1}, coder).has_value();
-    return true;
-}
-
-// ---- libjpeg-turbo
-
-struct TJpegErrors {
-    jpeg_error_mgr Manager; // first, so that the library's pointer to it leads here
-    std::jmp_buf Escape;
-    bool Damaged;
-};
-
-[[noreturn]] void JpegFail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<TJpegErrors*>(info->err)->Escape, 1);
-}
-
-// Warnings that leave every pixel decoded: odd metadata, junk just before the end marker.
-bool HarmlessJpegWarning(const jpeg_error_mgr& manager)
-{
-    switch (manager.msg_code) {
-    case JWRN_ADOBE_XFORM:
-    case JWRN_JFIF_MAJOR:
-    case JWRN_BOGUS_ICC:
-        return true;
-    case JWRN_EXTRANEOUS_DATA:
-        return manager.msg_parm.i[1] == JPEG_EOI;
-    default:
-        return false;
-    }
-}
-
-// Replaces the printing default: a truncated or corrupt file only warns.
-void JpegMessage(j_common_ptr info, int level)
-{
-    if (level >= 0)
-        return;
-    auto* errors = reinterpret_cast<TJpegErrors*>(info->err);
-    ++errors->Manager.num_warnings;
-    if (!HarmlessJpegWarning(errors->Manager))
-        errors->Damaged = true;
-}
-
-// CMYK rows (four bytes a pixel) become RGBX in place. Adobe writes the inks inverted.
-void CmykToRgbx(std::uint8_t* row, unsigned width, bool inverted)
-{
-    for (unsigned x = 0; x < width; ++x, row += 4) {
-        unsigned c = row[0], m = row[1], y = row[2], k = row[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        row[0] = static_cast<std::uint8_t>((c * k + 127) / 255);
-        row[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
-        row[2] = static_cast<std::uint8_t>((y * k + 127) / 255);
-        row[3] = 255;
-    }
-}
-
-// Only trivially destructible locals here: an error leaves through longjmp.
-bool DecodeJpegInto(std::span<const char> bytes, bool fit, QImage& picture)
-{
-    jpeg_decompress_struct info;
-    TJpegErrors errors;
-    info.err = jpeg_std_error(&errors.Manager);
-    errors.Manager.error_exit = JpegFail;
-    errors.Manager.emit_message = JpegMessage;
-    errors.Damaged = false;
-    if (setjmp(errors.Escape) != 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    if (TooLarge(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    // libjpeg-turbo converts CMYK and YCCK to nothing but CMYK.
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
-        info.out_color_space = JCS_CMYK;
-    else
-        info.out_color_space = JCS_RGB;
-    info.dct_method = JDCT_IFAST;
-    info.do_fancy_upsampling = FALSE;
-    info.do_block_smoothing = FALSE;
-    info.scale_num = 1;
-    info.scale_denom = fit ? 1 : 8;
-    jpeg_start_decompress(&info);
-    picture = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                     info.out_color_space == JCS_CMYK ? QImage::Format_RGBX8888 : QImage::Format_RGB888);
-    if (picture.isNull()) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = picture.scanLine(static_cast<int>(info.output_scanline));
-        if (jpeg_read_scanlines(&info, &row, 1) != 1)
-            break;
-        if (info.out_color_space == JCS_CMYK)
-            CmykToRgbx(row, info.output_width, info.saw_Adobe_marker);
-    }
-    const bool complete = info.output_scanline == info.output_height;
-    if (complete)
-        jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return complete && !errors.Damaged;
-}
-
-bool IsJpegData(std::span<const char> bytes)
-{
-    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
-}
-
 // ---- PNG
 
 std::uint32_t BigEndian32(std::span<const char> bytes, std::size_t at)
@@ -490,7 +199,7 @@ std::optional<QImage> Decode(const TFormat& format, std::span<const char> bytes,
         return std::nullopt;
     if (format.Jpeg && IsJpegData(bytes)) {
         QImage picture;
-        if (!DecodeJpegInto(bytes, fit, picture))
+        if (!DecodeJpeg(bytes, fit, picture))
             return std::nullopt;
         return picture;
     }

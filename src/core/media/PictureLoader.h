@@ -4,16 +4,13 @@
 // Safe to call from several threads at once; needs no Qt application object.
 
 #include "engine/MediaReaders.h"
+#include "media/PictureLimits.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ts {
-
-// Pictures that declare more pixels than this are refused before decoding.
-inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
 
 // Upper-cased extensions with their dot, sorted: those some installed decoder reads.
 const std::vector<std::string>& ImageExtensionList();
