@@ -1,0 +1,59 @@
+#pragma once
+// The language files: one "*.qbl" file per language, UTF-8, read once at start.
+// Every text the user sees is looked up here by its text ID.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace ts {
+
+// The text every lookup yields when there is no file or no entry.
+inline const QString kNoTranslated = QStringLiteral("no translated");
+
+struct TLangItem {
+    QString Name;
+    QString Text;
+};
+
+class TLang {
+public:
+    TLang() = default;
+    explicit TLang(const QString& path) { Load(path); }
+
+    // Appends the file's entries; a file that cannot be opened adds none.
+    void Load(const QString& path);
+    // The first entry's text, else kNoTranslated.
+    QString Find(const QString& key) const;
+
+    std::vector<TLangItem> Items;
+};
+
+// What the language box lists, and the entry to select (-1 for none).
+struct TLanguageNames {
+    QStringList Names;
+    int Selected = -1;
+};
+
+class TLangList {
+public:
+    // The caller reads the "Language" setting (default "English") so this class needs no settings.
+    TLangList(const QString& folder, const QString& currentLanguage);
+
+    // Appends every regular "*.qbl" file of the folder, sorted by file name.
+    void LoadFolder(const QString& folder);
+    QString GetText(const QString& id) const;
+    TLanguageNames LanguageNames() const;
+    // The Options dialog's translator label: text 2019, a blank and the translator,
+    // or empty when the "Translator" entry is empty.
+    QString TranslatorLine() const;
+
+    std::vector<TLang> Languages;
+    QString CurrentLanguage;
+};
+
+// The first existing of <executable dir>/Language and <executable dir>/../share/twinsifter/Language;
+// the first of them when neither exists.
+QString LanguageFolder();
+
+} // namespace ts
