@@ -47,4 +47,11 @@ TContentChecksums EmptyContentChecksums()
     return TChecksumPair().Finish();
 }
 
+void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums)
+{
+    record.Item.Code = checksums.Code;
+    record.Item.MD5 = checksums.MD5;
+    record.WhatRead_Code = true;
+}
+
 } // namespace ts

@@ -34,4 +34,7 @@ private:
 // The checksums of an empty file, known without reading it.
 TContentChecksums EmptyContentChecksums();
 
+// Stores the checksums in the record and marks its content as read.
+void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums);
+
 } // namespace ts

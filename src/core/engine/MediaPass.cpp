@@ -39,8 +39,8 @@ void ReadTagsAndImage(TUseFileProperty& record, bool tags, bool image, const TSo
 // Everything the chosen methods need from one member, fed as the archive is unpacked.
 class TMemberReader final : public TMemberSink {
 public:
-    TMemberReader(TUseFileList& list, bool tags, bool images, bool content, const std::atomic<bool>& cancelled)
-        : list_(list), tags_(tags), images_(images), content_(content), cancelled_(cancelled)
+    TMemberReader(TUseFileList& list, const TMediaPass& pass, const std::atomic<bool>& cancelled)
+        : list_(list), pass_(pass), cancelled_(cancelled)
     {
     }
 
@@ -54,11 +54,9 @@ public:
         if (current_ < 0)
             return;
         Seen[member] = true;
-        const TUseFileProperty& record = list_[current_];
-        wantsContent_ = content_ && !record.UniqueSize;
-        wantsBytes_ = (tags_ && IsMusicFileName(record.Item.FileName))
-            || (images_ && IsImageFileName(record.Item.FileName));
-        checksums_ = wantsContent_ ? std::make_unique<TChecksumPair>() : nullptr;
+        wantsTags_ = pass_.NeedsTags(current_);
+        wantsImage_ = pass_.NeedsImage(current_);
+        checksums_ = pass_.NeedsContent(current_) ? std::make_unique<TChecksumPair>() : nullptr;
         bytes_.clear();
         tooLarge_ = false;
     }
@@ -69,7 +67,7 @@ public:
             return;
         if (checksums_)
             checksums_->Update(data.data(), data.size());
-        if (wantsBytes_ && !tooLarge_) {
+        if ((wantsTags_ || wantsImage_) && !tooLarge_) {
             tooLarge_ = bytes_.size() + data.size() > kLargestDecodedMember;
             if (tooLarge_)
                 bytes_ = {};
@@ -88,27 +86,21 @@ public:
             record.SetReadError();
             return;
         }
-        if (checksums_) {
-            const TContentChecksums result = checksums_->Finish();
-            record.Item.Code = result.Code;
-            record.Item.MD5 = result.MD5;
-            record.WhatRead_Code = true;
-        }
-        if (!wantsBytes_ || tooLarge_)
-            return;
-        ReadTagsAndImage(record, tags_ && IsMusicFileName(record.Item.FileName),
-                         images_ && IsImageFileName(record.Item.FileName), TMemoryFile{record.Item.FileName, bytes_});
+        if (checksums_)
+            ApplyChecksums(record, checksums_->Finish());
+        if ((wantsTags_ || wantsImage_) && !tooLarge_)
+            ReadTagsAndImage(record, wantsTags_, wantsImage_, TMemoryFile{record.Item.FileName, bytes_});
     }
 
     bool Cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
 
 private:
     TUseFileList& list_;
-    bool tags_, images_, content_;
+    const TMediaPass& pass_;
     const std::atomic<bool>& cancelled_;
     std::int32_t current_ = -1;
-    bool wantsContent_ = false;
-    bool wantsBytes_ = false;
+    bool wantsTags_ = false;
+    bool wantsImage_ = false;
     bool tooLarge_ = false;
     std::unique_ptr<TChecksumPair> checksums_;
     std::vector<char> bytes_;
@@ -209,7 +201,7 @@ void TMediaPass::ReadArchive(std::int32_t archive, const std::vector<std::int32_
     std::int32_t last = archive;
     while (last + 1 < list_.Count() && list_[last + 1].ArchiveLink == archive)
         ++last;
-    TMemberReader reader(list_, tags_, images_, content_, cancelled);
+    TMemberReader reader(list_, *this, cancelled);
     reader.Records.assign(static_cast<std::size_t>(last - archive), -1);
     reader.Seen.assign(reader.Records.size(), false);
     for (const std::int32_t member : members)

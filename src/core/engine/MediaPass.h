@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ts {
@@ -20,10 +21,12 @@ public:
     // Tags and signature of one file on disk, as the chosen methods need them.
     void ReadFile(std::int32_t index, const std::string& path);
 
-private:
+    // What the chosen methods need from a record.
     bool NeedsTags(std::int32_t index) const;
     bool NeedsImage(std::int32_t index) const;
     bool NeedsContent(std::int32_t index) const;
+
+private:
     bool NeedsAnything(std::int32_t index) const;
 
     void ReadFiles();

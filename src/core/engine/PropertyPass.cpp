@@ -99,9 +99,7 @@ std::vector<std::int32_t> TPropertyPass::CollectCandidates()
         }
         if (needed) {
             static const TContentChecksums empty = EmptyContentChecksums();
-            record.Item.Code = empty.Code;
-            record.Item.MD5 = empty.MD5;
-            record.WhatRead_Code = true;
+            ApplyChecksums(record, empty);
         }
         if (probe && !record.IsArchiveMember(i))
             probes_.push_back(i);
@@ -285,12 +283,8 @@ void TPropertyPass::ComputeDigests()
                 }
                 // The rest of the set has the same whole-file hash: the same content.
                 const TContentChecksums result = checksums.Finish();
-                for (std::size_t other = k; other < last; ++other) {
-                    TUseFileProperty& member = list_[candidates_[live[other]].Index];
-                    member.Item.Code = result.Code;
-                    member.Item.MD5 = result.MD5;
-                    member.WhatRead_Code = true;
-                }
+                for (std::size_t other = k; other < last; ++other)
+                    ApplyChecksums(list_[candidates_[live[other]].Index], result);
                 break;
             }
         },
@@ -358,10 +352,7 @@ void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& pat
             record.SetReadError();
             return;
         }
-        const TContentChecksums result = checksums.Finish();
-        record.Item.Code = result.Code;
-        record.Item.MD5 = result.MD5;
-        record.WhatRead_Code = true;
+        ApplyChecksums(record, checksums.Finish());
     }
     TMediaPass(*this, TNullProgress::Instance()).ReadFile(index, fullPath);
 }
