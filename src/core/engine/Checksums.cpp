@@ -1,5 +1,7 @@
 #include "engine/Checksums.h"
 
+#include "engine/FileReading.h"
+
 #include <openssl/evp.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -45,6 +47,17 @@ TContentChecksums TChecksumPair::Finish()
 TContentChecksums EmptyContentChecksums()
 {
     return TChecksumPair().Finish();
+}
+
+std::optional<TContentChecksums> ReadContentChecksums(const std::string& path, std::span<char> buffer,
+                                                      std::int64_t expectedSize, const std::atomic<bool>& cancel)
+{
+    TFileReader reader(path);
+    TChecksumPair checksums;
+    if (!reader.ReadAll(buffer, expectedSize, cancel,
+                        [&](const char* data, std::size_t length) { checksums.Update(data, length); }))
+        return std::nullopt;
+    return checksums.Finish();
 }
 
 void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums)

@@ -4,9 +4,13 @@
 
 #include "engine/FileRecord.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace ts {
 
@@ -33,6 +37,11 @@ private:
 
 // The checksums of an empty file, known without reading it.
 TContentChecksums EmptyContentChecksums();
+
+// Reads the whole file into both checksums; nothing when it cannot be read, its
+// length is not expectedSize, or cancel is set.
+std::optional<TContentChecksums> ReadContentChecksums(const std::string& path, std::span<char> buffer,
+                                                      std::int64_t expectedSize, const std::atomic<bool>& cancel);
 
 // Stores the checksums in the record and marks its content as read.
 void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <xxhash.h>
@@ -274,17 +275,15 @@ void TPropertyPass::ComputeDigests()
             const auto [first, last] = sets[job];
             for (std::size_t k = first; k < last; ++k) {
                 TCandidate& candidate = candidates_[live[k]];
-                TFileReader reader(PathOf(candidate, worker));
-                TChecksumPair checksums;
-                if (!reader.ReadAll(scratch_[worker].Buffer, list_[candidate.Index].Item.Size, pool.Cancelled(),
-                                    [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
+                const std::optional<TContentChecksums> result = ReadContentChecksums(
+                    PathOf(candidate, worker), scratch_[worker].Buffer, list_[candidate.Index].Item.Size, pool.Cancelled());
+                if (!result) {
                     candidate.Failed = true;
                     continue;
                 }
                 // The rest of the set has the same whole-file hash: the same content.
-                const TContentChecksums result = checksums.Finish();
                 for (std::size_t other = k; other < last; ++other)
-                    ApplyChecksums(list_[candidates_[live[other]].Index], result);
+                    ApplyChecksums(list_[candidates_[live[other]].Index], *result);
                 break;
             }
         },
@@ -343,16 +342,14 @@ void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& pat
     TUseFileProperty& record = (*this)[index];
     const std::string fullPath = path.empty() ? FullPath(index) : path;
     if (Request.WhatFind.Contains(smContent) && !record.UniqueSize) {
-        TFileReader reader(fullPath);
-        TChecksumPair checksums;
         std::vector<char> buffer(kReadBuffer);
         static const std::atomic<bool> never{false};
-        if (!reader.ReadAll(buffer, record.Item.Size, never,
-                            [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
+        const std::optional<TContentChecksums> result = ReadContentChecksums(fullPath, buffer, record.Item.Size, never);
+        if (!result) {
             record.SetReadError();
             return;
         }
-        ApplyChecksums(record, checksums.Finish());
+        ApplyChecksums(record, *result);
     }
     TMediaPass(*this, TNullProgress::Instance()).ReadFile(index, fullPath);
 }
