@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev
+  qt6-base-dev libxkbcommon-dev
+  fonts-dejavu-core # text renders on a bare machine, Cyrillic included
   zlib1g-dev libssl-dev libxxhash-dev
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

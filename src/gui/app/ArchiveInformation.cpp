@@ -1,0 +1,55 @@
+#include "app/ArchiveInformation.h"
+
+#include "shell/Language.h"
+#include "shell/Settings.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ts::gui {
+
+TfrmArchiveInformation::TfrmArchiveInformation(const TLangList& texts, QWidget* parent)
+    : QDialog(parent), texts_(texts)
+{
+    setObjectName(QStringLiteral("frmArchiveInformation"));
+    lblComment_ = new QLabel(this);
+    lblComment_->setObjectName(QStringLiteral("lblComment"));
+    lblComment_->setWordWrap(true);
+    cbxNoShowAfter_ = new QCheckBox(this);
+    cbxNoShowAfter_->setObjectName(QStringLiteral("cbxNoShowAfter"));
+    btnOK_ = new QPushButton(this);
+    btnOK_->setObjectName(QStringLiteral("btnOK"));
+    btnOK_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblComment_);
+    layout->addWidget(cbxNoShowAfter_);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cbxNoShowAfter_, &QCheckBox::clicked, this, &TfrmArchiveInformation::cbxNoShowAfterClick);
+    connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
+
+    ApplyLanguage();
+}
+
+void TfrmArchiveInformation::ApplyLanguage()
+{
+    setWindowTitle(texts_.GetText(QStringLiteral("2045")));
+    lblComment_->setText(texts_.GetText(QStringLiteral("2048")).trimmed());
+    cbxNoShowAfter_->setText(texts_.GetText(QStringLiteral("2049")));
+    btnOK_->setText(texts_.GetText(QStringLiteral("209")));
+}
+
+void TfrmArchiveInformation::cbxNoShowAfterClick(bool checked)
+{
+    WriteBoolValue(QStringLiteral("ShowDialogWarningArchive"), !checked);
+}
+
+} // namespace ts::gui

@@ -1,0 +1,244 @@
+#include "app/FoldersPage.h"
+
+#include "app/ArchiveInformation.h"
+#include "app/CheckDirectorionDialog.h"
+#include "app/FolderTree.h"
+#include "app/FormSelDir.h"
+#include "app/MessageBoxes.h"
+#include "app/NetworkDriveDialog.h"
+#include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
+#include "shell/FolderChoice.h"
+#include "shell/Language.h"
+#include "shell/Settings.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ts::gui {
+
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* NewLink(QWidget* parent, const char* name)
+{
+    auto* label = Named(new QLabel(parent), name);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return label;
+}
+
+QString LinkText(const QString& text) { return QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()); }
+
+// The list is sorted for reading without regard to case; equal names in other case keep a fixed order.
+bool ListsBefore(const QString& a, const QString& b)
+{
+    const int blind = a.compare(b, Qt::CaseInsensitive);
+    return blind != 0 ? blind < 0 : a < b;
+}
+
+} // namespace
+
+TFoldersPage::TFoldersPage(const TLangList& texts, QString& lastBrowsedFolder, QWidget* parent)
+    : QWidget(parent), texts_(texts), lastBrowsedFolder_(lastBrowsedFolder)
+{
+    boxFoldersClient_ = Named(new QGroupBox(this), "boxFoldersClient");
+    auto* pnlOtherFolder = Named(new QWidget(boxFoldersClient_), "pnlOtherFolder");
+    cbxFoldersITunes_ = Named(new QCheckBox(pnlOtherFolder), "cbxFoldersITunes");
+    cbxFolderSelectType_ = Named(new QCheckBox(boxFoldersClient_), "cbxFolderSelectType");
+    pgcFolders_ = Named(new QStackedWidget(boxFoldersClient_), "pgcFolders");
+    tbsFolderSelectSimple_ = Named(new QWidget(pgcFolders_), "tbsFolderSelectSimple");
+    trvFolders_ = new TFolderTree(tbsFolderSelectSimple_);
+    tbsFolderSelectTune_ = Named(new QWidget(pgcFolders_), "tbsFolderSelectTune");
+    btnFolderAdd_ = Named(new QPushButton(tbsFolderSelectTune_), "btnFolderAdd");
+    btnFolderDel_ = Named(new QPushButton(tbsFolderSelectTune_), "btnFolderDel");
+    lbxFoldersInclude_ = Named(new QListWidget(tbsFolderSelectTune_), "lbxFoldersInclude");
+    cbxSearchArchive_ = Named(new QCheckBox(boxFoldersClient_), "cbxSearchArchive");
+    lblMapDriveMount_ = NewLink(boxFoldersClient_, "lblMapDriveMount");
+    lblMapDriveUnmount_ = NewLink(boxFoldersClient_, "lblMapDriveUnmount");
+
+    auto* otherLayout = new QHBoxLayout(pnlOtherFolder);
+    otherLayout->setContentsMargins(0, 0, 0, 0);
+    otherLayout->addWidget(cbxFoldersITunes_);
+    otherLayout->addStretch();
+
+    auto* simpleLayout = new QVBoxLayout(tbsFolderSelectSimple_);
+    simpleLayout->setContentsMargins(0, 0, 0, 0);
+    simpleLayout->addWidget(trvFolders_);
+
+    auto* tuneButtons = new QVBoxLayout;
+    tuneButtons->addWidget(btnFolderAdd_);
+    tuneButtons->addWidget(btnFolderDel_);
+    tuneButtons->addStretch();
+    auto* tuneLayout = new QHBoxLayout(tbsFolderSelectTune_);
+    tuneLayout->setContentsMargins(0, 0, 0, 0);
+    tuneLayout->addWidget(lbxFoldersInclude_, 1);
+    tuneLayout->addLayout(tuneButtons);
+
+    pgcFolders_->addWidget(tbsFolderSelectSimple_);
+    pgcFolders_->addWidget(tbsFolderSelectTune_);
+
+    auto* bottomLayout = new QHBoxLayout;
+    bottomLayout->addWidget(cbxSearchArchive_);
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(lblMapDriveMount_);
+    bottomLayout->addWidget(lblMapDriveUnmount_);
+
+    auto* boxLayout = new QVBoxLayout(boxFoldersClient_);
+    boxLayout->addWidget(pnlOtherFolder);
+    boxLayout->addWidget(cbxFolderSelectType_);
+    boxLayout->addWidget(pgcFolders_, 1);
+    boxLayout->addLayout(bottomLayout);
+
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(boxFoldersClient_);
+
+    cbxFolderSelectType_->setChecked(true);
+    pgcFolders_->setCurrentWidget(tbsFolderSelectSimple_);
+
+    connect(cbxFolderSelectType_, &QCheckBox::toggled, this, &TFoldersPage::cbxFolderSelectTypeClick);
+    connect(btnFolderAdd_, &QPushButton::clicked, this, &TFoldersPage::btnFolderAddClick);
+    connect(btnFolderDel_, &QPushButton::clicked, this, &TFoldersPage::btnFolderDelClick);
+    connect(cbxSearchArchive_, &QCheckBox::toggled, this, &TFoldersPage::cbxSearchArchiveClick);
+    connect(lblMapDriveMount_, &QLabel::linkActivated, this, &TFoldersPage::lblMapDriveMountClick);
+    connect(lblMapDriveUnmount_, &QLabel::linkActivated, this, &TFoldersPage::lblMapDriveUnmountClick);
+
+    ApplyLanguage();
+}
+
+void TFoldersPage::ApplyLanguage()
+{
+    boxFoldersClient_->setTitle(texts_.GetText(QStringLiteral("2036")));
+    cbxSearchArchive_->setText(texts_.GetText(QStringLiteral("2037")));
+    lblMapDriveMount_->setText(LinkText(texts_.GetText(QStringLiteral("221"))));
+    lblMapDriveUnmount_->setText(LinkText(texts_.GetText(QStringLiteral("222"))));
+    cbxFoldersITunes_->setText(texts_.GetText(QStringLiteral("331")));
+    btnFolderAdd_->setText(texts_.GetText(QStringLiteral("341")));
+    btnFolderDel_->setText(texts_.GetText(QStringLiteral("20101")));
+    cbxFolderSelectType_->setText(texts_.GetText(QStringLiteral("342")));
+}
+
+void TFoldersPage::SetCreating(bool creating) { creating_ = creating; }
+
+void TFoldersPage::ResetForFileSearch()
+{
+    cbxFolderSelectType_->setChecked(true);
+    lbxFoldersInclude_->clear();
+}
+
+bool TFoldersPage::IsSimpleMode() const { return cbxFolderSelectType_->isChecked(); }
+
+std::vector<std::string> TFoldersPage::TunedEntries() const
+{
+    std::vector<std::string> entries;
+    for (int row = 0; row < lbxFoldersInclude_->count(); ++row)
+        entries.push_back(lbxFoldersInclude_->item(row)->text().toStdString());
+    return entries;
+}
+
+std::vector<std::string> TFoldersPage::ChosenFolders() const
+{
+    return IsSimpleMode() ? TickedPaths() : TunedFolders(TunedEntries());
+}
+
+std::vector<std::string> TFoldersPage::TickedPaths() const { return trvFolders_->TickedPaths(); }
+
+bool TFoldersPage::CheckSystemFolders(std::vector<std::string>& excluded)
+{
+    excluded.clear();
+    if (!ReadBoolValue(QStringLiteral("ShowDialogWarningSystemDirectory"), true))
+        return true;
+    // The tree counts in both modes; in tuned mode the list is searched too, so it counts as well.
+    std::vector<std::string> chosen = TickedPaths();
+    if (!IsSimpleMode())
+        for (std::string& folder : TunedFolders(TunedEntries()))
+            chosen.push_back(std::move(folder));
+    const std::vector<std::string> matches = MatchSystemFolders(SystemFolders(), chosen);
+    if (matches.empty())
+        return true;
+
+    TfrmCheckDirectorionDialog dialog(texts_, matches, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!dialog.SearchSystemFolders())
+        for (const std::string& folder : SystemFolders())
+            excluded.push_back(IncludeTrailingSlash(folder));
+    return true;
+}
+
+QCheckBox* TFoldersPage::archiveBox() const { return cbxSearchArchive_; }
+
+QCheckBox* TFoldersPage::iTunesBox() const { return cbxFoldersITunes_; }
+
+void TFoldersPage::TickFolder(const QString& path) { trvFolders_->TickFolder(path); }
+
+void TFoldersPage::AddTunedFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // Exact comparison: folders whose names differ only in case are different folders.
+    const QList<QListWidgetItem*> same = lbxFoldersInclude_->findItems(path, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QListWidgetItem* item = same.isEmpty() ? nullptr : same.first();
+    if (item == nullptr) {
+        int row = 0;
+        while (row < lbxFoldersInclude_->count() && ListsBefore(lbxFoldersInclude_->item(row)->text(), path))
+            ++row;
+        lbxFoldersInclude_->insertItem(row, path);
+        item = lbxFoldersInclude_->item(row);
+    }
+    lbxFoldersInclude_->setCurrentItem(item);
+}
+
+void TFoldersPage::cbxFolderSelectTypeClick(bool checked)
+{
+    pgcFolders_->setCurrentWidget(checked ? tbsFolderSelectSimple_ : tbsFolderSelectTune_);
+}
+
+void TFoldersPage::btnFolderAddClick() { AddTunedFolder(RunSelDir(window(), texts_, lastBrowsedFolder_)); }
+
+void TFoldersPage::btnFolderDelClick()
+{
+    QListWidgetItem* item = lbxFoldersInclude_->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+        Beep();
+        return;
+    }
+    delete item;
+}
+
+void TFoldersPage::cbxSearchArchiveClick(bool checked) { ShowArchiveNotice(checked); }
+
+void TFoldersPage::ShowArchiveNotice(bool checked)
+{
+    if (creating_ || !checked || !ReadBoolValue(QStringLiteral("ShowDialogWarningArchive"), true))
+        return;
+    TfrmArchiveInformation dialog(texts_, window());
+    dialog.exec();
+}
+
+void TFoldersPage::lblMapDriveMountClick() { RunNetworkDrive(true); }
+
+void TFoldersPage::lblMapDriveUnmountClick() { RunNetworkDrive(false); }
+
+void TFoldersPage::RunNetworkDrive(bool mount)
+{
+    TfrmNetworkDrive dialog(texts_, mount ? TfrmNetworkDrive::TMode::Mount : TfrmNetworkDrive::TMode::Unmount,
+                            window());
+    if (dialog.exec() == QDialog::Accepted)
+        trvFolders_->Refresh();
+}
+
+} // namespace ts::gui

@@ -1,0 +1,227 @@
+#pragma once
+// The wizard window: one page of pgcMain at a time, Next and Back below. Searches
+// and result loading run on the main thread inside btnNextClick and keep the
+// window alive through the progress ticks (MainProgress.cpp).
+
+#include "engine/GroupRows.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "shell/Language.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <exception>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QStatusBar;
+class QTextEdit;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+
+namespace ts::gui {
+
+class TdtmMain;
+class TFoldersPage;
+class TResultsPage;
+class TSearchTray;
+class TStepStorage;
+
+// A page of the wizard with its top panel and the group box below it.
+struct TWizardPage {
+    QWidget* Page = nullptr;
+    QLabel* Top = nullptr;
+    QGroupBox* Client = nullptr;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // languageFolder: where the *.qbl files are (LanguageFolder() for the program).
+    TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void ApplyLanguage();
+    QString Text(const char* id) const;
+
+    // Long work: the ticks show the progress, pump events, wait while paused and
+    // throw EMyStop after a confirmed Stop (EMyHalt when the window closes).
+    void ProgressTick(const QString& suffix);
+    void ActionProgressTick();
+    void ResetProgress();
+    void TogglePause();
+    void RequestStop();
+    void SetWorkButtons();
+    void SetNormalButtons();
+    void SetStepText(int textId);
+    bool Paused() const { return paused_; }
+
+    void ShowPage(QWidget* page);
+    QWidget* CurrentPage() const;
+    void SetNavigationEnabled(bool enabled);
+    QWidget* WorkStartPage() const { return workStartPage_; }
+    QString KindCaption(int method) const;
+    void UpdateHelpButton();
+    int HelpTopic() const; // 0 on pages without help
+    // Work runs while these pages are shown.
+    bool IsWorkingPage(QWidget* page) const;
+
+    TUseFileList& FileList() { return fileList_; }
+    TStepStorage& StepStorage() { return *stepStorage_; }
+    TResultsPage& ResultsPage() { return *resultsPage_; }
+    TLangList& LangList() { return langList_; }
+
+    // The pages, for the step history and the tests.
+    QWidget* tbsFirst = nullptr;
+    QWidget* tbsWhat = nullptr;
+    QWidget* tbsFolders = nullptr;
+    QWidget* tbsFinding = nullptr;
+    QWidget* tbsResults = nullptr;
+    QWidget* tbsAction = nullptr;
+    QWidget* tbsDeleting = nullptr;
+    QWidget* tbsOpenResult = nullptr;
+    QWidget* tbsOpenMoveFolder = nullptr;
+    QWidget* tbsLog = nullptr;
+    QWidget* tbsOpenRestoreFolder = nullptr;
+    QWidget* tbsRestoreFiles = nullptr;
+    QWidget* tbsRestoring = nullptr;
+    QWidget* tbsRestoreLog = nullptr;
+    QWidget* tbsFindOneFilesSelect = nullptr;
+    QWidget* tbsOneWhat = nullptr;
+    QWidget* tbsMailWhat = nullptr;
+    QWidget* tbsMailFinding = nullptr;
+    QWidget* tbsMailResult = nullptr;
+    QWidget* tbsMailAction = nullptr;
+    QWidget* tbsMailDeleting = nullptr;
+    QWidget* tbsMailLog = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // MainPages.cpp: the controls of every page.
+    void CreatePages();
+    TWizardPage AddPage(const char* name, const char* top, const char* client, int picture,
+                        bool pictureRight = false);
+    void CreateBottomPanel();
+    void CreateFirstPage();
+    void CreateWhatPage();
+    void CreateFoldersPage();
+    void CreateFindingPage();
+    void CreateResultsPage();
+    void CreateActionPages();
+    void CreateOpenResultPage();
+    void CreateRestorePages();
+    void CreateCopiesPages();
+    void CreateMailPages();
+
+    // MainNavigation.cpp: what Next and Back do on each page.
+    void btnNextClick();
+    void btnBackClick();
+    void btnHelpClick();
+    void btnOptionsClick();
+    void btnSelectFolderClick();
+    void btnFolderRestoreSelectClick();
+    void btnResultOpenClick();
+    void NextOnFirst();
+    void NextOnFolders();
+    void NextOnOpenResult();
+    void NextOnOpenMoveFolder();
+    void NextOnOpenRestoreFolder();
+    void BackOnLog();
+    void PageShown(QWidget* page);
+    void PageHidden(QWidget* page);
+    void ConnectPageControls();
+    void mniOneFileAddClick();
+    void RunSearch(const std::vector<std::string>& folders);
+    // After a stopped, halted or failed search or loading.
+    void FinishWork(QWidget* stopPage, std::exception_ptr failure);
+    std::string MusicLibraryFile() const;
+    TMethodSet RequestedMethods() const;
+    bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
+
+    void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
+                        bool backGlyphRight);
+    void ApplyPageLanguage();
+
+    TdtmMain& dataModule_;
+    TSearchFilter searchFilter_;
+    TSearchOptions searchOptions_;
+    TUseFileList fileList_;
+    TGroupRows groupRows_;
+    TLangList langList_;
+    std::unique_ptr<TStepStorage> stepStorage_;
+    std::unique_ptr<TSearchTray> searchTray_;
+
+    QWidget* taskPage_ = nullptr;
+    QWidget* workStartPage_ = nullptr;
+    std::string targetFolder_;
+    std::vector<std::string> excludedFolders_;
+    QString lastBrowsedFolder_;
+    bool creating_ = false;
+    bool stopRequest_ = false;
+    bool paused_ = false;
+    bool halt_ = false;
+    QWidget* shownPage_ = nullptr;
+    QString kindCaptions_[6];
+
+    // Controls named as the pages' controls; the rest are found by objectName.
+    QStackedWidget* pgcMain = nullptr;
+    QPushButton* btnOptions = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPushButton* btnBack = nullptr;
+    QPushButton* btnNext = nullptr;
+    QRadioButton* rbtFirstFind = nullptr;
+    QRadioButton* rbtFirstFindOne = nullptr;
+    QRadioButton* rbtFirstRecovery = nullptr;
+    QRadioButton* rbtFirstOpen = nullptr;
+    QRadioButton* rbtFirstMail = nullptr;
+    QCheckBox* cbxSearchMethod[5] = {}; // Crc, Image, Mp3, Property, Zero
+    QCheckBox* cbxOneSearchMethod[4] = {}; // Crc, Image, Mp3, Property
+    QPushButton* btnFilter = nullptr;
+    TFoldersPage* foldersPage_ = nullptr;
+    QLabel* lblStep = nullptr;
+    QLabel* lblPercent = nullptr;
+    QProgressBar* pbrFind = nullptr;
+    TResultsPage* resultsPage_ = nullptr;
+    QGroupBox* boxResultsClient = nullptr;
+    QRadioButton* rbtActionDelete = nullptr;
+    QRadioButton* rbtActionDeleteToRecicly = nullptr;
+    QRadioButton* rbtActionMove = nullptr;
+    QRadioButton* rbtActionCopy = nullptr;
+    QProgressBar* pbrDeleting = nullptr;
+    QLabel* lblDeletingPercent = nullptr;
+    QLineEdit* edtResultOpen = nullptr;
+    QLineEdit* edtFolder = nullptr;
+    QTextEdit* memLog = nullptr;
+    QLineEdit* edtFolderRestore = nullptr;
+    QTreeWidget* trvRestoreFiles = nullptr;
+    QProgressBar* pbrRestoring = nullptr;
+    QLabel* lblRestoringPercent = nullptr;
+    QListWidget* lbxOneFoldersInclude = nullptr;
+    QTreeWidget* trvMailFolders = nullptr;
+    QTreeWidget* trvMailResult = nullptr;
+    QRadioButton* rbtMailActionDelete = nullptr;
+    QProgressBar* pbrMailFinding = nullptr;
+    QProgressBar* pbrMailDeleting = nullptr;
+    QMenu* mnuOneFilesAdd = nullptr;
+    QMenu* mnuMailResult = nullptr;
+};
+
+} // namespace ts::gui

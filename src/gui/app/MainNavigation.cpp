@@ -1,0 +1,430 @@
+// What Next and Back do on each page, the page-show rules and the work that
+// Next starts: a file search from the folder page, loading a saved result.
+
+#include "app/FoldersPage.h"
+#include "app/GuiProgress.h"
+#include "app/HelpForm.h"
+#include "app/IconAnimation.h"
+#include "app/Main.h"
+#include "app/MessageBoxes.h"
+#include "app/Options.h"
+#include "app/SearchTray.h"
+#include "app/SelectFolder.h"
+#include "app/StepStorage.h"
+#include "engine/SearchSequence.h"
+#include "results/ResultsPage.h"
+#include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
+#include "shell/Settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace ts::gui {
+
+namespace {
+
+QString FromPath(const std::string& path) { return QString::fromStdString(path); }
+
+// Restores the normal buttons (and Options) however the work ends.
+class TWorkButtons {
+public:
+    explicit TWorkButtons(std::function<void()> restore) : restore_(std::move(restore)) {}
+    ~TWorkButtons() { restore_(); }
+
+private:
+    std::function<void()> restore_;
+};
+
+bool IsFolder(const std::string& path) { return !path.empty() && QFileInfo(FromPath(path)).isDir(); }
+
+} // namespace
+
+void TfrmMain::ConnectPageControls()
+{
+    connect(findChild<QPushButton*>(QStringLiteral("btnSelectFolder")), &QPushButton::clicked, this,
+            &TfrmMain::btnSelectFolderClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnFolderRestoreSelect")), &QPushButton::clicked, this,
+            &TfrmMain::btnFolderRestoreSelectClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
+            &TfrmMain::btnResultOpenClick);
+    connect(findChild<QAction*>(QStringLiteral("mniOneFileAdd")), &QAction::triggered, this,
+            &TfrmMain::mniOneFileAddClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnOneFileDel")), &QPushButton::clicked, this,
+            [this] { delete lbxOneFoldersInclude->currentItem(); });
+    // The search options and filter dialogs and the folder adder of the copies task
+    // are not part of this program yet.
+    for (const char* name : {"lblSearchMethodMp3Options", "lblSearchMethodPropertyOptions",
+                             "lblOneSearchMethodMp3Options", "lblOneSearchMethodPropertyOptions", "btnFilter"})
+        findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(false);
+    findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
+}
+
+void TfrmMain::btnNextClick()
+{
+    QWidget* page = CurrentPage();
+    if (page == tbsFirst)
+        NextOnFirst();
+    else if (page == tbsWhat) {
+        foldersPage_->ResetForFileSearch();
+        foldersPage_->archiveBox()->setVisible(true);
+        ShowPage(tbsFolders);
+    } else if (page == tbsFindOneFilesSelect) {
+        if (lbxOneFoldersInclude->count() > 0)
+            ShowPage(tbsOneWhat);
+        else
+            ShowInfo(Text("357"));
+    } else if (page == tbsOneWhat) {
+        foldersPage_->archiveBox()->setVisible(false);
+        ShowPage(tbsFolders);
+    } else if (page == tbsFolders)
+        NextOnFolders();
+    else if (page == tbsOpenResult)
+        NextOnOpenResult();
+    else if (page == tbsResults)
+        stepStorage_->Next();
+    else if (page == tbsAction) {
+        if (rbtActionMove->isChecked() || rbtActionCopy->isChecked())
+            ShowPage(tbsOpenMoveFolder);
+    } else if (page == tbsOpenMoveFolder)
+        NextOnOpenMoveFolder();
+    else if (page == tbsOpenRestoreFolder)
+        NextOnOpenRestoreFolder();
+    else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
+        TogglePause();
+    else if (page == tbsMailWhat)
+        ShowInfo(Text("2038")); // no mail folder can be ticked without a mail store
+    else if (page == tbsMailResult)
+        ShowPage(tbsMailAction);
+}
+
+void TfrmMain::NextOnFirst()
+{
+    if (rbtFirstFind->isChecked())
+        ShowPage(tbsWhat);
+    else if (rbtFirstFindOne->isChecked()) {
+        lbxOneFoldersInclude->clear();
+        ShowPage(tbsFindOneFilesSelect);
+    } else if (rbtFirstOpen->isChecked())
+        ShowPage(tbsOpenResult);
+    else if (rbtFirstRecovery->isChecked())
+        ShowPage(tbsOpenRestoreFolder);
+    else if (rbtFirstMail->isChecked()) {
+        trvMailFolders->clear();
+        ShowPage(tbsMailWhat);
+    }
+    taskPage_ = CurrentPage();
+    foldersPage_->iTunesBox()->setChecked(false);
+}
+
+TMethodSet TfrmMain::RequestedMethods() const
+{
+    TMethodSet methods;
+    if (CopiesTask()) {
+        for (int i = 0; i < 4; ++i)
+            if (cbxOneSearchMethod[i]->isChecked())
+                methods.Include(i + 1);
+        methods.Include(smEmpty);
+    } else {
+        for (int i = 0; i < 5; ++i)
+            if (cbxSearchMethod[i]->isChecked())
+                methods.Include(i + 1);
+    }
+    return methods;
+}
+
+void TfrmMain::NextOnFolders()
+{
+    excludedFolders_.clear();
+    if (!foldersPage_->CheckSystemFolders(excludedFolders_))
+        return;
+    std::vector<std::string> folders = foldersPage_->ChosenFolders();
+    if (folders.empty() && !foldersPage_->iTunesBox()->isChecked()) {
+        ShowInfo(Text("2038"));
+        return;
+    }
+    btnOptions->setEnabled(false);
+    SetWorkButtons();
+    workStartPage_ = tbsFolders;
+    ShowPage(tbsFinding);
+    try {
+        TWorkButtons restore([this] {
+            SetNormalButtons();
+            btnOptions->setEnabled(true);
+        });
+        if (CopiesTask())
+            searchFilter_.Clear();
+        RunSearch(folders);
+        if (fileList_.AnyGrouped()) {
+            stepStorage_->Next();
+        } else {
+            ShowInfo(Text("2039"));
+            ShowPage(workStartPage_);
+        }
+    } catch (...) {
+        FinishWork(tbsFolders, std::current_exception());
+    }
+}
+
+void TfrmMain::RunSearch(const std::vector<std::string>& folders)
+{
+    searchTray_->SearchStart();
+    TWorkButtons end([this] { searchTray_->SearchEnd(); });
+    halt_ = false;
+    TMethodSet methods = RequestedMethods();
+    fileList_.Clear();
+    fileList_.SetRequest(methods, folders, foldersPage_->iTunesBox()->isChecked(),
+                         foldersPage_->archiveBox()->isChecked() ? "zr" : "", excludedFolders_);
+    fileList_.LibraryFile = MusicLibraryFile();
+    std::vector<std::string> chosenFiles;
+    if (CopiesTask())
+        for (int i = 0; i < lbxOneFoldersInclude->count(); ++i)
+            chosenFiles.push_back(lbxOneFoldersInclude->item(i)->text().toStdString());
+    stepStorage_->Init(methods);
+    TGuiProgress progress(*this, *pbrFind);
+    RunFileSearch(fileList_, CopiesTask() ? &chosenFiles : nullptr, groupRows_, progress);
+    if (CopiesTask())
+        stepStorage_->PruneToChosen();
+}
+
+void TfrmMain::NextOnOpenResult()
+{
+    QString path = edtResultOpen->text().trimmed();
+    if (!QFileInfo(path).isFile()) {
+        ShowInfo(Text("2074"));
+        return;
+    }
+    SetWorkButtons();
+    workStartPage_ = tbsOpenResult;
+    ShowPage(tbsFinding);
+    try {
+        TWorkButtons restore([this] { SetNormalButtons(); });
+        halt_ = false;
+        TGuiProgress progress(*this, *pbrFind);
+        OpenResultFile(fileList_, path.toStdString(), groupRows_, progress);
+        stepStorage_->Init(fileList_.Request.WhatFind);
+        // A result that names no method or groups nothing has no page to show.
+        if (fileList_.AnyGrouped()) {
+            stepStorage_->Next();
+        } else {
+            ShowInfo(Text("2039"));
+            ShowPage(tbsOpenResult);
+        }
+    } catch (...) {
+        FinishWork(tbsOpenResult, std::current_exception());
+    }
+}
+
+void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EMyHalt&) {
+        fileList_.Clear();
+        QTimer::singleShot(0, this, &QWidget::close);
+    } catch (const EMyStop&) {
+        fileList_.Clear();
+        ShowPage(stopPage);
+    } catch (const std::exception& error) {
+        // Leaving the user on a progress page that no work drives would strand the wizard.
+        ShowError(QString::fromUtf8(error.what()));
+        ShowPage(stopPage);
+    }
+}
+
+void TfrmMain::NextOnOpenMoveFolder()
+{
+    targetFolder_ = IncludeTrailingSlash(edtFolder->text().toStdString());
+    if (!IsFolder(targetFolder_)) {
+        ShowInfo(Text("2073"));
+        return;
+    }
+    if (!IsWritableFolder(targetFolder_)) {
+        ShowInfo(Text("2512"));
+        return;
+    }
+    if (DiskFreeBytes(targetFolder_) <= fileList_.GetTotals().MarkedSize) {
+        ShowInfo(Text("2513").replace(QStringLiteral("%s"), FromPath(targetFolder_)));
+        return;
+    }
+    if (!IsEmptyFolder(targetFolder_)) {
+        ShowInfo(Text("2514"));
+        return;
+    }
+}
+
+void TfrmMain::NextOnOpenRestoreFolder()
+{
+    targetFolder_ = IncludeTrailingSlash(edtFolderRestore->text().toStdString());
+    if (!IsFolder(targetFolder_)) {
+        ShowInfo(Text("2073"));
+        return;
+    }
+    if (!IsRestoreFolder(targetFolder_)) {
+        ShowInfo(Text("2511"));
+        return;
+    }
+    trvRestoreFiles->clear();
+    ShowPage(tbsRestoreFiles);
+}
+
+void TfrmMain::btnBackClick()
+{
+    QWidget* page = CurrentPage();
+    if (page == tbsWhat || page == tbsMailWhat || page == tbsOpenResult || page == tbsFindOneFilesSelect ||
+        page == tbsOpenRestoreFolder || page == tbsRestoreLog)
+        ShowPage(tbsFirst);
+    else if (page == tbsFolders)
+        ShowPage(CopiesTask() ? tbsOneWhat : tbsWhat);
+    else if (page == tbsOneWhat)
+        ShowPage(tbsFindOneFilesSelect);
+    else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
+        RequestStop();
+    else if (page == tbsResults || page == tbsAction)
+        stepStorage_->Back();
+    else if (page == tbsOpenMoveFolder)
+        ShowPage(tbsAction);
+    else if (page == tbsLog)
+        BackOnLog();
+    else if (page == tbsRestoreFiles)
+        ShowPage(tbsOpenRestoreFolder);
+    else if (page == tbsMailResult) {
+        if (Confirm(Text("2097"))) {
+            trvMailResult->clear();
+            ShowPage(tbsMailWhat);
+        }
+    } else if (page == tbsMailAction || page == tbsMailLog)
+        ShowPage(tbsMailResult);
+}
+
+void TfrmMain::BackOnLog()
+{
+    if (fileList_.AnyGrouped()) {
+        stepStorage_->Back();
+        ShowPage(tbsResults);
+    } else {
+        ShowPage(tbsFirst);
+    }
+}
+
+void TfrmMain::PageShown(QWidget* page)
+{
+    if (page == tbsFirst) {
+        btnNext->setEnabled(true);
+        btnBack->setEnabled(false);
+        searchFilter_.Clear();
+    } else if (page == tbsWhat) {
+        bool filtered = !searchFilter_.IsEmpty();
+        btnFilter->setChecked(filtered);
+        QFont font = btnFilter->font();
+        font.setBold(filtered);
+        btnFilter->setFont(font);
+    } else if (page == tbsLog || page == tbsRestoreLog || page == tbsMailLog) {
+        btnNext->setEnabled(false);
+        btnBack->setEnabled(true);
+    } else if (page == tbsMailResult) {
+        SetNavigationEnabled(true);
+    }
+    UpdateHelpButton();
+}
+
+void TfrmMain::PageHidden(QWidget* page)
+{
+    if (page == tbsFirst || page == tbsLog || page == tbsRestoreLog)
+        SetNavigationEnabled(true);
+}
+
+namespace {
+
+struct THelpTopic {
+    QWidget* TfrmMain::*Page;
+    int Topic;
+};
+
+} // namespace
+
+int TfrmMain::HelpTopic() const
+{
+    static const THelpTopic topics[] = {
+        {&TfrmMain::tbsFirst, 1},       {&TfrmMain::tbsWhat, 2},
+        {&TfrmMain::tbsFolders, 5},     {&TfrmMain::tbsResults, 6},
+        {&TfrmMain::tbsAction, 8},      {&TfrmMain::tbsLog, 9},
+        {&TfrmMain::tbsOpenResult, 10}, {&TfrmMain::tbsOpenRestoreFolder, 11},
+        {&TfrmMain::tbsRestoreFiles, 12}, {&TfrmMain::tbsFindOneFilesSelect, 13},
+        {&TfrmMain::tbsOneWhat, 14},
+    };
+    QWidget* page = CurrentPage();
+    if (page == tbsFolders && CopiesTask())
+        return 15;
+    for (const THelpTopic& topic : topics)
+        if (this->*topic.Page == page)
+            return topic.Topic;
+    return 0;
+}
+
+void TfrmMain::UpdateHelpButton() { btnHelp->setVisible(HelpTopic() != 0); }
+
+void TfrmMain::btnHelpClick()
+{
+    if (int topic = HelpTopic(); topic != 0)
+        ShowHelp(this, topic);
+}
+
+void TfrmMain::btnOptionsClick()
+{
+    TfrmOptions options(langList_, this);
+    connect(&options, &TfrmOptions::languageChanged, this, &TfrmMain::ApplyLanguage);
+    options.exec();
+}
+
+void TfrmMain::btnSelectFolderClick()
+{
+    QString folder = SelectFolder(this, lastBrowsedFolder_);
+    if (!folder.isEmpty())
+        edtFolder->setText(folder);
+}
+
+void TfrmMain::btnFolderRestoreSelectClick()
+{
+    QString folder = SelectFolder(this, lastBrowsedFolder_);
+    if (!folder.isEmpty())
+        edtFolderRestore->setText(folder);
+}
+
+void TfrmMain::btnResultOpenClick()
+{
+    QString file = QFileDialog::getOpenFileName(this, QString(), edtResultOpen->text().trimmed(),
+                                                QStringLiteral("Twin Sifter (*.qbr);;* (*)"));
+    if (!file.isEmpty())
+        edtResultOpen->setText(file);
+}
+
+void TfrmMain::mniOneFileAddClick()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), lastBrowsedFolder_);
+    for (const QString& file : files)
+        if (lbxOneFoldersInclude->findItems(file, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+            lbxOneFoldersInclude->addItem(file);
+}
+
+// The music library the iTunes box searches; the setting names another one.
+std::string TfrmMain::MusicLibraryFile() const
+{
+    QString fallback = QDir::homePath() + QStringLiteral("/Music/iTunes/iTunes Music Library.xml");
+    return ReadStringValue(QStringLiteral("MusicLibraryFile"), fallback).toStdString();
+}
+
+} // namespace ts::gui

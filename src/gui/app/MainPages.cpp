@@ -1,0 +1,465 @@
+// The 22 pages of pgcMain and the bottom panel. Each control carries its given
+// objectName; its text comes from the language files (MainLanguage.cpp).
+
+#include "app/FoldersPage.h"
+#include "app/Icons.h"
+#include "app/Main.h"
+#include "results/ResultsPage.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace ts::gui {
+
+namespace {
+
+template <typename T>
+T* Named(const char* name, QWidget* parent = nullptr)
+{
+    T* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* LinkLabel(const char* name)
+{
+    QLabel* label = Named<QLabel>(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setCursor(Qt::PointingHandCursor);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::Link);
+    return label;
+}
+
+QProgressBar* Bar(const char* name)
+{
+    QProgressBar* bar = Named<QProgressBar>(name);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QTextEdit* Log(const char* name)
+{
+    QTextEdit* log = Named<QTextEdit>(name);
+    log->setReadOnly(true);
+    return log;
+}
+
+// A row of a label, an edit and a browse button, as on the folder and file pages.
+QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button)
+{
+    layout->addWidget(Named<QLabel>(label));
+    auto* row = new QHBoxLayout;
+    QLineEdit* line = Named<QLineEdit>(edit);
+    row->addWidget(line, 1);
+    row->addWidget(Named<QPushButton>(button));
+    layout->addLayout(row);
+    return line;
+}
+
+QToolBar* Toolbar(const char* name, std::initializer_list<std::pair<const char*, int>> buttons)
+{
+    QToolBar* bar = Named<QToolBar>(name);
+    bar->setIconSize(QSize(32, 32));
+    for (const auto& [button, icon] : buttons) {
+        if (button == nullptr) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = bar->addAction(ToolbarIcon(icon), QString());
+        action->setObjectName(QString::fromLatin1(button));
+    }
+    return bar;
+}
+
+QAction* MenuItem(QMenu* menu, const char* name)
+{
+    QAction* action = menu->addAction(QString());
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+TWizardPage TfrmMain::AddPage(const char* name, const char* top, const char* client, int picture, bool pictureRight)
+{
+    TWizardPage page;
+    page.Page = Named<QWidget>(name);
+    auto* layout = new QVBoxLayout(page.Page);
+
+    QWidget* panel = Named<QWidget>("pnlTop");
+    panel->setMinimumHeight(72);
+    auto* panelLayout = new QHBoxLayout(panel);
+    auto* image = new QLabel;
+    image->setPixmap(PageTopPicture(picture));
+    page.Top = Named<QLabel>(top);
+    page.Top->setWordWrap(true);
+    page.Top->setAlignment(Qt::AlignCenter);
+    QFont font = page.Top->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setBold(true);
+    page.Top->setFont(font);
+    if (pictureRight) {
+        panelLayout->addWidget(page.Top, 1);
+        panelLayout->addWidget(image);
+    } else {
+        panelLayout->addWidget(image);
+        panelLayout->addWidget(page.Top, 1);
+    }
+    layout->addWidget(panel);
+
+    if (client != nullptr) {
+        page.Client = Named<QGroupBox>(client);
+        layout->addWidget(page.Client, 1);
+    }
+    pgcMain->addWidget(page.Page);
+    return page;
+}
+
+void TfrmMain::CreatePages()
+{
+    CreateFirstPage();
+    CreateWhatPage();
+    CreateFoldersPage();
+    CreateFindingPage();
+    CreateResultsPage();
+    CreateActionPages();
+    CreateOpenResultPage();
+    CreateRestorePages();
+    CreateCopiesPages();
+    CreateMailPages();
+}
+
+void TfrmMain::CreateBottomPanel()
+{
+    QWidget* panel = Named<QWidget>("pnlBottom");
+    auto* layout = new QHBoxLayout(panel);
+    btnOptions = Named<QPushButton>("btnOptions");
+    btnHelp = Named<QPushButton>("btnHelp");
+    btnExit = Named<QPushButton>("btnExit");
+    btnBack = Named<QPushButton>("btnBack");
+    btnNext = Named<QPushButton>("btnNext");
+    btnNext->setLayoutDirection(Qt::RightToLeft); // the glyph right of the caption
+    btnNext->setDefault(true);
+    layout->addWidget(btnOptions);
+    layout->addWidget(btnHelp);
+    layout->addStretch(1);
+    layout->addWidget(btnBack);
+    layout->addWidget(btnNext);
+    layout->addSpacing(12);
+    layout->addWidget(btnExit);
+
+    auto* central = new QWidget;
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(pgcMain, 1);
+    centralLayout->addWidget(panel);
+    setCentralWidget(central);
+}
+
+void TfrmMain::CreateFirstPage()
+{
+    TWizardPage page = AddPage("tbsFirst", "lblFirstTop", "gbxFirstClient", 0);
+    tbsFirst = page.Page;
+    auto* layout = new QVBoxLayout(page.Client);
+    rbtFirstFind = Named<QRadioButton>("rbtFirstFind");
+    rbtFirstFindOne = Named<QRadioButton>("rbtFirstFindOne");
+    rbtFirstRecovery = Named<QRadioButton>("rbtFirstRecovery");
+    rbtFirstOpen = Named<QRadioButton>("rbtFirstOpen");
+    rbtFirstMail = Named<QRadioButton>("rbtFirstMail");
+    for (QRadioButton* button : {rbtFirstFind, rbtFirstFindOne, rbtFirstRecovery, rbtFirstOpen, rbtFirstMail})
+        layout->addWidget(button);
+    layout->addStretch(1);
+    rbtFirstFind->setChecked(true);
+}
+
+void TfrmMain::CreateWhatPage()
+{
+    TWizardPage page = AddPage("tbsWhat", "lblWhatTop", "gbxWhatClient", 1);
+    tbsWhat = page.Page;
+    auto* layout = new QVBoxLayout(page.Client);
+    const char* names[5] = {"cbxSearchMethodCrc", "cbxSearchMethodImage", "cbxSearchMethodMp3",
+                            "cbxSearchMethodProperty", "cbxSearchMethodZero"};
+    for (int i = 0; i < 5; ++i) {
+        cbxSearchMethod[i] = Named<QCheckBox>(names[i]);
+        cbxSearchMethod[i]->setChecked(i != 3);
+        if (i == 2 || i == 3) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(cbxSearchMethod[i]);
+            QLabel* link = LinkLabel(i == 2 ? "lblSearchMethodMp3Options" : "lblSearchMethodPropertyOptions");
+            row->addWidget(link);
+            row->addStretch(1);
+            layout->addLayout(row);
+        } else {
+            layout->addWidget(cbxSearchMethod[i]);
+        }
+    }
+    layout->addStretch(1);
+    btnFilter = Named<QPushButton>("btnFilter");
+    btnFilter->setCheckable(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(btnFilter);
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+void TfrmMain::CreateFoldersPage()
+{
+    TWizardPage page = AddPage("tbsFolders", "lblFoldersTop", nullptr, 1);
+    tbsFolders = page.Page;
+    foldersPage_ = new TFoldersPage(langList_, lastBrowsedFolder_);
+    page.Page->layout()->addWidget(foldersPage_);
+    static_cast<QVBoxLayout*>(page.Page->layout())->setStretchFactor(foldersPage_, 1);
+}
+
+void TfrmMain::CreateFindingPage()
+{
+    TWizardPage page = AddPage("tbsFinding", "lblFindingTop", "boxFindingClient", 1);
+    tbsFinding = page.Page;
+    auto* layout = new QVBoxLayout(page.Client);
+    lblStep = Named<QLabel>("lblStep");
+    lblStep->setText(QStringLiteral("Шаг 0 из 4: настройка параметров поиска"));
+    lblPercent = Named<QLabel>("lblPercent");
+    lblPercent->setText(QStringLiteral("0%"));
+    lblPercent->setAlignment(Qt::AlignCenter);
+    pbrFind = Bar("pbrFind");
+    layout->addStretch(1);
+    layout->addWidget(lblStep);
+    layout->addWidget(pbrFind);
+    layout->addWidget(lblPercent);
+    layout->addStretch(2);
+}
+
+void TfrmMain::CreateResultsPage()
+{
+    TWizardPage page = AddPage("tbsResults", "lblResultsTop", nullptr, 2, true);
+    tbsResults = page.Page;
+    resultsPage_ = new TResultsPage(fileList_, langList_);
+    page.Page->layout()->addWidget(resultsPage_);
+    static_cast<QVBoxLayout*>(page.Page->layout())->setStretchFactor(resultsPage_, 1);
+    const char* buttons[] = {"btnRun", "btnSelect", "btnSelectCopies", "btnSelectAutomatically",
+                             "btnSelectAll", "btnSelectNone", "btnSelectInvert", "btnSaveResult"};
+    for (int i = 0; i < 8; ++i)
+        if (QAction* action = resultsPage_->findChild<QAction*>(QString::fromLatin1(buttons[i])))
+            action->setIcon(ToolbarIcon(i));
+    // The results page keeps little of the top panel: the list needs the room.
+    page.Page->findChild<QWidget*>(QStringLiteral("pnlTop"))->setMinimumHeight(0);
+}
+
+void TfrmMain::CreateActionPages()
+{
+    TWizardPage action = AddPage("tbsAction", "lblActionTop", "boxActionClient", 3);
+    tbsAction = action.Page;
+    auto* layout = new QVBoxLayout(action.Client);
+    rbtActionDelete = Named<QRadioButton>("rbtActionDelete");
+    rbtActionDeleteToRecicly = Named<QRadioButton>("rbtActionDeleteToRecicly");
+    rbtActionMove = Named<QRadioButton>("rbtActionMove");
+    rbtActionCopy = Named<QRadioButton>("rbtActionCopy");
+    for (QRadioButton* button : {rbtActionDelete, rbtActionDeleteToRecicly, rbtActionMove, rbtActionCopy})
+        layout->addWidget(button);
+    layout->addStretch(1);
+    rbtActionDeleteToRecicly->setChecked(true);
+
+    TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
+    tbsDeleting = deleting.Page;
+    layout = new QVBoxLayout(deleting.Client);
+    pbrDeleting = Bar("pbrDeleting");
+    lblDeletingPercent = Named<QLabel>("lblDeletingPercent");
+    lblDeletingPercent->setText(QStringLiteral("0%"));
+    lblDeletingPercent->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(pbrDeleting);
+    layout->addWidget(lblDeletingPercent);
+    layout->addStretch(2);
+
+    TWizardPage target = AddPage("tbsOpenMoveFolder", "lblOpenMoveFolderTop", "boxOpenMoveFolderClient", 3);
+    tbsOpenMoveFolder = target.Page;
+    layout = new QVBoxLayout(target.Client);
+    edtFolder = EditRow(layout, "lblFolder", "edtFolder", "btnSelectFolder");
+    layout->addStretch(1);
+
+    TWizardPage log = AddPage("tbsLog", "lblLogTop", "boxLogClient", 3);
+    tbsLog = log.Page;
+    layout = new QVBoxLayout(log.Client);
+    memLog = Log("memLog");
+    layout->addWidget(memLog);
+}
+
+void TfrmMain::CreateOpenResultPage()
+{
+    TWizardPage page = AddPage("tbsOpenResult", "lblOpenResultTop", "boxOpenResultClient", 2);
+    tbsOpenResult = page.Page;
+    auto* layout = new QVBoxLayout(page.Client);
+    edtResultOpen = EditRow(layout, "lblOpenResultFileChoose", "edtResultOpen", "btnResultOpen");
+    layout->addStretch(1);
+}
+
+void TfrmMain::CreateRestorePages()
+{
+    TWizardPage folder = AddPage("tbsOpenRestoreFolder", "lblOpenRestoreFolderTop", "boxOpenRestoreFolderClient", 4);
+    tbsOpenRestoreFolder = folder.Page;
+    auto* layout = new QVBoxLayout(folder.Client);
+    edtFolderRestore = EditRow(layout, "lblRestoreFolder", "edtFolderRestore", "btnFolderRestoreSelect");
+    layout->addStretch(1);
+
+    TWizardPage files = AddPage("tbsRestoreFiles", "lblRestoreFilesTop", "boxRestoreFilesClient", 4, true);
+    tbsRestoreFiles = files.Page;
+    layout = new QVBoxLayout(files.Client);
+    layout->addWidget(Toolbar("tbrRestoreFiles", {{"btnRestoreRun", 0}, {nullptr, 0}, {"btnRestoreSelect", 8},
+                                                  {"btnRestoreSelectAll", 4}, {"btnRestoreSelectNone", 5},
+                                                  {"btnRestoreSelectInvert", 6}}));
+    trvRestoreFiles = Named<QTreeWidget>("trvRestoreFiles");
+    layout->addWidget(trvRestoreFiles, 1);
+    for (const char* name : {"cbxRestoreCreateDir", "cbxRestoreCopyExist"}) {
+        QCheckBox* box = Named<QCheckBox>(name);
+        box->setChecked(true);
+        layout->addWidget(box);
+    }
+    layout->addWidget(Named<QStatusBar>("barRestoreFiles"));
+
+    TWizardPage restoring = AddPage("tbsRestoring", "lblRestoringTop", "boxRestoringClient", 4);
+    tbsRestoring = restoring.Page;
+    layout = new QVBoxLayout(restoring.Client);
+    pbrRestoring = Bar("pbrRestoring");
+    lblRestoringPercent = Named<QLabel>("lblRestoringPercent");
+    lblRestoringPercent->setText(QStringLiteral("0%"));
+    lblRestoringPercent->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(pbrRestoring);
+    layout->addWidget(lblRestoringPercent);
+    layout->addStretch(2);
+
+    TWizardPage log = AddPage("tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
+    tbsRestoreLog = log.Page;
+    layout = new QVBoxLayout(log.Client);
+    layout->addWidget(Log("memRestoreLog"), 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Named<QPushButton>("btnRestoreLogSave"));
+    layout->addLayout(row);
+}
+
+void TfrmMain::CreateCopiesPages()
+{
+    TWizardPage select = AddPage("tbsFindOneFilesSelect", "lblFindOneFilesSelect", "boxFindOneFilesSelect", 1);
+    tbsFindOneFilesSelect = select.Page;
+    auto* layout = new QHBoxLayout(select.Client);
+    lbxOneFoldersInclude = Named<QListWidget>("lbxOneFoldersInclude");
+    lbxOneFoldersInclude->setSortingEnabled(true);
+    layout->addWidget(lbxOneFoldersInclude, 1);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* add = Named<QPushButton>("btnOneFileAdd");
+    mnuOneFilesAdd = Named<QMenu>("mnuOneFilesAdd", this);
+    MenuItem(mnuOneFilesAdd, "mniOneFileAdd");
+    MenuItem(mnuOneFilesAdd, "mniOneFolderAdd");
+    add->setMenu(mnuOneFilesAdd);
+    buttons->addWidget(add);
+    buttons->addWidget(Named<QPushButton>("btnOneFileDel"));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    TWizardPage what = AddPage("tbsOneWhat", "lblOneWhatTop", "boxOneWhatClient", 1);
+    tbsOneWhat = what.Page;
+    auto* whatLayout = new QVBoxLayout(what.Client);
+    const char* names[4] = {"cbxOneSearchMethodCrc", "cbxOneSearchMethodImage", "cbxOneSearchMethodMp3",
+                            "cbxOneSearchMethodProperty"};
+    for (int i = 0; i < 4; ++i) {
+        cbxOneSearchMethod[i] = Named<QCheckBox>(names[i]);
+        cbxOneSearchMethod[i]->setChecked(i != 3);
+        if (i < 2) {
+            whatLayout->addWidget(cbxOneSearchMethod[i]);
+            continue;
+        }
+        auto* row = new QHBoxLayout;
+        row->addWidget(cbxOneSearchMethod[i]);
+        row->addWidget(LinkLabel(i == 2 ? "lblOneSearchMethodMp3Options" : "lblOneSearchMethodPropertyOptions"));
+        row->addStretch(1);
+        whatLayout->addLayout(row);
+    }
+    whatLayout->addStretch(1);
+}
+
+void TfrmMain::CreateMailPages()
+{
+    TWizardPage what = AddPage("tbsMailWhat", "lblMailWhatTop", "gbxMailWhatClient", 5);
+    tbsMailWhat = what.Page;
+    auto* layout = new QVBoxLayout(what.Client);
+    trvMailFolders = Named<QTreeWidget>("trvMailFolders");
+    trvMailFolders->setHeaderHidden(true);
+    layout->addWidget(trvMailFolders, 1);
+    QGroupBox* criterion = Named<QGroupBox>("gbxMailWhatCriterion");
+    auto* criterionLayout = new QHBoxLayout(criterion);
+    for (const char* name : {"cbxMailCriterionSubject", "cbxMailCriterionBody"}) {
+        QCheckBox* box = Named<QCheckBox>(name);
+        box->setChecked(true);
+        criterionLayout->addWidget(box);
+    }
+    layout->addWidget(criterion);
+
+    TWizardPage finding = AddPage("tbsMailFinding", "lblMailFindingTop", "boxMailFindingClient", 5);
+    tbsMailFinding = finding.Page;
+    layout = new QVBoxLayout(finding.Client);
+    pbrMailFinding = Bar("pbrMailFinding");
+    layout->addStretch(1);
+    layout->addWidget(pbrMailFinding);
+    layout->addStretch(2);
+
+    TWizardPage result = AddPage("tbsMailResult", "lblMailResultTop", "gbxMailResultClient", 5, true);
+    tbsMailResult = result.Page;
+    layout = new QVBoxLayout(result.Client);
+    layout->addWidget(Toolbar("tbrMailResult", {{"btnMailSelect", 1}, {"btnMailSelectCopies", 2},
+                                                {"btnMailSelectAutomatically", 3}, {nullptr, 0},
+                                                {"btnMailSelectAll", 4}, {"btnMailSelectNone", 5},
+                                                {"btnMailSelectInvert", 6}}));
+    trvMailResult = Named<QTreeWidget>("trvMailResult");
+    trvMailResult->setColumnCount(5);
+    trvMailResult->setRootIsDecorated(false);
+    layout->addWidget(trvMailResult, 1);
+    layout->addWidget(Named<QStatusBar>("barMailResult"));
+    mnuMailResult = Named<QMenu>("mnuMailResult", this);
+    for (const char* name : {"mniMailSelect", "mniMailSelectCopies", "mniMailSelectAutomatically", "mniMailSelectAll",
+                             "mniMailSelectNone", "mniMailSelectInvert", "mniMailShow"})
+        MenuItem(mnuMailResult, name);
+
+    TWizardPage action = AddPage("tbsMailAction", "lblMailActionTop", "gbxMailActionClient", 5);
+    tbsMailAction = action.Page;
+    layout = new QVBoxLayout(action.Client);
+    rbtMailActionDelete = Named<QRadioButton>("rbtMailActionDelete");
+    QRadioButton* rename = Named<QRadioButton>("rbtMailActionRename");
+    rename->setChecked(true);
+    layout->addWidget(rbtMailActionDelete);
+    layout->addWidget(rename);
+    layout->addStretch(1);
+
+    TWizardPage deleting = AddPage("tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
+    tbsMailDeleting = deleting.Page;
+    layout = new QVBoxLayout(deleting.Client);
+    pbrMailDeleting = Bar("pbrMailDeleting");
+    layout->addStretch(1);
+    layout->addWidget(pbrMailDeleting);
+    layout->addStretch(2);
+
+    TWizardPage log = AddPage("tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
+    tbsMailLog = log.Page;
+    layout = new QVBoxLayout(log.Client);
+    layout->addWidget(Log("memMailLog"));
+}
+
+} // namespace ts::gui

@@ -1,0 +1,24 @@
+#pragma once
+// Paints column 4 of the result list (a thumbnail with its size, or four lines of
+// music details), gives picture and music rows their height, and reports every
+// painted row so its thumbnail can be made first.
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace ts::gui {
+
+class TResultDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TResultDelegate(std::function<void(int row)> rowPainting, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    std::function<void(int row)> rowPainting_;
+};
+
+} // namespace ts::gui

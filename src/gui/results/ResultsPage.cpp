@@ -1,0 +1,433 @@
+#include "results/ResultsPage.h"
+
+#include "app/MessageBoxes.h"
+#include "results/OpenWithShell.h"
+#include "results/ResultDelegate.h"
+
+#include "engine/MediaReaders.h"
+#include "engine/UsePropertyFile.h"
+#include "shell/Diverse.h"
+#include "shell/Language.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace ts::gui {
+
+namespace {
+
+// The language texts use "%s" for their arguments, filled in order.
+QString FormatText(QString pattern, const QStringList& arguments)
+{
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        pattern.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return pattern;
+}
+
+QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeKb(bytes)); }
+
+} // namespace
+
+TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidget* parent)
+    : QWidget(parent), fileList_(fileList), texts_(texts)
+{
+    model_ = new TResultModel(fileList_, texts_, this);
+    folderModel_ = new TFolderResultModel(fileList_.Folders, this);
+
+    boxResultsClient_ = new QGroupBox(QStringLiteral("Точные дубликаты"), this);
+    boxResultsClient_->setObjectName(QStringLiteral("boxResultsClient"));
+    tbrResults_ = new QToolBar(boxResultsClient_);
+    tbrResults_->setObjectName(QStringLiteral("tbrResults"));
+    mnuResults_ = new QMenu(this);
+    mnuResults_->setObjectName(QStringLiteral("mnuResults"));
+
+    splFolder_ = new QSplitter(Qt::Vertical, boxResultsClient_);
+    splFolder_->setObjectName(QStringLiteral("splFolder"));
+    trvResult_ = new QTreeView(splFolder_);
+    trvResult_->setObjectName(QStringLiteral("trvResult"));
+    trvResult_->setRootIsDecorated(false);
+    trvResult_->setIndentation(0);
+    trvResult_->setAllColumnsShowFocus(true);
+    trvResult_->setSelectionMode(QAbstractItemView::SingleSelection);
+    trvResult_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    trvResult_->setContextMenuPolicy(Qt::CustomContextMenu);
+    trvResult_->setItemDelegate(new TResultDelegate([this](int row) { trvResultBeforeItemPaint(row); }, trvResult_));
+    trvResult_->setModel(model_);
+    QHeaderView* header = trvResult_->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setStretchLastSection(false);
+    const int widths[TResultModel::kColumnCount] = {150, 200, 80, 60, 80};
+    for (int column = 0; column < TResultModel::kColumnCount; ++column)
+        header->resizeSection(column, widths[column]);
+
+    gbxFolderResult_ = new QGroupBox(splFolder_);
+    gbxFolderResult_->setObjectName(QStringLiteral("gbxFolderResult"));
+    grdFolderResult_ = new QTreeView(gbxFolderResult_);
+    grdFolderResult_->setObjectName(QStringLiteral("grdFolderResult"));
+    grdFolderResult_->setRootIsDecorated(false);
+    grdFolderResult_->setIndentation(0);
+    grdFolderResult_->setUniformRowHeights(true);
+    grdFolderResult_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdFolderResult_->setModel(folderModel_);
+    grdFolderResult_->header()->resizeSection(0, 565);
+    auto* folderLayout = new QVBoxLayout(gbxFolderResult_);
+    folderLayout->addWidget(grdFolderResult_);
+    gbxFolderResult_->hide();
+
+    auto* clientLayout = new QVBoxLayout(boxResultsClient_);
+    clientLayout->addWidget(tbrResults_);
+    clientLayout->addWidget(splFolder_, 1);
+
+    barResult_ = new QStatusBar(this);
+    barResult_->setObjectName(QStringLiteral("barResult"));
+    barResult_->setSizeGripEnabled(false);
+    statusPanel_ = new QLabel(barResult_);
+    statusPanel_->setObjectName(QStringLiteral("lblResultStatus"));
+    statusPanel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusPanel_->setMinimumWidth(200);
+    barResult_->addPermanentWidget(statusPanel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(boxResultsClient_, 1);
+    layout->addWidget(barResult_);
+
+    buildCommands();
+
+    connect(header, &QHeaderView::sectionClicked, this, &TResultsPage::trvResultHeaderClick);
+    connect(model_, &TResultModel::rowChecked, this, &TResultsPage::trvResultChecking);
+    connect(folderModel_, &TFolderResultModel::folderChecking, this, &TResultsPage::grdFolderResultChecking);
+    connect(trvResult_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuResults_->popup(trvResult_->viewport()->mapToGlobal(at)); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        SetThumbnailQueueLimit(screen->geometry().height() / 60);
+    ApplyLanguage();
+}
+
+TResultsPage::~TResultsPage()
+{
+    // Loaders asked to stop may still finish their current picture; none may outlive the page.
+    for (TResultShowLoadImages* loader : findChildren<TResultShowLoadImages*>()) {
+        loader->RequestStop();
+        loader->wait();
+    }
+}
+
+void TResultsPage::addCommand(const char* name, const char* textId, void (TResultsPage::*handler)(), bool separatorAfter)
+{
+    auto* button = new QAction(this);
+    button->setObjectName(QStringLiteral("btn") + QLatin1String(name));
+    auto* menuItem = new QAction(this);
+    menuItem->setObjectName(QStringLiteral("mni") + QLatin1String(name));
+    tbrResults_->addAction(button);
+    mnuResults_->addAction(menuItem);
+    if (separatorAfter) {
+        tbrResults_->addSeparator();
+        mnuResults_->addSeparator();
+    }
+    connect(button, &QAction::triggered, this, handler);
+    connect(menuItem, &QAction::triggered, this, handler);
+    commands_.push_back({button, menuItem, textId});
+}
+
+void TResultsPage::buildCommands()
+{
+    addCommand("Run", "2054", &TResultsPage::btnRunClick, true);
+    addCommand("Select", "2056", &TResultsPage::btnSelectClick, false);
+    addCommand("SelectCopies", "2057", &TResultsPage::btnSelectCopiesClick, false);
+    addCommand("SelectAutomatically", "2058", &TResultsPage::selectAutomaticallyRequested, true);
+    addCommand("SelectAll", "2059", &TResultsPage::btnSelectAllClick, false);
+    addCommand("SelectNone", "2060", &TResultsPage::btnSelectNoneClick, false);
+    addCommand("SelectInvert", "2061", &TResultsPage::btnSelectInvertClick, true);
+    addCommand("SaveResult", "2062", &TResultsPage::saveResultRequested, false);
+}
+
+void TResultsPage::ApplyLanguage()
+{
+    for (const TCommand& command : commands_) {
+        const QString text = texts_.GetText(QLatin1String(command.textId));
+        command.button->setText(text);
+        command.button->setToolTip(text);
+        command.menuItem->setText(text);
+    }
+    // The menu item opens a dialog.
+    commands_.back().menuItem->setText(commands_.back().menuItem->text() + QStringLiteral("..."));
+    QStringList titles;
+    for (const char* id : {"2063", "2064", "2065", "2066"})
+        titles << texts_.GetText(QLatin1String(id));
+    titles << QString();
+    model_->SetColumnTitles(titles);
+    gbxFolderResult_->setTitle(texts_.GetText(QStringLiteral("302")));
+    UpdateResultStatus();
+}
+
+void TResultsPage::SetMethodCaption(const QString& caption)
+{
+    boxResultsClient_->setTitle(caption);
+}
+
+void TResultsPage::SetThumbnailQueueLimit(int limit)
+{
+    thumbnailQueue_.SetLimit(limit);
+}
+
+void TResultsPage::ShowMethod(int method, const std::vector<std::int32_t>& rows)
+{
+    gbxFolderResult_->hide();
+    folderModel_->Fill(method);
+    gbxFolderResult_->setVisible(folderModel_->rowCount() > 0);
+
+    StopThumbnails();
+    if (!kinds_)
+        kinds_ = TFileKinds::FromMediaReaders();
+    model_->Fill(method, rows, *kinds_);
+    // Equal heights let the view skip asking every row.
+    trvResult_->setUniformRowHeights(!model_->AnyTallRow());
+    startThumbnails();
+    UpdateResultStatus();
+}
+
+void TResultsPage::ClearResult()
+{
+    StopThumbnails();
+    thumbnailQueue_.Clear();
+    model_->Clear();
+    folderModel_->Clear();
+    gbxFolderResult_->hide();
+}
+
+bool TResultsPage::IsEmpty() const
+{
+    return model_->rowCount() == 0;
+}
+
+void TResultsPage::ReapplySort()
+{
+    if (sortColumn_ < 0)
+        return;
+    reapplySort_ = true;
+    const auto clear = qScopeGuard([this] { reapplySort_ = false; });
+    trvResultHeaderClick(sortColumn_);
+}
+
+void TResultsPage::trvResultHeaderClick(int column)
+{
+    QHeaderView* header = trvResult_->header();
+    // The header flips its own indicator on a click; ours is the one that counts.
+    const auto showIndicator = qScopeGuard([this, header] { header->setSortIndicator(sortColumn_, sortOrder_); });
+    if (column == TResultModel::kColumnCount - 1 || sortBusy_)
+        return;
+    sortBusy_ = true;
+    header->setSectionsClickable(false);
+    const auto done = qScopeGuard([this, header] {
+        header->setSectionsClickable(true);
+        sortBusy_ = false;
+    });
+    try {
+        StopThumbnails();
+        if (!reapplySort_) {
+            sortColumn_ = column;
+            sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        }
+        model_->Sort(sortColumn_, sortOrder_);
+    } catch (const std::exception&) {
+        // A failed sort leaves the rows as they were; the user may click again.
+    }
+    startThumbnails();
+}
+
+int TResultsPage::selectedRow() const
+{
+    if (!isVisible())
+        return -1;
+    const QModelIndexList selected = trvResult_->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+const TUseFileProperty* TResultsPage::SelectedResultFile() const
+{
+    const int row = selectedRow();
+    return row < 0 ? nullptr : &fileList_[model_->Row(row).FileIndex];
+}
+
+void TResultsPage::UpdateResultStatus()
+{
+    std::vector<std::int32_t> rowsIn(static_cast<std::size_t>(fileList_.Folders.Count()));
+    std::vector<std::int32_t> markedIn(rowsIn.size());
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const TUseFileProperty& file = fileList_[model_->Row(row).FileIndex];
+        const auto folder = static_cast<std::size_t>(file.Item.PathIndex);
+        ++rowsIn[folder];
+        if (file.Viewed.Marked && !file.Removed)
+            ++markedIn[folder];
+    }
+    for (int row = 0; row < folderModel_->rowCount(); ++row) {
+        const std::int32_t folder = folderModel_->Row(row).FolderIndex;
+        const std::int32_t rows = rowsIn[static_cast<std::size_t>(folder)];
+        const std::int32_t marked = markedIn[static_cast<std::size_t>(folder)];
+        fileList_.Folders.Print(folder).ViewFlag = marked == rows;
+        folderModel_->SetCheck(row, marked == rows ? Qt::Checked : marked > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
+    }
+
+    const TTotals totals = fileList_.GetTotals();
+    statusPanel_->setText(FormatText(texts_.GetText(QStringLiteral("243")) + QStringLiteral("  "),
+                                     {QString::number(totals.MarkedCount), QString::number(totals.GroupedCount),
+                                      SizeText(totals.MarkedSize), SizeText(totals.GroupedSize)}));
+}
+
+void TResultsPage::SetRowsMark(TMarkRule rule, std::int32_t folderIndex)
+{
+    model_->SetRowsMark(rule, folderIndex);
+    UpdateResultStatus();
+}
+
+void TResultsPage::trvResultChecking()
+{
+    UpdateResultStatus();
+}
+
+void TResultsPage::grdFolderResultChecking(std::int32_t folderIndex, bool checked)
+{
+    fileList_.Folders.Print(folderIndex).ViewFlag = checked;
+    SetRowsMark(checked ? TMarkRule::Mark : TMarkRule::Unmark, folderIndex);
+}
+
+void TResultsPage::btnRunClick()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        Beep();
+        return;
+    }
+    std::int32_t index = model_->Row(row).FileIndex;
+    // A member has no file of its own on disk: open its archive.
+    if (fileList_[index].IsArchiveMember(index))
+        index = fileList_[index].ArchiveLink;
+    const std::string path = fileList_.FullPath(index);
+    OpenWithShell(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+void TResultsPage::btnSelectClick()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        Beep();
+        return;
+    }
+    model_->SetRowMark(row, !model_->RowMarked(row));
+    model_->RowsMarkChanged(row, row);
+    UpdateResultStatus();
+}
+
+void TResultsPage::btnSelectCopiesClick()
+{
+    const int selected = selectedRow();
+    if (selected < 0) {
+        Beep();
+        return;
+    }
+    const std::int32_t group = model_->GroupOf(selected);
+    model_->SetRowMark(selected, false);
+    int last = selected;
+    while (last + 1 < model_->rowCount() && model_->GroupOf(last + 1) == group)
+        model_->SetRowMark(++last, true);
+    int first = selected;
+    while (first > 0 && model_->GroupOf(first - 1) == group)
+        model_->SetRowMark(--first, true);
+    model_->RowsMarkChanged(first, last);
+    UpdateResultStatus();
+}
+
+void TResultsPage::btnSelectAllClick()
+{
+    SetRowsMark(TMarkRule::Mark);
+}
+
+void TResultsPage::btnSelectNoneClick()
+{
+    SetRowsMark(TMarkRule::Unmark);
+}
+
+void TResultsPage::btnSelectInvertClick()
+{
+    SetRowsMark(TMarkRule::Invert);
+}
+
+// --- thumbnails
+
+void TResultsPage::StopThumbnails()
+{
+    ++thumbnailGeneration_;
+    if (thumbnailLoader_)
+        thumbnailLoader_->RequestStop();
+    thumbnailLoader_ = nullptr;
+}
+
+void TResultsPage::startThumbnails()
+{
+    thumbnailQueue_.Clear();
+    std::vector<TThumbnailJob> jobs;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->NeedsThumbnail(row))
+            jobs.push_back({row, fileList_.FullPath(model_->Row(row).FileIndex)});
+    if (jobs.empty())
+        return;
+    TMediaReaders* readers = nullptr;
+    try {
+        readers = &MediaReaders();
+    } catch (const EMediaUnavailable&) {
+        return; // without the media module there are no pictures to show
+    }
+    StopThumbnails();
+    auto* loader = new TResultShowLoadImages(*readers, thumbnailGeneration_, model_->rowCount(), std::move(jobs), this);
+    connect(loader, &TResultShowLoadImages::thumbnailMade, this, &TResultsPage::thumbnailMade, Qt::QueuedConnection);
+    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    thumbnailLoader_ = loader;
+    loader->start(QThread::LowestPriority);
+}
+
+void TResultsPage::trvResultBeforeItemPaint(int row)
+{
+    if (model_->NeedsThumbnail(row) && thumbnailQueue_.Push(row))
+        publishQueue();
+}
+
+void TResultsPage::publishQueue()
+{
+    if (!thumbnailLoader_)
+        return;
+    std::vector<TThumbnailJob> queued;
+    for (const int row : thumbnailQueue_.Rows())
+        if (model_->NeedsThumbnail(row))
+            queued.push_back({row, fileList_.FullPath(model_->Row(row).FileIndex)});
+    thumbnailLoader_->PublishQueue(std::move(queued));
+}
+
+void TResultsPage::thumbnailMade(quint64 generation, int row, const QImage& image, int pictureWidth, int pictureHeight)
+{
+    if (generation != thumbnailGeneration_ || row >= model_->rowCount())
+        return;
+    model_->SetThumbnail(row, image, pictureWidth, pictureHeight);
+}
+
+} // namespace ts::gui

@@ -1,0 +1,55 @@
+#include "gui/GuiTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTimer>
+
+namespace ts::test {
+
+MessageLog::MessageLog()
+{
+    gui::SetMessageAnswerer([this](gui::TMessageKind kind, const QString& text) {
+        Texts << text;
+        Kinds << kind;
+        if (kind != gui::TMessageKind::Confirm || answers_.empty())
+            return false;
+        bool answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    });
+}
+
+MessageLog::~MessageLog() { gui::SetMessageAnswerer(nullptr); }
+
+void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, action, timeoutMs] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog != nullptr)
+            action(dialog);
+    });
+    timer->start();
+}
+
+void ResetSettings()
+{
+    QSettings store(QStringLiteral("Quillbrook"), QStringLiteral("Twin Sifter 3.8"));
+    store.clear();
+    store.sync();
+}
+
+QString LanguageFolderOfSources() { return QStringLiteral(TWINSIFTER_DATA_DIR "/Language"); }
+
+TLangList ShippedLanguages(const QString& language) { return TLangList(LanguageFolderOfSources(), language); }
+
+} // namespace ts::test

@@ -1,0 +1,41 @@
+#pragma once
+// Shared pieces of the GUI tests: answering message boxes and modal dialogs,
+// a clean settings store, and the shipped language files.
+
+#include "app/MessageBoxes.h"
+#include "shell/Language.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+namespace ts::test {
+
+// Records every message box and answers confirmations from a queue (default "No").
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    void AnswerNext(bool yes) { answers_.push_back(yes); }
+    QStringList Texts;
+    QList<gui::TMessageKind> Kinds;
+
+private:
+    std::deque<bool> answers_;
+};
+
+// Runs the action on the next modal dialog as soon as it is shown (within the
+// timeout), so the test can fill it in and close it.
+void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 5000);
+
+// Empties the program's settings store.
+void ResetSettings();
+
+// The shipped language files, in the given language.
+QString LanguageFolderOfSources();
+TLangList ShippedLanguages(const QString& language = QStringLiteral("English"));
+
+} // namespace ts::test

@@ -1,0 +1,88 @@
+// Group colours and the regroup after a sort, on plain data.
+
+#include "results/ResultSort.h"
+
+#include <QTest>
+
+using namespace ts::gui;
+
+using Ints = std::vector<std::int32_t>;
+Q_DECLARE_METATYPE(Ints)
+using Colours = std::vector<QRgb>;
+Q_DECLARE_METATYPE(Colours)
+
+class ResultViewSortTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void alternateColours_data()
+    {
+        QTest::addColumn<Ints>("groups");
+        QTest::addColumn<bool>("firstA");
+        QTest::addColumn<Colours>("expected");
+        const QRgb A = GroupColorA, B = GroupColorB;
+        QTest::newRow("fill: three then two") << Ints{1, 1, 1, 2, 2} << false << Colours{B, B, B, A, A};
+        QTest::newRow("sort: three then two") << Ints{1, 1, 1, 2, 2} << true << Colours{A, A, A, B, B};
+        QTest::newRow("group number returns") << Ints{4, 4, 5, 4} << false << Colours{B, B, A, B};
+        QTest::newRow("empty") << Ints{} << true << Colours{};
+    }
+    void alternateColours()
+    {
+        QFETCH(Ints, groups);
+        QFETCH(bool, firstA);
+        QFETCH(Colours, expected);
+        QCOMPARE(AlternateColours(groups, firstA ? TFirstColour::A : TFirstColour::B), expected);
+    }
+
+    void stableOrderKeepsEqualRows()
+    {
+        const Ints keys{3, 1, 3, 1, 2};
+        QCOMPARE(StableOrder(5, [&](std::int32_t a, std::int32_t b) { return keys[a] < keys[b]; }), (Ints{1, 3, 4, 0, 2}));
+        QCOMPARE(StableOrder(5, [&](std::int32_t a, std::int32_t b) { return keys[a] > keys[b]; }), (Ints{0, 2, 4, 1, 3}));
+    }
+
+    // Expected orders worked out by hand with the exchange walk: the rest of a
+    // group is exchanged in after its first run, so the displaced rows of a later
+    // group may end up out of their sorted order.
+    void regroup_data()
+    {
+        QTest::addColumn<Ints>("groups");
+        QTest::addColumn<Ints>("expected");
+        QTest::newRow("already contiguous") << Ints{1, 1, 1, 2, 2} << Ints{0, 1, 2, 3, 4};
+        QTest::newRow("interleaved, displaced row moves behind") << Ints{1, 2, 1, 2, 1} << Ints{0, 2, 4, 3, 1};
+        QTest::newRow("two groups crossed") << Ints{5, 7, 7, 5} << Ints{0, 3, 2, 1};
+        QTest::newRow("three groups") << Ints{3, 1, 2, 1, 3, 2} << Ints{0, 4, 2, 5, 1, 3};
+        QTest::newRow("single row") << Ints{9} << Ints{0};
+        QTest::newRow("empty") << Ints{} << Ints{};
+    }
+    void regroup()
+    {
+        QFETCH(Ints, groups);
+        QFETCH(Ints, expected);
+        QCOMPARE(RegroupOrder(groups), expected);
+    }
+
+    void regroupLeavesGroupsContiguousInFirstRowOrder()
+    {
+        Ints groups;
+        for (int i = 0; i < 3000; ++i)
+            groups.push_back((i * 7919) % 1000);
+        const Ints order = RegroupOrder(groups);
+        QCOMPARE(order.size(), groups.size());
+        Ints seen;
+        for (std::size_t p = 0; p < order.size(); ++p) {
+            const std::int32_t group = groups[static_cast<std::size_t>(order[p])];
+            if (p == 0 || group != groups[static_cast<std::size_t>(order[p - 1])]) {
+                QVERIFY2(std::find(seen.begin(), seen.end(), group) == seen.end(), "a group is split");
+                seen.push_back(group);
+            }
+        }
+        Ints firstOccurrence;
+        for (const std::int32_t group : groups)
+            if (std::find(firstOccurrence.begin(), firstOccurrence.end(), group) == firstOccurrence.end())
+                firstOccurrence.push_back(group);
+        QCOMPARE(seen, firstOccurrence);
+    }
+};
+
+QTEST_MAIN(ResultViewSortTest)
+#include "ResultViewSortTest.moc"
