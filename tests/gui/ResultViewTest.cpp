@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <memory>
@@ -219,6 +220,7 @@ private Q_SLOTS:
     void selectCopiesMarksTheRestOfTheGroup()
     {
         rows_.clear();
+        page_.reset();
         list_ = std::make_unique<TUseFileList>(filter_, options_);
         page_ = std::make_unique<TResultsPage>(*list_, *texts_);
         page_->show();

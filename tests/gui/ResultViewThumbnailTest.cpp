@@ -1,0 +1,110 @@
+// Thumbnails of the result list: the queue of painted rows and the loader.
+
+#include "GuiTestSupport.h"
+
+#include "results/ResultsPage.h"
+
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace ts;
+using namespace ts::gui;
+
+class ResultViewThumbnailTest : public QObject {
+    Q_OBJECT
+private:
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    QTemporaryDir dir_;
+    std::unique_ptr<TUseFileList> list_;
+    std::unique_ptr<TLangList> texts_;
+    std::unique_ptr<TResultsPage> page_;
+    std::vector<std::int32_t> rows_;
+
+    QAbstractItemModel* model() const { return page_->findChild<QTreeView*>(QStringLiteral("trvResult"))->model(); }
+    QImage thumbnail(int row) const { return model()->index(row, 4).data(TResultModel::ThumbnailRole).value<QImage>(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir_.filePath(QStringLiteral("red.png"))));
+        texts_ = std::make_unique<TLangList>(test::ShippedLanguages());
+    }
+    void init()
+    {
+        list_ = std::make_unique<TUseFileList>(filter_, options_);
+        const std::string folder = dir_.path().toStdString() + "/";
+        rows_.clear();
+        for (const char* name : {"red.png", "missing.png", "notes.txt"}) {
+            const std::int32_t index = list_->AddFile(folder, name, kNoArchiveLink, 100);
+            (*list_)[index].Viewed.SetGroup(1, 0);
+            rows_.push_back(index);
+        }
+        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
+        page_->resize(800, 600);
+        page_->show();
+    }
+    void cleanup() { page_.reset(); }
+
+    void queueHoldsLimitPlusOneNewestLast()
+    {
+        TThumbnailQueue queue;
+        queue.SetLimit(1080 / 60);
+        for (int row = 0; row < 100; ++row)
+            QVERIFY(queue.Push(row));
+        QCOMPARE(queue.Rows().size(), std::size_t(19));
+        QCOMPARE(queue.Rows().front(), 81);
+        QCOMPARE(queue.Rows().back(), 99);
+        QVERIFY(!queue.Push(90));
+        QCOMPARE(queue.Rows().back(), 99);
+    }
+
+    void loaderMakesThumbnails()
+    {
+        page_->ShowMethod(1, rows_);
+        QCOMPARE(model()->index(0, 4).data(TResultModel::RowKindRole).toInt(), int(TRowKind::Picture));
+        QCOMPARE(model()->index(2, 4).data(TResultModel::RowKindRole).toInt(), int(TRowKind::Plain));
+        QTRY_VERIFY(!thumbnail(0).isNull());
+        QCOMPARE(thumbnail(0).size(), QSize(80, 60));
+        QCOMPARE(model()->index(0, 4).data(TResultModel::PictureSizeRole).toSize(), QSize(160, 120));
+        // The unreadable picture is given up, not retried; the text file never gets one.
+        QTest::qWait(400);
+        QVERIFY(thumbnail(1).isNull());
+        QVERIFY(thumbnail(2).isNull());
+    }
+
+    void nothingArrivesAfterAStop()
+    {
+        page_->ShowMethod(1, rows_);
+        page_->StopThumbnails();
+        QTest::qWait(500);
+        QVERIFY(thumbnail(0).isNull());
+        // A refill starts a fresh loader.
+        page_->ClearResult();
+        page_->ShowMethod(1, rows_);
+        QTRY_VERIFY(!thumbnail(0).isNull());
+    }
+
+    void removedPictureGetsNone()
+    {
+        (*list_)[rows_[0]].Removed = true;
+        page_->ShowMethod(1, rows_);
+        QCOMPARE(model()->index(0, 4).data(TResultModel::RowKindRole).toInt(), int(TRowKind::Plain));
+        QTest::qWait(400);
+        QVERIFY(thumbnail(0).isNull());
+    }
+};
+
+QTEST_MAIN(ResultViewThumbnailTest)
+#include "ResultViewThumbnailTest.moc"

@@ -1,0 +1,390 @@
+// The wizard driven as a user would: by the controls' names, through a search of
+// a small tree, the step history, the checks of the target pages, pause and stop.
+
+#include "app/DMMain.h"
+#include "app/FoldersPage.h"
+#include "app/Main.h"
+#include "app/StepStorage.h"
+#include "engine/GroupRows.h"
+#include "engine/Progress.h"
+#include "engine/SearchSequence.h"
+#include "fixtures/TempTree.h"
+#include "gui/GuiTestSupport.h"
+#include "results/ResultsPage.h"
+#include "shell/Diverse.h"
+#include "shell/Settings.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace ts;
+using namespace ts::gui;
+
+namespace {
+
+// Content duplicates in two folders and two empty files; no music, no pictures.
+struct TSearchTree {
+    test::TempTree tree;
+    TSearchTree()
+    {
+        tree.File("a/report.txt", "the same words");
+        tree.File("b/report copy.txt", "the same words");
+        tree.File("a/unique.txt", "only here");
+        tree.File("a/empty1", "");
+        tree.File("b/empty2", "");
+    }
+    QString Root() const { return QString::fromStdString(tree.Root()); }
+};
+
+} // namespace
+
+class WizardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TdtmMain> dataModule_;
+    std::unique_ptr<TfrmMain> window_;
+
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        T* control = window_->findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr)
+            qFatal("no control %s", name);
+        return control;
+    }
+    void Next() { Control<QPushButton>("btnNext")->click(); }
+    void Back() { Control<QPushButton>("btnBack")->click(); }
+    QWidget* Page() const { return window_->CurrentPage(); }
+    void Tick(const char* name, bool on) { Control<QAbstractButton>(name)->setChecked(on); }
+    int ResultRows() const { return Control<QTreeView>("trvResult")->model()->rowCount(); }
+
+    // From the first page to the folder page with the given methods ticked and the
+    // folder chosen in the tuned list.
+    void GoToFolders(const QString& folder, std::initializer_list<const char*> methods)
+    {
+        window_->ShowPage(window_->tbsFirst);
+        Next();
+        for (const char* box : {"cbxSearchMethodCrc", "cbxSearchMethodImage", "cbxSearchMethodMp3",
+                                "cbxSearchMethodProperty", "cbxSearchMethodZero"})
+            Tick(box, false);
+        for (const char* box : methods)
+            Tick(box, true);
+        Next();
+        QCOMPARE(Page(), window_->tbsFolders);
+        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
+        if (!folder.isEmpty())
+            window_->findChild<TFoldersPage*>()->AddTunedFolder(folder);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::ResetSettings();
+        dataModule_ = std::make_unique<TdtmMain>();
+        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
+        window_->show();
+    }
+    void cleanup()
+    {
+        window_.reset();
+        dataModule_.reset();
+    }
+
+    void startsOnTheFirstPage()
+    {
+        QCOMPARE(Page(), window_->tbsFirst);
+        QVERIFY(Control<QRadioButton>("rbtFirstFind")->isChecked());
+        QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
+        QVERIFY(!Control<QPushButton>("btnBack")->isEnabled());
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnBack")->text(), QStringLiteral("Back"));
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Quillbrook Twin Sifter 3.8"));
+        QCOMPARE(Control<QLabel>("lblFirstTop")->text(), window_->Text("2020"));
+        QVERIFY(Control<QCheckBox>("cbxSearchMethodCrc")->isChecked());
+        QVERIFY(!Control<QCheckBox>("cbxSearchMethodProperty")->isChecked());
+    }
+
+    void everyPageExists()
+    {
+        const char* pages[] = {"tbsFirst", "tbsWhat", "tbsFolders", "tbsFinding", "tbsResults", "tbsAction",
+                               "tbsDeleting", "tbsOpenResult", "tbsOpenMoveFolder", "tbsLog",
+                               "tbsOpenRestoreFolder", "tbsRestoreFiles", "tbsRestoring", "tbsRestoreLog",
+                               "tbsFindOneFilesSelect", "tbsOneWhat", "tbsMailWhat", "tbsMailFinding",
+                               "tbsMailResult", "tbsMailAction", "tbsMailDeleting", "tbsMailLog"};
+        for (const char* page : pages)
+            QVERIFY2(window_->findChild<QWidget*>(QString::fromLatin1(page)) != nullptr, page);
+    }
+
+    void withoutLanguageFilesEveryCaptionIsUntranslated()
+    {
+        QTemporaryDir empty;
+        TfrmMain window(*dataModule_, empty.path());
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblFirstTop"))->text(), kNoTranslated);
+        QCOMPARE(window.findChild<QRadioButton*>(QStringLiteral("rbtFirstMail"))->text(), kNoTranslated);
+        QCOMPARE(window.findChild<QGroupBox*>(QStringLiteral("gbxWhatClient"))->title(), kNoTranslated);
+        auto* folders = window.findChild<QTreeView*>(QStringLiteral("grdFolderResult"));
+        QCOMPARE(folders->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Папка"));
+    }
+
+    void helpButtonFollowsThePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("first") << "tbsFirst" << true;
+        QTest::newRow("what") << "tbsWhat" << true;
+        QTest::newRow("results") << "tbsResults" << true;
+        QTest::newRow("finding") << "tbsFinding" << false;
+        QTest::newRow("deleting") << "tbsDeleting" << false;
+        QTest::newRow("mail") << "tbsMailWhat" << false;
+        QTest::newRow("restore files") << "tbsRestoreFiles" << true;
+    }
+    void helpButtonFollowsThePage()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, visible);
+        window_->ShowPage(window_->findChild<QWidget*>(page));
+        QCOMPARE(Control<QPushButton>("btnHelp")->isVisible(), visible);
+    }
+
+    void nothingChosenStaysOnTheFolderPage()
+    {
+        test::MessageLog messages;
+        GoToFolders(QString(), {"cbxSearchMethodCrc"});
+        Next();
+        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2038")});
+    }
+
+    void searchWithoutDuplicatesReturnsToTheFolders()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("one.txt", "1");
+        tree.File("two.txt", "22");
+        GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
+        Next();
+        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2039")});
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QVERIFY(Control<QPushButton>("btnOptions")->isEnabled());
+    }
+
+    void searchStepsThroughTheMethods()
+    {
+        test::MessageLog messages;
+        TSearchTree fixture;
+        // Method 3 finds nothing here: the history skips it both ways.
+        GoToFolders(fixture.Root(), {"cbxSearchMethodCrc", "cbxSearchMethodMp3", "cbxSearchMethodZero"});
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(window_->StepStorage().ShownMethod(), 1);
+        QCOMPARE(ResultRows(), 2);
+        QCOMPARE(Control<QGroupBox>("boxResultsClient")->title(), window_->Text("2075"));
+
+        Next();
+        QCOMPARE(window_->StepStorage().ShownMethod(), 5);
+        QCOMPARE(ResultRows(), 2);
+
+        // Nothing marked: the last method stays, with a message.
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(messages.Texts.last(), window_->Text("20105"));
+
+        Back();
+        QCOMPARE(window_->StepStorage().ShownMethod(), 1);
+
+        // Marking on method 1 opens the way to the actions; Back there returns to the last method.
+        Control<QAction>("btnSelectAll")->trigger();
+        Next();
+        Next();
+        QCOMPARE(Page(), window_->tbsAction);
+        Back();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(window_->StepStorage().ShownMethod(), 5);
+
+        // Leaving the result asks first.
+        Back();
+        messages.AnswerNext(false);
+        Back();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(messages.Texts.last(), window_->Text("2097"));
+        messages.AnswerNext(true);
+        Back();
+        QCOMPARE(Page(), window_->tbsFolders);
+        QVERIFY(window_->ResultsPage().IsEmpty());
+    }
+
+    void backOnTheReportWithoutGroupsGoesToTheStart()
+    {
+        window_->ShowPage(window_->tbsLog);
+        QVERIFY(!Control<QPushButton>("btnNext")->isEnabled());
+        Back();
+        QCOMPARE(Page(), window_->tbsFirst);
+    }
+
+    void savedResultOpensToItsGroups()
+    {
+        test::MessageLog messages;
+        TSearchTree fixture;
+        QTemporaryDir folder;
+        QString saved = folder.filePath(QStringLiteral("result.qbr"));
+        {
+            TSearchFilter filter;
+            TSearchOptions options;
+            TUseFileList list(filter, options);
+            TMethodSet methods;
+            methods.Include(smContent);
+            list.SetRequest(methods, {fixture.tree.Root()}, false, "", {});
+            TGroupRows rows;
+            RunFileSearch(list, nullptr, rows, TNullProgress::Instance());
+            list.SaveToFile(saved.toStdString());
+        }
+        Tick("rbtFirstOpen", true);
+        Next();
+        QCOMPARE(Page(), window_->tbsOpenResult);
+        Control<QLineEdit>("edtResultOpen")->setText(folder.filePath(QStringLiteral("missing.qbr")));
+        Next();
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2074")});
+
+        Control<QLineEdit>("edtResultOpen")->setText(QStringLiteral("  ") + saved + QStringLiteral(" "));
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(ResultRows(), 2);
+        // Leaving it returns to where it was opened.
+        messages.AnswerNext(true);
+        Back();
+        QCOMPARE(Page(), window_->tbsOpenResult);
+    }
+
+    void targetFolderChecks_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing" << "2073";
+        QTest::newRow("empty text") << "" << "2073";
+        QTest::newRow("not empty") << "full" << "2514";
+    }
+    void targetFolderChecks()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, message);
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("full/file", "x");
+        window_->ShowPage(window_->tbsOpenMoveFolder);
+        QString text = relative.isEmpty() ? QString() : QString::fromStdString(tree.Path(relative.toStdString()));
+        Control<QLineEdit>("edtFolder")->setText(text);
+        Next();
+        QCOMPARE(messages.Texts, QStringList{window_->Text(message.toLatin1().constData())});
+        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+    }
+
+    void restoreFolderMustHoldMovedFiles()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("moved/notes.txt", "x");
+        window_->ShowPage(window_->tbsOpenRestoreFolder);
+        Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(tree.Path("moved")));
+        Next();
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2511")});
+        Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(tree.Folder("empty")));
+        Next();
+        QCOMPARE(Page(), window_->tbsRestoreFiles);
+    }
+
+    void copiesTaskNeedsAChosenFile()
+    {
+        test::MessageLog messages;
+        Tick("rbtFirstFindOne", true);
+        Next();
+        QCOMPARE(Page(), window_->tbsFindOneFilesSelect);
+        Next();
+        QCOMPARE(messages.Texts, QStringList{window_->Text("357")});
+        QCOMPARE(Page(), window_->tbsFindOneFilesSelect);
+    }
+
+    void percentShowsTheBarAndSuffix()
+    {
+        auto* bar = Control<QProgressBar>("pbrFind");
+        window_->ShowPage(window_->tbsFinding);
+        bar->setRange(0, 3);
+        bar->setValue(1);
+        window_->ProgressTick(QStringLiteral(" (7)"));
+        QCOMPARE(Control<QLabel>("lblPercent")->text(), QStringLiteral("33% (7)"));
+        bar->setRange(0, 0);
+        window_->ProgressTick(QStringLiteral(" (7)"));
+        QCOMPARE(Control<QLabel>("lblPercent")->text(), QStringLiteral("0%"));
+
+        auto* deleting = Control<QProgressBar>("pbrDeleting");
+        window_->ShowPage(window_->tbsDeleting);
+        deleting->setRange(0, 3);
+        deleting->setValue(1);
+        window_->ActionProgressTick();
+        QCOMPARE(Control<QLabel>("lblDeletingPercent")->text(), QStringLiteral("33%"));
+    }
+
+    void stopWhilePausedEndsTheWork()
+    {
+        test::MessageLog messages;
+        window_->ShowPage(window_->tbsFinding);
+        window_->SetWorkButtons();
+        Next(); // pause
+        QVERIFY(window_->Paused());
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), window_->Text("2050"));
+        QVERIFY(Control<QPushButton>("btnNext")->font().bold());
+        // The tick waits while paused; Stop, confirmed, ends it without resuming first.
+        messages.AnswerNext(true);
+        QTimer::singleShot(50, this, [this] { Back(); });
+        QVERIFY_THROWS_EXCEPTION(EMyStop, window_->ProgressTick(QString()));
+        QVERIFY(window_->Paused());
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2046")});
+    }
+
+    void stopAnsweredNoKeepsThePause()
+    {
+        test::MessageLog messages;
+        window_->ShowPage(window_->tbsFinding);
+        window_->SetWorkButtons();
+        window_->TogglePause();
+        messages.AnswerNext(false);
+        Back();
+        QVERIFY(window_->Paused());
+        window_->TogglePause();
+        window_->ProgressTick(QString()); // runs on: no stop was requested
+    }
+
+    void closingAsksOnlyOnWorkingPages()
+    {
+        test::MessageLog messages;
+        window_->ShowPage(window_->tbsFinding);
+        QVERIFY(!window_->close()); // "No"
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2047")});
+        messages.AnswerNext(true);
+        QVERIFY(!window_->close()); // the work must unwind first
+        QVERIFY_THROWS_EXCEPTION(EMyHalt, window_->ProgressTick(QString()));
+
+        messages.Texts.clear();
+        window_->ShowPage(window_->tbsWhat);
+        QVERIFY(window_->close());
+        QVERIFY(messages.Texts.isEmpty());
+    }
+};
+
+QTEST_MAIN(WizardTest)
+#include "WizardTest.moc"
