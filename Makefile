@@ -1,7 +1,6 @@
 # make        build everything into build/bin/
-# make run    install what is missing, build, and search DIR (default: home) for duplicates
+# make run    install what is missing, build, and start the window
 # make test   install what is missing, build, and run every test
-DIR ?= $(HOME)
 JOBS ?= $(shell nproc)
 
 .PHONY: all build deps run test bench clean
@@ -16,7 +15,7 @@ deps:
 	./scripts/setup-deps.sh
 
 run: deps build
-	./build/bin/twinsifter-cli find "$(DIR)"
+	./build/bin/twinsifter
 
 test: deps build
 	ctest --preset default -j $(JOBS)
