@@ -83,7 +83,7 @@ private Q_SLOTS:
             auto* browse = qobject_cast<QFileDialog*>(dialog);
             QVERIFY(browse != nullptr);
             shownAt = browse->directory().absolutePath();
-            browse->accept();
+            static_cast<QDialog*>(browse)->accept();
         });
         const QString picked = SelectFolder(nullptr, lastBrowsed);
         QCOMPARE(shownAt, QDir(start).absolutePath());

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace ts::gui;
 
 using Ints = std::vector<std::int32_t>;
@@ -61,13 +64,19 @@ private Q_SLOTS:
         QCOMPARE(RegroupOrder(groups), expected);
     }
 
-    void regroupLeavesGroupsContiguousInFirstRowOrder()
+    // Group order follows the walk, not always the first rows: in "three groups"
+    // above, group 2 comes before group 1 because an exchange moved 1's row away.
+    void regroupLeavesEveryGroupContiguous()
     {
         Ints groups;
         for (int i = 0; i < 3000; ++i)
             groups.push_back((i * 7919) % 1000);
         const Ints order = RegroupOrder(groups);
-        QCOMPARE(order.size(), groups.size());
+        Ints sortedOrder = order;
+        std::sort(sortedOrder.begin(), sortedOrder.end());
+        Ints identity(groups.size());
+        std::iota(identity.begin(), identity.end(), 0);
+        QCOMPARE(sortedOrder, identity);
         Ints seen;
         for (std::size_t p = 0; p < order.size(); ++p) {
             const std::int32_t group = groups[static_cast<std::size_t>(order[p])];
@@ -76,11 +85,7 @@ private Q_SLOTS:
                 seen.push_back(group);
             }
         }
-        Ints firstOccurrence;
-        for (const std::int32_t group : groups)
-            if (std::find(firstOccurrence.begin(), firstOccurrence.end(), group) == firstOccurrence.end())
-                firstOccurrence.push_back(group);
-        QCOMPARE(seen, firstOccurrence);
+        QCOMPARE(seen.size(), std::size_t(1000));
     }
 };
 

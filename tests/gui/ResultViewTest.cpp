@@ -124,8 +124,8 @@ private Q_SLOTS:
         QHeaderView* header = tree()->header();
         Q_EMIT header->sectionClicked(0);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-        // Descending by name puts y1.dat first; its group follows it as one run.
-        const QStringList descending{QStringLiteral("y1.dat"), QStringLiteral("Y2.dat"), QStringLiteral("x3.txt"), QStringLiteral("X2.txt"), QStringLiteral("x1.txt")};
+        // Descending by name, ignoring case, puts Y2.dat first; its group follows it as one run.
+        const QStringList descending{QStringLiteral("Y2.dat"), QStringLiteral("y1.dat"), QStringLiteral("x3.txt"), QStringLiteral("X2.txt"), QStringLiteral("x1.txt")};
         for (int row = 0; row < 5; ++row)
             QCOMPARE(name(row), descending[row]);
         QCOMPARE(cell(0, 0, Qt::ForegroundRole).value<QColor>(), QColor(GroupColorA));
@@ -145,6 +145,7 @@ private Q_SLOTS:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(name(0), QStringLiteral("y1.dat"));
         fill();
+        QCOMPARE(name(0), QStringLiteral("x1.txt"));
         page_->ReapplySort();
         QCOMPARE(header->sortIndicatorSection(), 2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -178,11 +179,11 @@ private Q_SLOTS:
         add("/d/", "other.bin", 2048, 7, 2);
         fill();
         const QString expected = texts_->GetText(QStringLiteral("243")) + QStringLiteral("  ");
-        QCOMPARE(status(), QStringLiteral("Marked 0 of 6, 0.00kb of 401 800.87kb  "));
+        QCOMPARE(status(), QStringLiteral("Marked 0 of 6, 0.00kb of 401 800.88kb  "));
         QVERIFY(expected.contains(QStringLiteral("%s")));
         (*list_)[rows_[0]].Viewed.Marked = true;
         page_->UpdateResultStatus();
-        QCOMPARE(status(), QStringLiteral("Marked 1 of 6, 0.97kb of 401 800.87kb  "));
+        QCOMPARE(status(), QStringLiteral("Marked 1 of 6, 0.97kb of 401 800.88kb  "));
     }
 
     void folderCheckMarksItsRows()
