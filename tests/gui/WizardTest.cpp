@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -367,6 +368,44 @@ private Q_SLOTS:
         QVERIFY(window_->Paused());
         window_->TogglePause();
         window_->ProgressTick(QString()); // runs on: no stop was requested
+    }
+
+    void workerMessagesMoveTheWizard_data()
+    {
+        QTest::addColumn<int>("message");
+        QTest::addColumn<int>("parameter");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("search finished") << 1295 << 1 << "tbsMailResult" << "";
+        QTest::newRow("search stopped") << 1295 << 2 << "tbsMailWhat" << "";
+        QTest::newRow("action finished") << 1295 << 3 << "tbsMailLog" << "";
+        QTest::newRow("action stopped") << 1295 << 4 << "tbsMailAction" << "";
+        QTest::newRow("other code") << 1295 << 5 << "tbsMailFinding" << "";
+        QTest::newRow("no mail store") << 1296 << 1 << "tbsFirst" << "3723";
+        QTest::newRow("other folder code") << 1296 << 2 << "tbsMailFinding" << "";
+    }
+    void workerMessagesMoveTheWizard()
+    {
+        QFETCH(int, message);
+        QFETCH(int, parameter);
+        QFETCH(QString, page);
+        QFETCH(QString, error);
+        test::MessageLog messages;
+        window_->ShowPage(window_->tbsMailFinding);
+        window_->SetWorkButtons();
+        // As a worker thread reports: queued into the window's thread, waiting for it.
+        QThread* worker = QThread::create([this, message, parameter] {
+            QMetaObject::invokeMethod(window_.get(), "WorkerMessage", Qt::BlockingQueuedConnection,
+                                      Q_ARG(int, message), Q_ARG(int, parameter));
+        });
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        delete worker;
+        QCOMPARE(Page()->objectName(), page);
+        QStringList expected;
+        if (!error.isEmpty())
+            expected << window_->Text(error.toLatin1().constData());
+        QCOMPARE(messages.Texts, expected);
     }
 
     void closingAsksOnlyOnWorkingPages()

@@ -310,6 +310,20 @@ void TfrmMain::btnBackClick()
         ShowPage(tbsMailResult);
 }
 
+void TfrmMain::WorkerMessage(int message, int parameter)
+{
+    if (message == kMailWorkMessage) {
+        QWidget* pages[] = {nullptr, tbsMailResult, tbsMailWhat, tbsMailLog, tbsMailAction};
+        if (parameter < 1 || parameter > 4)
+            return;
+        ShowPage(pages[parameter]);
+        SetNormalButtons();
+    } else if (message == kMailFolderMessage && parameter == 1) {
+        ShowPage(tbsFirst);
+        ShowError(Text("3723"));
+    }
+}
+
 void TfrmMain::BackOnLog()
 {
     if (fileList_.AnyGrouped()) {
