@@ -85,9 +85,20 @@ private Q_SLOTS:
     void init()
     {
         test::ResetSettings();
+        QDir().mkpath(QDir::homePath());
         page_ = std::make_unique<TFoldersPage>(texts_, lastBrowsed_);
     }
     void cleanup() { page_.reset(); }
+
+    void treeStartsAtTheRootWithHomeOpen()
+    {
+        const QAbstractItemModel& model = *Tree().model();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(Tree().IndexOf(QStringLiteral("/")), model.index(0, 0));
+        QVERIFY(Tree().isExpanded(Tree().IndexOf(QDir::homePath())));
+        QVERIFY(Tree().isHeaderHidden());
+        QVERIFY(Tree().isColumnHidden(1));
+    }
 
     void modeSwitchShowsTheTreeOrTheList()
     {
@@ -190,6 +201,9 @@ private Q_SLOTS:
         TPaths expected;
         for (const QString& path : tickedPaths)
             expected.push_back(tree.Root() + path.toStdString() + '/');
+        QCOMPARE(page_->TickedPaths(), expected);
+        // Reading the file system again keeps the ticks.
+        Tree().Refresh();
         QCOMPARE(page_->TickedPaths(), expected);
         QVERIFY(model.flags(Tree().IndexOf(root + QStringLiteral("p"))).testFlag(Qt::ItemIsUserCheckable));
     }
