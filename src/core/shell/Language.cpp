@@ -133,7 +133,7 @@ QString TLangList::TranslatorLine() const
     return translator.isEmpty() ? QString() : GetText(QStringLiteral("2019")) + u' ' + translator;
 }
 
-QString LanguageFolder()
+QString DataFolder(const QString& name)
 {
     QString exeDir;
     if (QCoreApplication::instance())
@@ -141,13 +141,15 @@ QString LanguageFolder()
     else
         exeDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
     const QStringList candidates{
-        QDir::cleanPath(exeDir + QStringLiteral("/Language")),
-        QDir::cleanPath(exeDir + QStringLiteral("/../share/twinsifter/Language")),
+        QDir::cleanPath(exeDir + QLatin1Char('/') + name),
+        QDir::cleanPath(exeDir + QStringLiteral("/../share/twinsifter/") + name),
     };
     for (const QString& candidate : candidates)
         if (QFileInfo(candidate).isDir())
             return candidate;
     return candidates.first();
 }
+
+QString LanguageFolder() { return DataFolder(QStringLiteral("Language")); }
 
 } // namespace ts

@@ -52,8 +52,9 @@ public:
     QString CurrentLanguage;
 };
 
-// The first existing of <executable dir>/Language and <executable dir>/../share/twinsifter/Language;
-// the first of them when neither exists.
+// The data folder shipped with the program: the first existing of <executable dir>/name
+// and <executable dir>/../share/twinsifter/name; the first of them when neither exists.
+QString DataFolder(const QString& name);
 QString LanguageFolder();
 
 } // namespace ts

@@ -1,8 +1,7 @@
 #include "app/HelpForm.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "shell/Language.h"
+
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,18 +22,7 @@ TfrmHelpForm::TfrmHelpForm(QWidget* parent)
     setFixedSize(763, 449);
 }
 
-QString HelpFile()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates{
-        QDir::cleanPath(exeDir + QStringLiteral("/Help/index.html")),
-        QDir::cleanPath(exeDir + QStringLiteral("/../share/twinsifter/Help/index.html")),
-    };
-    for (const QString& candidate : candidates)
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    return candidates.first();
-}
+QString HelpFile() { return DataFolder(QStringLiteral("Help")) + QStringLiteral("/index.html"); }
 
 void ShowHelp(QWidget* parent, int topic)
 {

@@ -147,6 +147,8 @@ private:
     void NextOnFirst();
     void NextOnFolders();
     void NextOnOpenResult();
+    // Sets targetFolder from the edit; false (with the message) when it is no folder.
+    bool TakeTargetFolder(const QLineEdit& edit);
     void NextOnOpenMoveFolder();
     void NextOnOpenRestoreFolder();
     void BackOnLog();

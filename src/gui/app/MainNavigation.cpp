@@ -245,13 +245,19 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
     }
 }
 
+bool TfrmMain::TakeTargetFolder(const QLineEdit& edit)
+{
+    targetFolder_ = IncludeTrailingSlash(edit.text().toStdString());
+    if (IsFolder(targetFolder_))
+        return true;
+    ShowInfo(Text("2073"));
+    return false;
+}
+
 void TfrmMain::NextOnOpenMoveFolder()
 {
-    targetFolder_ = IncludeTrailingSlash(edtFolder->text().toStdString());
-    if (!IsFolder(targetFolder_)) {
-        ShowInfo(Text("2073"));
+    if (!TakeTargetFolder(*edtFolder))
         return;
-    }
     if (!IsWritableFolder(targetFolder_)) {
         ShowInfo(Text("2512"));
         return;
@@ -268,11 +274,8 @@ void TfrmMain::NextOnOpenMoveFolder()
 
 void TfrmMain::NextOnOpenRestoreFolder()
 {
-    targetFolder_ = IncludeTrailingSlash(edtFolderRestore->text().toStdString());
-    if (!IsFolder(targetFolder_)) {
-        ShowInfo(Text("2073"));
+    if (!TakeTargetFolder(*edtFolderRestore))
         return;
-    }
     if (!IsRestoreFolder(targetFolder_)) {
         ShowInfo(Text("2511"));
         return;

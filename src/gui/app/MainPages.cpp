@@ -62,6 +62,24 @@ QTextEdit* Log(const char* name)
     return log;
 }
 
+QLabel* PercentLabel(const char* name)
+{
+    QLabel* label = Named<QLabel>(name);
+    label->setText(QStringLiteral("0%"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A working page: its bar (and percent label) in the upper middle of the group box.
+void ProgressLayout(QGroupBox* client, std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QVBoxLayout(client);
+    layout->addStretch(1);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch(2);
+}
+
 // A row of a label, an edit and a browse button, as on the folder and file pages.
 QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button)
 {
@@ -233,18 +251,11 @@ void TfrmMain::CreateFindingPage()
 {
     TWizardPage page = AddPage("tbsFinding", "lblFindingTop", "boxFindingClient", 1);
     tbsFinding = page.Page;
-    auto* layout = new QVBoxLayout(page.Client);
     lblStep = Named<QLabel>("lblStep");
     lblStep->setText(QStringLiteral("Шаг 0 из 4: настройка параметров поиска"));
-    lblPercent = Named<QLabel>("lblPercent");
-    lblPercent->setText(QStringLiteral("0%"));
-    lblPercent->setAlignment(Qt::AlignCenter);
+    lblPercent = PercentLabel("lblPercent");
     pbrFind = Bar("pbrFind");
-    layout->addStretch(1);
-    layout->addWidget(lblStep);
-    layout->addWidget(pbrFind);
-    layout->addWidget(lblPercent);
-    layout->addStretch(2);
+    ProgressLayout(page.Client, {lblStep, pbrFind, lblPercent});
 }
 
 void TfrmMain::CreateResultsPage()
@@ -279,15 +290,9 @@ void TfrmMain::CreateActionPages()
 
     TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
     tbsDeleting = deleting.Page;
-    layout = new QVBoxLayout(deleting.Client);
     pbrDeleting = Bar("pbrDeleting");
-    lblDeletingPercent = Named<QLabel>("lblDeletingPercent");
-    lblDeletingPercent->setText(QStringLiteral("0%"));
-    lblDeletingPercent->setAlignment(Qt::AlignCenter);
-    layout->addStretch(1);
-    layout->addWidget(pbrDeleting);
-    layout->addWidget(lblDeletingPercent);
-    layout->addStretch(2);
+    lblDeletingPercent = PercentLabel("lblDeletingPercent");
+    ProgressLayout(deleting.Client, {pbrDeleting, lblDeletingPercent});
 
     TWizardPage target = AddPage("tbsOpenMoveFolder", "lblOpenMoveFolderTop", "boxOpenMoveFolderClient", 3);
     tbsOpenMoveFolder = target.Page;
@@ -336,15 +341,9 @@ void TfrmMain::CreateRestorePages()
 
     TWizardPage restoring = AddPage("tbsRestoring", "lblRestoringTop", "boxRestoringClient", 4);
     tbsRestoring = restoring.Page;
-    layout = new QVBoxLayout(restoring.Client);
     pbrRestoring = Bar("pbrRestoring");
-    lblRestoringPercent = Named<QLabel>("lblRestoringPercent");
-    lblRestoringPercent->setText(QStringLiteral("0%"));
-    lblRestoringPercent->setAlignment(Qt::AlignCenter);
-    layout->addStretch(1);
-    layout->addWidget(pbrRestoring);
-    layout->addWidget(lblRestoringPercent);
-    layout->addStretch(2);
+    lblRestoringPercent = PercentLabel("lblRestoringPercent");
+    ProgressLayout(restoring.Client, {pbrRestoring, lblRestoringPercent});
 
     TWizardPage log = AddPage("tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
     tbsRestoreLog = log.Page;
@@ -415,11 +414,8 @@ void TfrmMain::CreateMailPages()
 
     TWizardPage finding = AddPage("tbsMailFinding", "lblMailFindingTop", "boxMailFindingClient", 5);
     tbsMailFinding = finding.Page;
-    layout = new QVBoxLayout(finding.Client);
     pbrMailFinding = Bar("pbrMailFinding");
-    layout->addStretch(1);
-    layout->addWidget(pbrMailFinding);
-    layout->addStretch(2);
+    ProgressLayout(finding.Client, {pbrMailFinding});
 
     TWizardPage result = AddPage("tbsMailResult", "lblMailResultTop", "gbxMailResultClient", 5, true);
     tbsMailResult = result.Page;
@@ -450,11 +446,8 @@ void TfrmMain::CreateMailPages()
 
     TWizardPage deleting = AddPage("tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
     tbsMailDeleting = deleting.Page;
-    layout = new QVBoxLayout(deleting.Client);
     pbrMailDeleting = Bar("pbrMailDeleting");
-    layout->addStretch(1);
-    layout->addWidget(pbrMailDeleting);
-    layout->addStretch(2);
+    ProgressLayout(deleting.Client, {pbrMailDeleting});
 
     TWizardPage log = AddPage("tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
     tbsMailLog = log.Page;

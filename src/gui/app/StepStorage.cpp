@@ -95,47 +95,43 @@ void TStepStorage::Next()
         return;
     }
     int next = shownMethod_ < kFirstMethod ? steps_.front() : steps_[static_cast<std::size_t>(IndexOfMethod(shownMethod_) + 1)];
-    {
-        TNavigationLock lock(main_, next != steps_.front());
-        ShowMethod(next);
-    }
-    shownMethod_ = next;
-    main_.ShowPage(main_.tbsResults);
-    view.SetMethodCaption(main_.KindCaption(next));
-    if (view.IsEmpty()) {
+    // A method without rows is skipped.
+    if (!ShowStep(next, next != steps_.front()))
         Next();
-        return;
-    }
-    view.ReapplySort();
 }
 
 void TStepStorage::Back()
 {
     if (steps_.empty())
         return;
-    TResultsPage& view = main_.ResultsPage();
     QWidget* page = main_.CurrentPage();
     bool fromAfterResults = page == main_.tbsAction || page == main_.tbsLog;
     if (!fromAfterResults && steps_.front() >= shownMethod_) {
         if (Confirm(main_.Text("2097"))) {
-            view.ClearResult();
+            main_.ResultsPage().ClearResult();
             main_.ShowPage(main_.WorkStartPage());
         }
         return;
     }
     int prev = fromAfterResults ? steps_.back() : steps_[static_cast<std::size_t>(IndexOfMethod(shownMethod_) - 1)];
-    {
-        TNavigationLock lock(main_, true);
-        ShowMethod(prev);
-    }
-    shownMethod_ = prev;
-    main_.ShowPage(main_.tbsResults);
-    view.SetMethodCaption(main_.KindCaption(prev));
-    if (view.IsEmpty()) {
+    if (!ShowStep(prev, true))
         Back();
-        return;
+}
+
+bool TStepStorage::ShowStep(int method, bool lockNavigation)
+{
+    TResultsPage& view = main_.ResultsPage();
+    {
+        TNavigationLock lock(main_, lockNavigation);
+        ShowMethod(method);
     }
+    shownMethod_ = method;
+    main_.ShowPage(main_.tbsResults);
+    view.SetMethodCaption(main_.KindCaption(method));
+    if (view.IsEmpty())
+        return false;
     view.ReapplySort();
+    return true;
 }
 
 } // namespace ts::gui

@@ -37,6 +37,9 @@ public:
     void Back();
 
 private:
+    // Shows the method on the results page; false when it has no rows.
+    bool ShowStep(int method, bool lockNavigation);
+
     TfrmMain& main_;
     TUseFileList& fileList_;
     TGroupRows& rows_;
