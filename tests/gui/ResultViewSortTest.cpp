@@ -39,21 +39,20 @@ private Q_SLOTS:
     void stableOrderKeepsEqualRows()
     {
         const Ints keys{3, 1, 3, 1, 2};
-        QCOMPARE(StableOrder(5, [&](std::int32_t a, std::int32_t b) { return keys[a] < keys[b]; }), (Ints{1, 3, 4, 0, 2}));
-        QCOMPARE(StableOrder(5, [&](std::int32_t a, std::int32_t b) { return keys[a] > keys[b]; }), (Ints{0, 2, 4, 1, 3}));
+        QCOMPARE(StableOrderByKey(keys, false), (Ints{1, 3, 4, 0, 2}));
+        QCOMPARE(StableOrderByKey(keys, true), (Ints{0, 2, 4, 1, 3}));
     }
 
-    // Expected orders worked out by hand with the exchange walk: the rest of a
-    // group is exchanged in after its first run, so the displaced rows of a later
-    // group may end up out of their sorted order.
+    // A group follows the group whose first row comes before its own, and its rows
+    // keep their sorted order: a sort by name stays a sort by name between groups.
     void regroup_data()
     {
         QTest::addColumn<Ints>("groups");
         QTest::addColumn<Ints>("expected");
         QTest::newRow("already contiguous") << Ints{1, 1, 1, 2, 2} << Ints{0, 1, 2, 3, 4};
-        QTest::newRow("interleaved, displaced row moves behind") << Ints{1, 2, 1, 2, 1} << Ints{0, 2, 4, 3, 1};
-        QTest::newRow("two groups crossed") << Ints{5, 7, 7, 5} << Ints{0, 3, 2, 1};
-        QTest::newRow("three groups") << Ints{3, 1, 2, 1, 3, 2} << Ints{0, 4, 2, 5, 1, 3};
+        QTest::newRow("interleaved") << Ints{1, 2, 1, 2, 1} << Ints{0, 2, 4, 1, 3};
+        QTest::newRow("two groups crossed") << Ints{5, 7, 7, 5} << Ints{0, 3, 1, 2};
+        QTest::newRow("three groups") << Ints{3, 1, 2, 1, 3, 2} << Ints{0, 4, 1, 3, 2, 5};
         QTest::newRow("single row") << Ints{9} << Ints{0};
         QTest::newRow("empty") << Ints{} << Ints{};
     }
@@ -64,8 +63,6 @@ private Q_SLOTS:
         QCOMPARE(RegroupOrder(groups), expected);
     }
 
-    // Group order follows the walk, not always the first rows: in "three groups"
-    // above, group 2 comes before group 1 because an exchange moved 1's row away.
     void regroupLeavesEveryGroupContiguous()
     {
         Ints groups;

@@ -287,13 +287,16 @@ void TResultModel::RowsMarkChanged(int first, int last)
 
 void TResultModel::SetRowsMark(TMarkRule rule, std::int32_t folderIndex)
 {
+    // A layout change repaints the view at once; a dataChanged over a million rows of
+    // unequal heights would make the tree measure rows over and over.
+    Q_EMIT layoutAboutToBeChanged();
     for (int row = 0; row < rowCount(); ++row) {
         if (folderIndex != -1 && fileList_[Row(row).FileIndex].Item.PathIndex != folderIndex)
             continue;
         const bool value = rule == TMarkRule::Mark ? true : rule == TMarkRule::Unmark ? false : !RowMarked(row);
         SetRowMark(row, value);
     }
-    RowsMarkChanged(0, rowCount() - 1);
+    Q_EMIT layoutChanged();
 }
 
 bool TResultModel::NeedsThumbnail(int row) const
@@ -318,32 +321,29 @@ void TResultModel::SetThumbnail(int row, const QImage& image, int pictureWidth, 
     Q_EMIT dataChanged(cell, cell, {ThumbnailRole});
 }
 
-bool TResultModel::less(int column, std::int32_t a, std::int32_t b) const
-{
-    const TUseFileProperty& fa = fileList_[Row(a).FileIndex];
-    const TUseFileProperty& fb = fileList_[Row(b).FileIndex];
-    if (column == 2)
-        return fa.Item.Size < fb.Item.Size;
-    return fa.Viewed.GroupOf(method_) < fb.Viewed.GroupOf(method_);
-}
-
 void TResultModel::Sort(int column, Qt::SortOrder order)
 {
     const auto n = static_cast<std::int32_t>(rows_.size());
+    const bool descending = order == Qt::DescendingOrder;
     std::vector<std::int32_t> sorted;
     if (column == 0 || column == 1) {
-        // Texts made once: a million rows would convert them twenty times each inside the sort.
+        // Case-folded once, so the sort compares plain texts.
         std::vector<QString> keys(rows_.size());
         for (std::int32_t row = 0; row < n; ++row)
-            keys[static_cast<std::size_t>(row)] = column == 0 ? Text(fileList_[Row(row).FileIndex].Item.FileName.View()) : FolderText(row);
-        sorted = StableOrder(n, [&](std::int32_t a, std::int32_t b) {
-            const int result = QString::compare(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)], Qt::CaseInsensitive);
-            return order == Qt::AscendingOrder ? result < 0 : result > 0;
-        });
-    } else if (column == 2 || column == 3) {
-        sorted = StableOrder(n, [&](std::int32_t a, std::int32_t b) { return order == Qt::AscendingOrder ? less(column, a, b) : less(column, b, a); });
+            keys[static_cast<std::size_t>(row)] = (column == 0 ? Text(fileList_[Row(row).FileIndex].Item.FileName.View()) : FolderText(row)).toCaseFolded();
+        sorted = StableOrderByKey(std::move(keys), descending);
+    } else if (column == 2) {
+        std::vector<std::int64_t> keys(rows_.size());
+        for (std::int32_t row = 0; row < n; ++row)
+            keys[static_cast<std::size_t>(row)] = fileList_[Row(row).FileIndex].Item.Size;
+        sorted = StableOrderByKey(std::move(keys), descending);
+    } else if (column == 3) {
+        std::vector<std::int32_t> keys(rows_.size());
+        for (std::int32_t row = 0; row < n; ++row)
+            keys[static_cast<std::size_t>(row)] = GroupOf(row);
+        sorted = StableOrderByKey(std::move(keys), descending);
     } else {
-        sorted = StableOrder(n, [](std::int32_t, std::int32_t) { return false; });
+        sorted = StableOrderByKey(std::vector<char>(rows_.size()), descending); // every row equal
     }
 
     std::vector<std::int32_t> groups(sorted.size());

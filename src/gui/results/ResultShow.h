@@ -83,7 +83,7 @@ public:
 
     void SetRowMark(int row, bool value);
     bool RowMarked(int row) const { return Row(row).Checked; }
-    // folderIndex -1 for every row; one repaint for all.
+    // folderIndex -1 for every row; one layout change for all.
     void SetRowsMark(TMarkRule rule, std::int32_t folderIndex);
     // Repaints the check boxes of a run of rows after SetRowMark calls that did not.
     void RowsMarkChanged(int first, int last);
@@ -103,7 +103,6 @@ Q_SIGNALS:
     void rowChecked();
 
 private:
-    bool less(int column, std::int32_t a, std::int32_t b) const;
     QStringList musicLines(std::int32_t fileIndex) const;
     void applyOrder(const std::vector<std::int32_t>& order, const std::vector<QRgb>& colours);
 

@@ -5,7 +5,8 @@
 #include <QRgb>
 
 #include <cstdint>
-#include <functional>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ts::gui {
@@ -20,13 +21,27 @@ enum class TFirstColour { A, B };
 // One colour per row: the colour changes whenever the group number changes.
 std::vector<QRgb> AlternateColours(const std::vector<std::int32_t>& groups, TFirstColour first);
 
-// Positions 0..n-1 ordered by less, equal rows keeping their order.
-std::vector<std::int32_t> StableOrder(std::int32_t count, const std::function<bool(std::int32_t, std::int32_t)>& less);
+// Positions ordered by their keys, equal keys keeping their order. The keys are
+// sorted beside their positions: a million rows sort in cache, not record by record.
+template <typename Key>
+std::vector<std::int32_t> StableOrderByKey(std::vector<Key> keys, bool descending)
+{
+    std::vector<std::pair<Key, std::int32_t>> entries;
+    entries.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        entries.emplace_back(std::move(keys[i]), static_cast<std::int32_t>(i));
+    std::stable_sort(entries.begin(), entries.end(), [descending](const auto& a, const auto& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    std::vector<std::int32_t> order;
+    order.reserve(entries.size());
+    for (const auto& entry : entries)
+        order.push_back(entry.second);
+    return order;
+}
 
-// Makes every group contiguous after a sort: the rows are walked from the first;
-// at the end of a row's run the rest of its group (in sorted order) is moved in
-// right after the run, each by exchanging it with the row standing there, and the
-// walk goes on after the extended run. groups[p] is the group of the row at sorted
+// Makes every group contiguous after a sort: groups in the order of their first
+// row, each group's rows in sorted order. groups[p] is the group of the row at sorted
 // position p; the answer gives, for each new position, the sorted position it takes.
 std::vector<std::int32_t> RegroupOrder(const std::vector<std::int32_t>& groups);
 
