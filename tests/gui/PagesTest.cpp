@@ -3,7 +3,10 @@
 // pages are saved there as pictures, for a look by eye.
 
 #include "app/DMMain.h"
+#include "app/FoldersPage.h"
 #include "app/Main.h"
+#include "app/StepStorage.h"
+#include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 #include "shell/Settings.h"
 
@@ -13,12 +16,27 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QCheckBox>
+#include <QImage>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 using namespace ts;
 using namespace ts::gui;
 
 namespace {
+
+void SaveShot(QWidget& window, const QString& name)
+{
+    QString shots = qEnvironmentVariable("TWINSIFTER_SCREENSHOTS");
+    QPixmap picture = window.grab();
+    QVERIFY(!picture.isNull());
+    if (shots.isEmpty())
+        return;
+    QDir().mkpath(shots);
+    picture.save(QStringLiteral("%1/%2.png").arg(shots, name));
+}
 
 QStringList UntranslatedControls(const QWidget& window)
 {
@@ -61,17 +79,41 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(UntranslatedControls(window), QStringList());
 
-        QString shots = qEnvironmentVariable("TWINSIFTER_SCREENSHOTS");
         auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("pgcMain"));
         for (int i = 0; i < pages->count(); ++i) {
             window.ShowPage(pages->widget(i));
-            QPixmap picture = window.grab();
-            QVERIFY(!picture.isNull());
-            if (!shots.isEmpty()) {
-                QDir().mkpath(shots);
-                picture.save(QStringLiteral("%1/%2-%3.png").arg(shots, language, pages->widget(i)->objectName()));
-            }
+            SaveShot(window, language + QLatin1Char('-') + pages->widget(i)->objectName());
         }
+    }
+
+    // A search of pictures and text files, its results drawn with thumbnails.
+    void resultsOfASearchAreDrawn()
+    {
+        test::ResetSettings();
+        test::TempTree tree;
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(30, 120, 200));
+        for (const char* name : {"photos/sea.png", "backup/sea copy.png"}) {
+            tree.Folder(name == std::string("photos/sea.png") ? "photos" : "backup");
+            QVERIFY(picture.save(QString::fromStdString(tree.Path(name))));
+        }
+        tree.File("photos/notes.txt", "the same notes");
+        tree.File("backup/notes.txt", "the same notes");
+        TdtmMain dataModule;
+        TfrmMain window(dataModule, test::LanguageFolderOfSources());
+        window.resize(760, 560);
+        window.show();
+        auto* next = window.findChild<QPushButton*>(QStringLiteral("btnNext"));
+        next->click();
+        window.findChild<QCheckBox*>(QStringLiteral("cbxSearchMethodImage"))->setChecked(false);
+        next->click();
+        window.findChild<QCheckBox*>(QStringLiteral("cbxFolderSelectType"))->setChecked(false);
+        window.findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(tree.Root()));
+        next->click();
+        QCOMPARE(window.CurrentPage(), window.tbsResults);
+        QCOMPARE(window.findChild<QTreeView*>(QStringLiteral("trvResult"))->model()->rowCount(), 4);
+        QTest::qWait(400); // the thumbnails arrive from their worker
+        SaveShot(window, QStringLiteral("results-content"));
     }
 };
 
