@@ -60,7 +60,7 @@ TfrmNetworkDrive::TfrmNetworkDrive(const TLangList& texts, TMode mode, QWidget* 
 void TfrmNetworkDrive::ApplyLanguage()
 {
     setWindowTitle(texts_.GetText(mode_ == TMode::Mount ? QStringLiteral("221") : QStringLiteral("222")));
-    lblUri_->setText(QStringLiteral("Network address (smb://, sftp://, ftp://, dav://, ...):"));
+    lblUri_->setText(texts_.GetText(QStringLiteral("223")));
     btnOk_->setText(texts_.GetText(QStringLiteral("209")));
     btnCancel_->setText(texts_.GetText(QStringLiteral("2010")));
 }

@@ -7,10 +7,10 @@
 
 namespace ts::gui {
 
-void OpenWithShell(const QString& path)
+void OpenWithShell(const QString& path, const QString& failureText)
 {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ShowError(QStringLiteral("Cannot open %1").arg(path));
+        ShowError(QString(failureText).replace(QStringLiteral("%s"), path));
 }
 
 } // namespace ts::gui

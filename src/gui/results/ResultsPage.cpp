@@ -324,7 +324,8 @@ void TResultsPage::btnRunClick()
     if (fileList_[index].IsArchiveMember(index))
         index = fileList_[index].ArchiveLink;
     const std::string path = fileList_.FullPath(index);
-    OpenWithShell(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    OpenWithShell(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
+                  texts_.GetText(QStringLiteral("20122")));
 }
 
 void TResultsPage::btnSelectClick()
