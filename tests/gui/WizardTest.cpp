@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -228,6 +229,59 @@ private Q_SLOTS:
         Back();
         QCOMPARE(Page(), window_->tbsFolders);
         QVERIFY(window_->ResultsPage().IsEmpty());
+    }
+
+    void sortingKeepsGroupsTogether()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        // Two groups whose names interleave: "a" and "c" have one content, "b" and "d" another.
+        tree.File("x/a.txt", "first");
+        tree.File("x/b.txt", "second!");
+        tree.File("y/c.txt", "first");
+        tree.File("y/d.txt", "second!");
+        GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        auto* view = Control<QTreeView>("trvResult");
+        QAbstractItemModel* model = view->model();
+        auto names = [model] {
+            QStringList list;
+            for (int row = 0; row < model->rowCount(); ++row)
+                list << model->index(row, 0).data().toString();
+            return list;
+        };
+        // The first click after start sorts descending, the second ascending.
+        Q_EMIT view->header()->sectionClicked(0);
+        QCOMPARE(names(), (QStringList{"d.txt", "b.txt", "c.txt", "a.txt"}));
+        Q_EMIT view->header()->sectionClicked(0);
+        QCOMPARE(names(), (QStringList{"a.txt", "c.txt", "b.txt", "d.txt"}));
+        QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(10, 50, 200));
+        QCOMPARE(model->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(40, 80, 30));
+    }
+
+    void windowClosesOnTheResultsPage()
+    {
+        test::MessageLog messages;
+        TSearchTree fixture;
+        GoToFolders(fixture.Root(), {"cbxSearchMethodCrc"});
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        QVERIFY(window_->close());
+        window_.reset(); // the pages go before the file list they show
+    }
+
+    void languageChangeRetitlesTheWindow()
+    {
+        test::OnNextModal([](QWidget* dialog) {
+            dialog->findChild<QComboBox*>(QStringLiteral("cmbLanguage"))->setCurrentText(QStringLiteral("Русский"));
+            dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        Control<QPushButton>("btnOptions")->click();
+        QCOMPARE(window_->LangList().CurrentLanguage, QStringLiteral("Русский"));
+        QCOMPARE(Control<QLabel>("lblFirstTop")->text(), test::ShippedLanguages(QStringLiteral("Русский")).GetText("2020"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Далее"));
+        QCOMPARE(ReadStringValue(QStringLiteral("Language"), QString()), QStringLiteral("Русский"));
     }
 
     void backOnTheReportWithoutGroupsGoesToTheStart()

@@ -88,6 +88,9 @@ TfrmMain::~TfrmMain()
 {
     resultsPage_->StopThumbnails();
     SetMessageOwner(nullptr);
+    // The pages read the file list, the language list and the folders chosen: they
+    // go before those members do, not with the base class after them.
+    delete takeCentralWidget();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
