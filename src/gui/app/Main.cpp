@@ -52,8 +52,8 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     CreateBottomPanel();
     foldersPage_->SetCreating(true);
 
-    QScreen* screen = QGuiApplication::primaryScreen();
-    resultsPage_->SetThumbnailQueueLimit(screen ? screen->geometry().height() / 60 : 16);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     stepStorage_ = std::make_unique<TStepStorage>(*this, fileList_, groupRows_);
     searchTray_ = std::make_unique<TSearchTray>(dataModule_, this);
     fileList_.LibraryFile = MusicLibraryFile();
