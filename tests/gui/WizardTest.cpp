@@ -119,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(Control<QLabel>("lblFirstTop")->text(), window_->Text("2020"));
         QVERIFY(Control<QCheckBox>("cbxSearchMethodCrc")->isChecked());
         QVERIFY(!Control<QCheckBox>("cbxSearchMethodProperty")->isChecked());
+        QVERIFY(Control<QRadioButton>("rbtActionDeleteToRecicly")->isChecked());
+        QVERIFY(Control<QRadioButton>("rbtMailActionRename")->isChecked());
     }
 
     void everyPageExists()

@@ -1,3 +1,4 @@
+#include "app/DialogButtons.h"
 #include "app/ArchiveInformation.h"
 
 #include "shell/Language.h"
@@ -20,13 +21,7 @@ TfrmArchiveInformation::TfrmArchiveInformation(const TLangList& texts, QWidget* 
     lblComment_->setWordWrap(true);
     cbxNoShowAfter_ = new QCheckBox(this);
     cbxNoShowAfter_->setObjectName(QStringLiteral("cbxNoShowAfter"));
-    btnOK_ = new QPushButton(this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
+    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOK_, "btnOK"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblComment_);
     layout->addWidget(cbxNoShowAfter_);

@@ -1,3 +1,4 @@
+#include "app/DialogButtons.h"
 #include "app/CheckDirectorionDialog.h"
 
 #include "shell/Language.h"
@@ -39,17 +40,7 @@ TfrmCheckDirectorionDialog::TfrmCheckDirectorionDialog(const TLangList& texts,
     rbtYes_->setObjectName(QStringLiteral("rbtYes"));
     cbxNoShowAfter_ = new QCheckBox(this);
     cbxNoShowAfter_->setObjectName(QStringLiteral("cbxNoShowAfter"));
-    btnReturn_ = new QPushButton(this);
-    btnReturn_->setObjectName(QStringLiteral("btnReturn"));
-    btnReturn_->setDefault(true);
-    btnCancel_ = new QPushButton(this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnReturn_);
-    buttons->addWidget(btnCancel_);
+    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnReturn_, "btnReturn"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle_);
     layout->addWidget(lblDir_);

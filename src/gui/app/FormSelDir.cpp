@@ -1,3 +1,4 @@
+#include "app/DialogButtons.h"
 #include "app/FormSelDir.h"
 
 #include "app/SelectFolder.h"
@@ -24,17 +25,7 @@ TfrmSelDir::TfrmSelDir(const TLangList& texts, QString& lastBrowsedFolder, QWidg
     btnSelect_ = new QPushButton(this);
     btnSelect_->setObjectName(QStringLiteral("btnSelect"));
     btnSelect_->setAutoDefault(false);
-    btnOk_ = new QPushButton(this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    btnOk_->setDefault(true);
-    btnCancel_ = new QPushButton(this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
+    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblFolder_, 0, 0, 1, 2);
     layout->addWidget(edtFolder_, 1, 0);

@@ -80,6 +80,20 @@ void ProgressLayout(QGroupBox* client, std::initializer_list<QWidget*> widgets)
     layout->addStretch(2);
 }
 
+// A column of radio buttons, the first one ticked unless another is named.
+void RadioColumn(QGroupBox* client, std::initializer_list<QRadioButton**> buttons, std::initializer_list<const char*> names,
+                 int ticked = 0)
+{
+    auto* layout = new QVBoxLayout(client);
+    auto name = names.begin();
+    for (QRadioButton** field : buttons) {
+        *field = Named<QRadioButton>(*name++);
+        layout->addWidget(*field);
+    }
+    layout->addStretch(1);
+    (*buttons.begin()[ticked])->setChecked(true);
+}
+
 // A row of a label, an edit and a browse button, as on the folder and file pages.
 QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button)
 {
@@ -196,16 +210,8 @@ void TfrmMain::CreateFirstPage()
 {
     TWizardPage page = AddPage("tbsFirst", "lblFirstTop", "gbxFirstClient", 0);
     tbsFirst = page.Page;
-    auto* layout = new QVBoxLayout(page.Client);
-    rbtFirstFind = Named<QRadioButton>("rbtFirstFind");
-    rbtFirstFindOne = Named<QRadioButton>("rbtFirstFindOne");
-    rbtFirstRecovery = Named<QRadioButton>("rbtFirstRecovery");
-    rbtFirstOpen = Named<QRadioButton>("rbtFirstOpen");
-    rbtFirstMail = Named<QRadioButton>("rbtFirstMail");
-    for (QRadioButton* button : {rbtFirstFind, rbtFirstFindOne, rbtFirstRecovery, rbtFirstOpen, rbtFirstMail})
-        layout->addWidget(button);
-    layout->addStretch(1);
-    rbtFirstFind->setChecked(true);
+    RadioColumn(page.Client, {&rbtFirstFind, &rbtFirstFindOne, &rbtFirstRecovery, &rbtFirstOpen, &rbtFirstMail},
+                {"rbtFirstFind", "rbtFirstFindOne", "rbtFirstRecovery", "rbtFirstOpen", "rbtFirstMail"});
 }
 
 void TfrmMain::CreateWhatPage()
@@ -278,15 +284,8 @@ void TfrmMain::CreateActionPages()
 {
     TWizardPage action = AddPage("tbsAction", "lblActionTop", "boxActionClient", 3);
     tbsAction = action.Page;
-    auto* layout = new QVBoxLayout(action.Client);
-    rbtActionDelete = Named<QRadioButton>("rbtActionDelete");
-    rbtActionDeleteToRecicly = Named<QRadioButton>("rbtActionDeleteToRecicly");
-    rbtActionMove = Named<QRadioButton>("rbtActionMove");
-    rbtActionCopy = Named<QRadioButton>("rbtActionCopy");
-    for (QRadioButton* button : {rbtActionDelete, rbtActionDeleteToRecicly, rbtActionMove, rbtActionCopy})
-        layout->addWidget(button);
-    layout->addStretch(1);
-    rbtActionDeleteToRecicly->setChecked(true);
+    RadioColumn(action.Client, {&rbtActionDelete, &rbtActionDeleteToRecicly, &rbtActionMove, &rbtActionCopy},
+                {"rbtActionDelete", "rbtActionDeleteToRecicly", "rbtActionMove", "rbtActionCopy"}, 1);
 
     TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
     tbsDeleting = deleting.Page;
@@ -296,7 +295,7 @@ void TfrmMain::CreateActionPages()
 
     TWizardPage target = AddPage("tbsOpenMoveFolder", "lblOpenMoveFolderTop", "boxOpenMoveFolderClient", 3);
     tbsOpenMoveFolder = target.Page;
-    layout = new QVBoxLayout(target.Client);
+    auto* layout = new QVBoxLayout(target.Client);
     edtFolder = EditRow(layout, "lblFolder", "edtFolder", "btnSelectFolder");
     layout->addStretch(1);
 
@@ -436,13 +435,8 @@ void TfrmMain::CreateMailPages()
 
     TWizardPage action = AddPage("tbsMailAction", "lblMailActionTop", "gbxMailActionClient", 5);
     tbsMailAction = action.Page;
-    layout = new QVBoxLayout(action.Client);
-    rbtMailActionDelete = Named<QRadioButton>("rbtMailActionDelete");
-    QRadioButton* rename = Named<QRadioButton>("rbtMailActionRename");
-    rename->setChecked(true);
-    layout->addWidget(rbtMailActionDelete);
-    layout->addWidget(rename);
-    layout->addStretch(1);
+    QRadioButton* rename = nullptr;
+    RadioColumn(action.Client, {&rbtMailActionDelete, &rename}, {"rbtMailActionDelete", "rbtMailActionRename"}, 1);
 
     TWizardPage deleting = AddPage("tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
     tbsMailDeleting = deleting.Page;

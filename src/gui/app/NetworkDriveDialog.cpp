@@ -1,3 +1,4 @@
+#include "app/DialogButtons.h"
 #include "app/NetworkDriveDialog.h"
 
 #include "app/MessageBoxes.h"
@@ -33,17 +34,7 @@ TfrmNetworkDrive::TfrmNetworkDrive(const TLangList& texts, TMode mode, QWidget* 
     edtUri_->setMinimumWidth(320);
     edtUri_->setPlaceholderText(QStringLiteral("smb://server/share"));
     lblUri_->setBuddy(edtUri_);
-    btnOk_ = new QPushButton(this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    btnOk_->setDefault(true);
-    btnCancel_ = new QPushButton(this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
+    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblUri_);
     layout->addWidget(edtUri_);

@@ -1,3 +1,4 @@
+#include "app/DialogButtons.h"
 #include "app/Options.h"
 
 #include "shell/Language.h"
@@ -46,8 +47,6 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     , boxAnimationIcon_(Named(new QGroupBox(this), "boxAnimationIcon"))
     , rbtAnimationIcon_(Named(new QRadioButton(boxAnimationIcon_), "rbtAnimationIcon"))
     , rbtNoAnimationIcon_(Named(new QRadioButton(boxAnimationIcon_), "rbtNoAnimationIcon"))
-    , btnOk_(Named(new QPushButton(this), "btnOk"))
-    , btnCancel_(Named(new QPushButton(this), "btnCancel"))
 {
     setObjectName(QStringLiteral("frmOptions"));
 
@@ -60,10 +59,7 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     auto* animationLayout = new QVBoxLayout(boxAnimationIcon_);
     animationLayout->addWidget(rbtAnimationIcon_);
     animationLayout->addWidget(rbtNoAnimationIcon_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
+    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(boxLanguage_);
     layout->addWidget(boxTray_);
@@ -78,7 +74,6 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     (ReadOptionOn(kMinimizeToTray) ? rbtMinimizeToTrayOfFind_ : rbtNoMinimizeToTrayOfFind_)->setChecked(true);
     (ReadOptionOn(kAnimationIcon) ? rbtAnimationIcon_ : rbtNoAnimationIcon_)->setChecked(true);
 
-    btnOk_->setDefault(true);
     connect(cmbLanguage_, &QComboBox::currentIndexChanged, this, &TfrmOptions::cmbLanguageChange);
     connect(btnOk_, &QPushButton::clicked, this, &TfrmOptions::btnOkClick);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -44,8 +44,8 @@ private:
     QGroupBox* boxAnimationIcon_;
     QRadioButton* rbtAnimationIcon_;
     QRadioButton* rbtNoAnimationIcon_;
-    QPushButton* btnOk_;
-    QPushButton* btnCancel_;
+    QPushButton* btnOk_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
 };
 
 } // namespace ts::gui

@@ -1,0 +1,25 @@
+#include "app/DialogButtons.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace ts::gui {
+
+QHBoxLayout* DialogButtonRow(QWidget* dialog, std::initializer_list<std::pair<QPushButton**, const char*>> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    bool first = true;
+    for (const auto& [field, name] : buttons) {
+        auto* button = new QPushButton(dialog);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDefault(first);
+        button->setAutoDefault(first);
+        row->addWidget(button);
+        *field = button;
+        first = false;
+    }
+    return row;
+}
+
+} // namespace ts::gui
