@@ -3,6 +3,7 @@
 
 #include "app/DMMain.h"
 #include "app/FoldersPage.h"
+#include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/StepStorage.h"
 #include "engine/GroupRows.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -284,6 +286,36 @@ private Q_SLOTS:
         QCOMPARE(Control<QLabel>("lblFirstTop")->text(), test::ShippedLanguages(QStringLiteral("Русский")).GetText("2020"));
         QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Далее"));
         QCOMPARE(ReadStringValue(QStringLiteral("Language"), QString()), QStringLiteral("Русский"));
+    }
+
+    void optionLinksOpenTheirTab_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("music") << "tbsWhat" << "lblSearchMethodMp3Options" << 3 << "tbsMusicTag";
+        QTest::newRow("property") << "tbsWhat" << "lblSearchMethodPropertyOptions" << 3 << "tbsFileProperty";
+        QTest::newRow("copies task") << "tbsOneWhat" << "lblOneSearchMethodPropertyOptions" << 2 << "tbsFileProperty";
+    }
+    void optionLinksOpenTheirTab()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, link);
+        QFETCH(int, tabs);
+        QFETCH(QString, tab);
+        window_->ShowPage(window_->findChild<QWidget*>(page));
+        int shownTabs = 0;
+        QString shownTab;
+        test::OnNextModal([&](QWidget* dialog) {
+            auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("pgcOptions"));
+            shownTabs = pages->count();
+            shownTab = pages->currentWidget()->objectName();
+            dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        Q_EMIT window_->findChild<TLinkLabel*>(link)->clicked();
+        QCOMPARE(shownTabs, tabs);
+        QCOMPARE(shownTab, tab);
     }
 
     void backOnTheReportWithoutGroupsGoesToTheStart()

@@ -4,6 +4,7 @@
 #include "app/CheckDirectorionDialog.h"
 #include "app/FolderTree.h"
 #include "app/FormSelDir.h"
+#include "app/LinkLabel.h"
 #include "app/MessageBoxes.h"
 #include "app/NetworkDriveDialog.h"
 #include "shell/Diverse.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,16 +31,6 @@ T* Named(T* widget, const char* name)
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
-
-QLabel* NewLink(QWidget* parent, const char* name)
-{
-    auto* label = Named(new QLabel(parent), name);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return label;
-}
-
-QString LinkText(const QString& text) { return QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()); }
 
 // The list is sorted for reading without regard to case; equal names in other case keep a fixed order.
 bool ListsBefore(const QString& a, const QString& b)
@@ -66,8 +56,8 @@ TFoldersPage::TFoldersPage(const TLangList& texts, QString& lastBrowsedFolder, Q
     btnFolderDel_ = Named(new QPushButton(tbsFolderSelectTune_), "btnFolderDel");
     lbxFoldersInclude_ = Named(new QListWidget(tbsFolderSelectTune_), "lbxFoldersInclude");
     cbxSearchArchive_ = Named(new QCheckBox(boxFoldersClient_), "cbxSearchArchive");
-    lblMapDriveMount_ = NewLink(boxFoldersClient_, "lblMapDriveMount");
-    lblMapDriveUnmount_ = NewLink(boxFoldersClient_, "lblMapDriveUnmount");
+    lblMapDriveMount_ = new TLinkLabel("lblMapDriveMount", boxFoldersClient_);
+    lblMapDriveUnmount_ = new TLinkLabel("lblMapDriveUnmount", boxFoldersClient_);
 
     auto* otherLayout = new QHBoxLayout(pnlOtherFolder);
     otherLayout->setContentsMargins(0, 0, 0, 0);
@@ -113,8 +103,8 @@ TFoldersPage::TFoldersPage(const TLangList& texts, QString& lastBrowsedFolder, Q
     connect(btnFolderAdd_, &QPushButton::clicked, this, &TFoldersPage::btnFolderAddClick);
     connect(btnFolderDel_, &QPushButton::clicked, this, &TFoldersPage::btnFolderDelClick);
     connect(cbxSearchArchive_, &QCheckBox::toggled, this, &TFoldersPage::cbxSearchArchiveClick);
-    connect(lblMapDriveMount_, &QLabel::linkActivated, this, &TFoldersPage::lblMapDriveMountClick);
-    connect(lblMapDriveUnmount_, &QLabel::linkActivated, this, &TFoldersPage::lblMapDriveUnmountClick);
+    connect(lblMapDriveMount_, &TLinkLabel::clicked, this, &TFoldersPage::lblMapDriveMountClick);
+    connect(lblMapDriveUnmount_, &TLinkLabel::clicked, this, &TFoldersPage::lblMapDriveUnmountClick);
 
     ApplyLanguage();
 }
@@ -123,8 +113,8 @@ void TFoldersPage::ApplyLanguage()
 {
     boxFoldersClient_->setTitle(texts_.GetText(QStringLiteral("2036")));
     cbxSearchArchive_->setText(texts_.GetText(QStringLiteral("2037")));
-    lblMapDriveMount_->setText(LinkText(texts_.GetText(QStringLiteral("221"))));
-    lblMapDriveUnmount_->setText(LinkText(texts_.GetText(QStringLiteral("222"))));
+    lblMapDriveMount_->SetLinkText(texts_.GetText(QStringLiteral("221")));
+    lblMapDriveUnmount_->SetLinkText(texts_.GetText(QStringLiteral("222")));
     cbxFoldersITunes_->setText(texts_.GetText(QStringLiteral("331")));
     btnFolderAdd_->setText(texts_.GetText(QStringLiteral("341")));
     btnFolderDel_->setText(texts_.GetText(QStringLiteral("20101")));

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 class QCheckBox;
-class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
@@ -12,6 +11,7 @@ namespace ts { class TLangList; }
 namespace ts::gui {
 
 class TFolderTree;
+class TLinkLabel;
 
 // The folder page below its top panel: boxFoldersClient with pnlOtherFolder/cbxFoldersITunes,
 // cbxFolderSelectType, pgcFolders (a QStackedWidget: tbsFolderSelectSimple with trvFolders,
@@ -61,7 +61,7 @@ private:
     QPushButton* btnFolderDel_ = nullptr;
     QListWidget* lbxFoldersInclude_ = nullptr;
     QCheckBox* cbxSearchArchive_ = nullptr;
-    QLabel* lblMapDriveMount_ = nullptr;
-    QLabel* lblMapDriveUnmount_ = nullptr;
+    TLinkLabel* lblMapDriveMount_ = nullptr;
+    TLinkLabel* lblMapDriveUnmount_ = nullptr;
 };
 }

@@ -78,6 +78,8 @@ public:
     QString KindCaption(int method) const;
     void UpdateHelpButton();
     int HelpTopic() const; // 0 on pages without help
+    // The search options dialog at a tab (-1 the general tab).
+    void ShowSearchOptions(int tab);
     // Work runs while these pages are shown.
     bool IsWorkingPage(QWidget* page) const;
 

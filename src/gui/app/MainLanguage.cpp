@@ -1,6 +1,7 @@
 // The main window's texts by text ID. The folder and results pages set their own.
 
 #include "app/FoldersPage.h"
+#include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
 #include "app/StepStorage.h"
@@ -82,6 +83,8 @@ void SetCaption(QObject* control, const QString& text)
 {
     if (auto* box = qobject_cast<QGroupBox*>(control))
         box->setTitle(text);
+    else if (auto* link = qobject_cast<TLinkLabel*>(control))
+        link->SetLinkText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))

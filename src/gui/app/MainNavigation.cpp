@@ -5,12 +5,14 @@
 #include "app/GuiProgress.h"
 #include "app/HelpForm.h"
 #include "app/IconAnimation.h"
+#include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/SearchTray.h"
 #include "app/SelectFolder.h"
 #include "app/StepStorage.h"
+#include "engine/AdditionOptions.h"
 #include "engine/SearchSequence.h"
 #include "results/ResultsPage.h"
 #include "shell/Diverse.h"
@@ -65,11 +67,15 @@ void TfrmMain::ConnectPageControls()
             &TfrmMain::mniOneFileAddClick);
     connect(findChild<QPushButton*>(QStringLiteral("btnOneFileDel")), &QPushButton::clicked, this,
             [this] { delete lbxOneFoldersInclude->currentItem(); });
-    // The search options and filter dialogs and the folder adder of the copies task
-    // are not part of this program yet.
-    for (const char* name : {"lblSearchMethodMp3Options", "lblSearchMethodPropertyOptions",
-                             "lblOneSearchMethodMp3Options", "lblOneSearchMethodPropertyOptions", "btnFilter"})
-        findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(false);
+    const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
+                                                       {"lblOneSearchMethodMp3Options", 0},
+                                                       {"lblSearchMethodPropertyOptions", 1},
+                                                       {"lblOneSearchMethodPropertyOptions", 1}};
+    for (const auto& [name, tab] : optionLinks)
+        connect(findChild<TLinkLabel*>(QString::fromLatin1(name)), &TLinkLabel::clicked, this,
+                [this, tab = tab] { ShowSearchOptions(tab); });
+    // The filter dialog and the folder adder of the copies task are not part of this program yet.
+    btnFilter->setEnabled(false);
     findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
 }
 
@@ -404,6 +410,13 @@ void TfrmMain::btnOptionsClick()
 {
     TfrmOptions options(langList_, this);
     connect(&options, &TfrmOptions::languageChanged, this, &TfrmMain::ApplyLanguage);
+    options.exec();
+}
+
+void TfrmMain::ShowSearchOptions(int tab)
+{
+    TfrmAdditionOptions options(searchOptions_, langList_, CurrentPage() != tbsOneWhat, this);
+    options.SelectTab(tab);
     options.exec();
 }
 

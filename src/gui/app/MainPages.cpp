@@ -3,6 +3,7 @@
 
 #include "app/FoldersPage.h"
 #include "app/Icons.h"
+#include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "results/ResultsPage.h"
 
@@ -34,18 +35,6 @@ T* Named(const char* name, QWidget* parent = nullptr)
     T* widget = new T(parent);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QLabel* LinkLabel(const char* name)
-{
-    QLabel* label = Named<QLabel>(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setCursor(Qt::PointingHandCursor);
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    label->setForegroundRole(QPalette::Link);
-    return label;
 }
 
 QProgressBar* Bar(const char* name)
@@ -227,7 +216,7 @@ void TfrmMain::CreateWhatPage()
         if (i == 2 || i == 3) {
             auto* row = new QHBoxLayout;
             row->addWidget(cbxSearchMethod[i]);
-            QLabel* link = LinkLabel(i == 2 ? "lblSearchMethodMp3Options" : "lblSearchMethodPropertyOptions");
+            QLabel* link = new TLinkLabel(i == 2 ? "lblSearchMethodMp3Options" : "lblSearchMethodPropertyOptions");
             row->addWidget(link);
             row->addStretch(1);
             layout->addLayout(row);
@@ -387,7 +376,7 @@ void TfrmMain::CreateCopiesPages()
         }
         auto* row = new QHBoxLayout;
         row->addWidget(cbxOneSearchMethod[i]);
-        row->addWidget(LinkLabel(i == 2 ? "lblOneSearchMethodMp3Options" : "lblOneSearchMethodPropertyOptions"));
+        row->addWidget(new TLinkLabel(i == 2 ? "lblOneSearchMethodMp3Options" : "lblOneSearchMethodPropertyOptions"));
         row->addStretch(1);
         whatLayout->addLayout(row);
     }
