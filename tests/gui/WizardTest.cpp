@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -358,6 +359,41 @@ private Q_SLOTS:
         messages.AnswerNext(true);
         Back();
         QCOMPARE(Page(), window_->tbsOpenResult);
+    }
+
+    void resultThatCannotBeShownReturnsToItsPage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("not a result file") << QByteArray("just some words\r\n") << true;
+        QTest::newRow("no method, no files") << QByteArray("<WhatFind=><PathsInclude=><Archive=>\r\n"
+                                                           "<UseMusicTagArtist=1><MusicTagArtistPercent=100>"
+                                                           "<UseMusicTagSong=1><MusicTagSongPercent=100>"
+                                                           "<UseMusicTagAlbumDiffer=1><UseFilePropertyName=1>"
+                                                           "<FilePropertyNamePercent=100><UseFilePropertyExt=1>"
+                                                           "<FilePropertyExtPercent=100><UseFilePropertySize=1>"
+                                                           "<SearchForDuplicateFolders=0>\r\n0\r\n") << false;
+    }
+    void resultThatCannotBeShownReturnsToItsPage()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, error);
+        test::MessageLog messages;
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("result.qbr")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        Tick("rbtFirstOpen", true);
+        Next();
+        Control<QLineEdit>("edtResultOpen")->setText(file.fileName());
+        Next();
+        QCOMPARE(Page(), window_->tbsOpenResult);
+        QCOMPARE(messages.Texts.size(), 1);
+        QCOMPARE(messages.Kinds.first(), error ? TMessageKind::Error : TMessageKind::Info);
+        if (!error)
+            QCOMPARE(messages.Texts.first(), window_->Text("2039"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
     }
 
     void targetFolderChecks_data()

@@ -74,9 +74,12 @@ void TfrmMain::ConnectPageControls()
     for (const auto& [name, tab] : optionLinks)
         connect(findChild<TLinkLabel*>(QString::fromLatin1(name)), &TLinkLabel::clicked, this,
                 [this, tab = tab] { ShowSearchOptions(tab); });
-    // The filter dialog and the folder adder of the copies task are not part of this program yet.
+    // The filter dialog, the folder adder of the copies task, the automatic selection
+    // and saving a result are not part of this program yet.
     btnFilter->setEnabled(false);
-    findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
+    for (const char* name : {"mniOneFolderAdd", "btnSelectAutomatically", "mniSelectAutomatically", "btnSaveResult",
+                             "mniSaveResult"})
+        findChild<QAction*>(QString::fromLatin1(name))->setEnabled(false);
 }
 
 void TfrmMain::btnNextClick()
