@@ -2,6 +2,7 @@
 
 #include "engine/Checksums.h"
 #include "engine/GroupRows.h"
+#include "engine/PairwiseMatcher.h"
 #include "engine/Progress.h"
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
@@ -419,6 +420,29 @@ TEST_F(GroupingTest, ImageGroupsAreThoseOfComparingAllPairs)
         ASSERT_EQ(Groups(smImage), expectedGroups) << "seed " << seed;
         ASSERT_EQ(rows_.Rows(smImage), expectedRows) << "seed " << seed;
         EXPECT_FALSE(rows_.Rows(smImage).empty()) << "the case should hold some groups";
+    }
+}
+
+} // namespace
+} // namespace ts
+
+namespace ts {
+namespace {
+
+// Preparing the keys of many records reports in between, so a front end can pause
+// or stop a long grouping.
+TEST(PairwiseMatcherTest, PreparingManyRecordsPulses)
+{
+    TSearchFilter filter;
+    TSearchOptions options;
+    TUseFileList list(filter, options);
+    std::vector<std::int32_t> positions;
+    for (int i = 0; i < 1000; ++i)
+        positions.push_back(list.AddFile("/a/", "f" + std::to_string(i) + ".mp3", kNoArchiveLink, i));
+    for (const int method : {smMusicTag, smProperty}) {
+        int pulses = 0;
+        MakePairwiseMatcher(list, method, positions, [&pulses] { ++pulses; });
+        EXPECT_EQ(pulses, 1000 / 256) << "method " << method;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/UsePropertyFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 
@@ -75,7 +76,17 @@ private:
         if (amount > 0 && bar.Position + amount < bar.Maximum)
             bar.Position += amount;
         ticks_ = ticks_ >= 2147483646 ? 1 : ticks_ + 1;
+        lastTick_ = std::chrono::steady_clock::now();
         progress_.Tick(" (" + std::to_string(ticks_) + ")");
+    }
+
+    // Between the counted ticks: image comparisons and the keys of many records
+    // take long enough that the front end would wait too long for a Pause or Stop.
+    void TickWhenDue()
+    {
+        constexpr auto kMaxWait = std::chrono::milliseconds(20);
+        if (std::chrono::steady_clock::now() - lastTick_ >= kMaxWait)
+            GroupingTick(0);
     }
 
     // Moves the bar by the integer part that the accumulated share gained.
@@ -168,7 +179,8 @@ private:
             GroupingTick(0);
             step = 100.0 / static_cast<double>(q.size());
         }
-        const std::unique_ptr<TPairwiseMatcher> matcher = MakePairwiseMatcher(list_, method_, q);
+        const std::unique_ptr<TPairwiseMatcher> matcher =
+            MakePairwiseMatcher(list_, method_, q, [this] { TickWhenDue(); });
         double accumulated = 0;
         std::int64_t comparisons = 0;
         for (std::size_t k = 0; k < q.size(); ++k) {
@@ -189,6 +201,8 @@ private:
                 if (++comparisons > 70000) {
                     GroupingTick(0);
                     comparisons = 0;
+                } else if (comparisons % 256 == 0) {
+                    TickWhenDue();
                 }
             });
         }
@@ -254,6 +268,7 @@ private:
     int method_ = 0;
     std::int32_t counter_ = 0;
     std::int64_t ticks_ = 0;
+    std::chrono::steady_clock::time_point lastTick_ = std::chrono::steady_clock::now();
 };
 
 } // namespace

@@ -38,6 +38,23 @@ void TPairwiseMatcher::SetBlockingKeys(const std::vector<std::string>& keys)
 
 namespace {
 
+constexpr std::size_t kPulseSteps = 256;
+
+// Calls pulse on every kPulseSteps-th step.
+class TPulse {
+public:
+    explicit TPulse(const std::function<void()>& pulse) : pulse_(pulse) {}
+    void Step()
+    {
+        if (++steps_ % kPulseSteps == 0)
+            pulse_();
+    }
+
+private:
+    const std::function<void()>& pulse_;
+    std::size_t steps_ = 0;
+};
+
 // Length-prefixed, so that two fields can never run into each other.
 void AppendKeyPart(std::string& key, const void* data, std::size_t length)
 {
@@ -55,10 +72,14 @@ void AppendCharacters(std::string& key, TText text)
 
 class TPropertyMatcher final : public TPairwiseMatcher {
 public:
-    TPropertyMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions) : options_(list.Options())
+    TPropertyMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions,
+                     const std::function<void()>& pulse)
+        : options_(list.Options())
     {
+        TPulse step(pulse);
         std::vector<std::string> blocking;
         for (const std::int32_t index : positions) {
+            step.Step();
             keys_.push_back(MakePropertyKey(list[index]));
             const TPropertyKey& key = keys_.back();
             std::string block;
@@ -85,10 +106,14 @@ private:
 
 class TMusicMatcher final : public TPairwiseMatcher {
 public:
-    TMusicMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions) : options_(list.Options())
+    TMusicMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions,
+                  const std::function<void()>& pulse)
+        : options_(list.Options())
     {
+        TPulse step(pulse);
         std::vector<std::string> blocking;
         for (const std::int32_t index : positions) {
+            step.Step();
             keys_.push_back(MakeMusicKey(list[index]));
             const TMusicKey& key = keys_.back();
             std::string block;
@@ -121,8 +146,10 @@ private:
 // those of comparing every later image with the seed.
 class TImageMatcher final : public TPairwiseMatcher {
 public:
-    TImageMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions)
+    TImageMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions,
+                  const std::function<void()>& pulse)
     {
+        TPulse step(pulse);
         for (const std::int32_t index : positions)
             images_.push_back(list[index].Image.get());
         std::map<TBands, std::vector<std::uint32_t>> buckets;
@@ -140,8 +167,10 @@ public:
                     continue;
                 const bool same = offset == TBands{};
                 for (std::size_t m = 0; m < members.size(); ++m)
-                    for (std::size_t n = same ? m + 1 : 0; n < found->second.size(); ++n)
+                    for (std::size_t n = same ? m + 1 : 0; n < found->second.size(); ++n) {
+                        step.Step();
                         Note(members[m], found->second[n]);
+                    }
             }
         }
         for (std::vector<std::uint32_t>& later : similar_)
@@ -213,15 +242,16 @@ private:
 } // namespace
 
 std::unique_ptr<TPairwiseMatcher> MakePairwiseMatcher(const TUseFileList& list, int method,
-                                                      const std::vector<std::int32_t>& positions)
+                                                      const std::vector<std::int32_t>& positions,
+                                                      const std::function<void()>& pulse)
 {
     switch (method) {
     case smImage:
-        return std::make_unique<TImageMatcher>(list, positions);
+        return std::make_unique<TImageMatcher>(list, positions, pulse);
     case smMusicTag:
-        return std::make_unique<TMusicMatcher>(list, positions);
+        return std::make_unique<TMusicMatcher>(list, positions, pulse);
     case smProperty:
-        return std::make_unique<TPropertyMatcher>(list, positions);
+        return std::make_unique<TPropertyMatcher>(list, positions, pulse);
     default:
         throw std::logic_error("method " + std::to_string(method) + " has no pairwise test");
     }

@@ -35,7 +35,10 @@ private:
 };
 
 // positions holds the record indexes of the qualifying records, in list order.
+// Preparing the keys and pairs of many records takes a while: pulse is called
+// every few hundred steps, so the caller can report progress.
 std::unique_ptr<TPairwiseMatcher> MakePairwiseMatcher(const TUseFileList& list, int method,
-                                                      const std::vector<std::int32_t>& positions);
+                                                      const std::vector<std::int32_t>& positions,
+                                                      const std::function<void()>& pulse);
 
 } // namespace ts
