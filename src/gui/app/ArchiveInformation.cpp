@@ -1,6 +1,7 @@
-#include "app/DialogButtons.h"
 #include "app/ArchiveInformation.h"
 
+#include "app/DialogButtons.h"
+#include "app/NamedWidget.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 
@@ -16,11 +17,9 @@ TfrmArchiveInformation::TfrmArchiveInformation(const TLangList& texts, QWidget* 
     : QDialog(parent), texts_(texts)
 {
     setObjectName(QStringLiteral("frmArchiveInformation"));
-    lblComment_ = new QLabel(this);
-    lblComment_->setObjectName(QStringLiteral("lblComment"));
+    lblComment_ = Named<QLabel>("lblComment", this);
     lblComment_->setWordWrap(true);
-    cbxNoShowAfter_ = new QCheckBox(this);
-    cbxNoShowAfter_->setObjectName(QStringLiteral("cbxNoShowAfter"));
+    cbxNoShowAfter_ = Named<QCheckBox>("cbxNoShowAfter", this);
     QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOK_, "btnOK"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblComment_);

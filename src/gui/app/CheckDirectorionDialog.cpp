@@ -1,6 +1,7 @@
-#include "app/DialogButtons.h"
 #include "app/CheckDirectorionDialog.h"
 
+#include "app/DialogButtons.h"
+#include "app/NamedWidget.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 
@@ -20,26 +21,20 @@ TfrmCheckDirectorionDialog::TfrmCheckDirectorionDialog(const TLangList& texts,
     : QDialog(parent), texts_(texts)
 {
     setObjectName(QStringLiteral("frmCheckDirectorionDialog"));
-    lblTitle_ = new QLabel(this);
-    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle_ = Named<QLabel>("lblTitle", this);
     lblTitle_->setWordWrap(true);
-    lblDir_ = new QLabel(this);
-    lblDir_->setObjectName(QStringLiteral("lblDir"));
-    memDir_ = new QPlainTextEdit(this);
-    memDir_->setObjectName(QStringLiteral("memDir"));
+    lblDir_ = Named<QLabel>("lblDir", this);
+    memDir_ = Named<QPlainTextEdit>("memDir", this);
     memDir_->setReadOnly(true);
     memDir_->setFrameShape(QFrame::NoFrame);
     memDir_->setBackgroundRole(QPalette::Window);
     memDir_->viewport()->setBackgroundRole(QPalette::Window);
     for (const std::string& folder : matchedFolders)
         memDir_->appendPlainText(QString::fromStdString(folder));
-    rbtNo_ = new QRadioButton(this);
-    rbtNo_->setObjectName(QStringLiteral("rbtNo"));
+    rbtNo_ = Named<QRadioButton>("rbtNo", this);
     rbtNo_->setChecked(true);
-    rbtYes_ = new QRadioButton(this);
-    rbtYes_->setObjectName(QStringLiteral("rbtYes"));
-    cbxNoShowAfter_ = new QCheckBox(this);
-    cbxNoShowAfter_->setObjectName(QStringLiteral("cbxNoShowAfter"));
+    rbtYes_ = Named<QRadioButton>("rbtYes", this);
+    cbxNoShowAfter_ = Named<QCheckBox>("cbxNoShowAfter", this);
     QHBoxLayout* buttons = DialogButtonRow(this, {{&btnReturn_, "btnReturn"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle_);

@@ -5,6 +5,7 @@
 #include "app/FolderTree.h"
 #include "app/FormSelDir.h"
 #include "app/LinkLabel.h"
+#include "app/NamedWidget.h"
 #include "app/MessageBoxes.h"
 #include "app/NetworkDriveDialog.h"
 #include "shell/Diverse.h"
@@ -25,13 +26,6 @@ namespace ts::gui {
 
 namespace {
 
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 // The list is sorted for reading without regard to case; equal names in other case keep a fixed order.
 bool ListsBefore(const QString& a, const QString& b)
 {
@@ -44,18 +38,18 @@ bool ListsBefore(const QString& a, const QString& b)
 TFoldersPage::TFoldersPage(const TLangList& texts, QString& lastBrowsedFolder, QWidget* parent)
     : QWidget(parent), texts_(texts), lastBrowsedFolder_(lastBrowsedFolder)
 {
-    boxFoldersClient_ = Named(new QGroupBox(this), "boxFoldersClient");
-    auto* pnlOtherFolder = Named(new QWidget(boxFoldersClient_), "pnlOtherFolder");
-    cbxFoldersITunes_ = Named(new QCheckBox(pnlOtherFolder), "cbxFoldersITunes");
-    cbxFolderSelectType_ = Named(new QCheckBox(boxFoldersClient_), "cbxFolderSelectType");
-    pgcFolders_ = Named(new QStackedWidget(boxFoldersClient_), "pgcFolders");
-    tbsFolderSelectSimple_ = Named(new QWidget(pgcFolders_), "tbsFolderSelectSimple");
+    boxFoldersClient_ = Named<QGroupBox>("boxFoldersClient", this);
+    auto* pnlOtherFolder = Named<QWidget>("pnlOtherFolder", boxFoldersClient_);
+    cbxFoldersITunes_ = Named<QCheckBox>("cbxFoldersITunes", pnlOtherFolder);
+    cbxFolderSelectType_ = Named<QCheckBox>("cbxFolderSelectType", boxFoldersClient_);
+    pgcFolders_ = Named<QStackedWidget>("pgcFolders", boxFoldersClient_);
+    tbsFolderSelectSimple_ = Named<QWidget>("tbsFolderSelectSimple", pgcFolders_);
     trvFolders_ = new TFolderTree(tbsFolderSelectSimple_);
-    tbsFolderSelectTune_ = Named(new QWidget(pgcFolders_), "tbsFolderSelectTune");
-    btnFolderAdd_ = Named(new QPushButton(tbsFolderSelectTune_), "btnFolderAdd");
-    btnFolderDel_ = Named(new QPushButton(tbsFolderSelectTune_), "btnFolderDel");
-    lbxFoldersInclude_ = Named(new QListWidget(tbsFolderSelectTune_), "lbxFoldersInclude");
-    cbxSearchArchive_ = Named(new QCheckBox(boxFoldersClient_), "cbxSearchArchive");
+    tbsFolderSelectTune_ = Named<QWidget>("tbsFolderSelectTune", pgcFolders_);
+    btnFolderAdd_ = Named<QPushButton>("btnFolderAdd", tbsFolderSelectTune_);
+    btnFolderDel_ = Named<QPushButton>("btnFolderDel", tbsFolderSelectTune_);
+    lbxFoldersInclude_ = Named<QListWidget>("lbxFoldersInclude", tbsFolderSelectTune_);
+    cbxSearchArchive_ = Named<QCheckBox>("cbxSearchArchive", boxFoldersClient_);
     lblMapDriveMount_ = new TLinkLabel("lblMapDriveMount", boxFoldersClient_);
     lblMapDriveUnmount_ = new TLinkLabel("lblMapDriveUnmount", boxFoldersClient_);
 

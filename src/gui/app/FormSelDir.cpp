@@ -1,6 +1,7 @@
-#include "app/DialogButtons.h"
 #include "app/FormSelDir.h"
 
+#include "app/DialogButtons.h"
+#include "app/NamedWidget.h"
 #include "app/SelectFolder.h"
 #include "shell/Language.h"
 
@@ -16,14 +17,11 @@ TfrmSelDir::TfrmSelDir(const TLangList& texts, QString& lastBrowsedFolder, QWidg
     : QDialog(parent), texts_(texts), lastBrowsedFolder_(lastBrowsedFolder)
 {
     setObjectName(QStringLiteral("frmSelDir"));
-    lblFolder_ = new QLabel(this);
-    lblFolder_->setObjectName(QStringLiteral("lblFolder"));
-    edtFolder_ = new QLineEdit(this);
-    edtFolder_->setObjectName(QStringLiteral("edtFolder"));
+    lblFolder_ = Named<QLabel>("lblFolder", this);
+    edtFolder_ = Named<QLineEdit>("edtFolder", this);
     edtFolder_->setMinimumWidth(320);
     lblFolder_->setBuddy(edtFolder_);
-    btnSelect_ = new QPushButton(this);
-    btnSelect_->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect_ = Named<QPushButton>("btnSelect", this);
     btnSelect_->setAutoDefault(false);
     QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QGridLayout(this);

@@ -5,6 +5,7 @@
 #include "app/Icons.h"
 #include "app/LinkLabel.h"
 #include "app/Main.h"
+#include "app/NamedWidget.h"
 #include "results/ResultsPage.h"
 
 #include <QCheckBox>
@@ -28,14 +29,6 @@
 namespace ts::gui {
 
 namespace {
-
-template <typename T>
-T* Named(const char* name, QWidget* parent = nullptr)
-{
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QProgressBar* Bar(const char* name)
 {

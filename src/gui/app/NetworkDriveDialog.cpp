@@ -1,7 +1,8 @@
-#include "app/DialogButtons.h"
 #include "app/NetworkDriveDialog.h"
 
+#include "app/DialogButtons.h"
 #include "app/MessageBoxes.h"
+#include "app/NamedWidget.h"
 #include "shell/Language.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,8 @@ TfrmNetworkDrive::TfrmNetworkDrive(const TLangList& texts, TMode mode, QWidget* 
     : QDialog(parent), texts_(texts), mode_(mode)
 {
     setObjectName(QStringLiteral("frmNetworkDrive"));
-    lblUri_ = new QLabel(this);
-    lblUri_->setObjectName(QStringLiteral("lblUri"));
-    edtUri_ = new QLineEdit(this);
-    edtUri_->setObjectName(QStringLiteral("edtUri"));
+    lblUri_ = Named<QLabel>("lblUri", this);
+    edtUri_ = Named<QLineEdit>("edtUri", this);
     edtUri_->setMinimumWidth(320);
     edtUri_->setPlaceholderText(QStringLiteral("smb://server/share"));
     lblUri_->setBuddy(edtUri_);

@@ -1,6 +1,7 @@
-#include "app/DialogButtons.h"
 #include "app/Options.h"
 
+#include "app/DialogButtons.h"
+#include "app/NamedWidget.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 
@@ -15,14 +16,10 @@
 namespace ts::gui {
 
 namespace {
+
 const QString kMinimizeToTray = QStringLiteral("MinimizeToTrayOfFind");
 const QString kAnimationIcon = QStringLiteral("AnimationIcon");
 
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 bool ReadOptionOn(const QString& name)
@@ -38,15 +35,15 @@ void WriteOptionOn(const QString& name, bool on)
 TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     : QDialog(parent)
     , langList_(langList)
-    , boxLanguage_(Named(new QGroupBox(this), "boxLanguage"))
-    , cmbLanguage_(Named(new QComboBox(boxLanguage_), "cmbLanguage"))
-    , lblTranslator_(Named(new QLabel(boxLanguage_), "lblTranslator"))
-    , boxTray_(Named(new QGroupBox(this), "boxTray"))
-    , rbtMinimizeToTrayOfFind_(Named(new QRadioButton(boxTray_), "rbtMinimizeToTrayOfFind"))
-    , rbtNoMinimizeToTrayOfFind_(Named(new QRadioButton(boxTray_), "rbtNoMinimizeToTrayOfFind"))
-    , boxAnimationIcon_(Named(new QGroupBox(this), "boxAnimationIcon"))
-    , rbtAnimationIcon_(Named(new QRadioButton(boxAnimationIcon_), "rbtAnimationIcon"))
-    , rbtNoAnimationIcon_(Named(new QRadioButton(boxAnimationIcon_), "rbtNoAnimationIcon"))
+    , boxLanguage_(Named<QGroupBox>("boxLanguage", this))
+    , cmbLanguage_(Named<QComboBox>("cmbLanguage", boxLanguage_))
+    , lblTranslator_(Named<QLabel>("lblTranslator", boxLanguage_))
+    , boxTray_(Named<QGroupBox>("boxTray", this))
+    , rbtMinimizeToTrayOfFind_(Named<QRadioButton>("rbtMinimizeToTrayOfFind", boxTray_))
+    , rbtNoMinimizeToTrayOfFind_(Named<QRadioButton>("rbtNoMinimizeToTrayOfFind", boxTray_))
+    , boxAnimationIcon_(Named<QGroupBox>("boxAnimationIcon", this))
+    , rbtAnimationIcon_(Named<QRadioButton>("rbtAnimationIcon", boxAnimationIcon_))
+    , rbtNoAnimationIcon_(Named<QRadioButton>("rbtNoAnimationIcon", boxAnimationIcon_))
 {
     setObjectName(QStringLiteral("frmOptions"));
 

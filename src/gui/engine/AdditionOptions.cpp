@@ -2,6 +2,7 @@
 
 #include "app/DialogButtons.h"
 #include "app/HelpForm.h"
+#include "app/NamedWidget.h"
 #include "engine/SearchOptions.h"
 #include "shell/Language.h"
 
@@ -19,14 +20,6 @@ namespace ts::gui {
 namespace {
 
 constexpr int kHelpTopic = 3;
-
-template <typename T>
-T* Named(const char* name, QWidget* parent)
-{
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QSpinBox* Percent(const char* name, int minimum, QWidget* parent)
 {
@@ -86,8 +79,7 @@ TfrmAdditionOptions::TfrmAdditionOptions(TSearchOptions& options, const TLangLis
                                  {{cbxFilePropertyName_, edtFilePropertyName_}, {cbxFilePropertyExt_, edtFilePropertyExt_},
                                   {cbxFilePropertySize_, nullptr}});
 
-    tbsGeneral_ = new QWidget(this);
-    tbsGeneral_->setObjectName(QStringLiteral("tbsGeneral"));
+    tbsGeneral_ = Named<QWidget>("tbsGeneral", this);
     cbxDuplicateFolder_ = Named<QCheckBox>("cbxDuplicateFolder", tbsGeneral_);
     auto* general = new QVBoxLayout(tbsGeneral_);
     general->addWidget(cbxDuplicateFolder_);

@@ -1,6 +1,7 @@
 #include "results/ResultsPage.h"
 
 #include "app/MessageBoxes.h"
+#include "app/NamedWidget.h"
 #include "results/OpenWithShell.h"
 #include "results/ResultDelegate.h"
 
@@ -53,15 +54,12 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
 
     boxResultsClient_ = new QGroupBox(QStringLiteral("Точные дубликаты"), this);
     boxResultsClient_->setObjectName(QStringLiteral("boxResultsClient"));
-    tbrResults_ = new QToolBar(boxResultsClient_);
-    tbrResults_->setObjectName(QStringLiteral("tbrResults"));
-    mnuResults_ = new QMenu(this);
-    mnuResults_->setObjectName(QStringLiteral("mnuResults"));
+    tbrResults_ = Named<QToolBar>("tbrResults", boxResultsClient_);
+    mnuResults_ = Named<QMenu>("mnuResults", this);
 
     splFolder_ = new QSplitter(Qt::Vertical, boxResultsClient_);
     splFolder_->setObjectName(QStringLiteral("splFolder"));
-    trvResult_ = new QTreeView(splFolder_);
-    trvResult_->setObjectName(QStringLiteral("trvResult"));
+    trvResult_ = Named<QTreeView>("trvResult", splFolder_);
     trvResult_->setRootIsDecorated(false);
     trvResult_->setIndentation(0);
     trvResult_->setAllColumnsShowFocus(true);
@@ -79,10 +77,8 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     for (int column = 0; column < TResultModel::kColumnCount; ++column)
         header->resizeSection(column, widths[column]);
 
-    gbxFolderResult_ = new QGroupBox(splFolder_);
-    gbxFolderResult_->setObjectName(QStringLiteral("gbxFolderResult"));
-    grdFolderResult_ = new QTreeView(gbxFolderResult_);
-    grdFolderResult_->setObjectName(QStringLiteral("grdFolderResult"));
+    gbxFolderResult_ = Named<QGroupBox>("gbxFolderResult", splFolder_);
+    grdFolderResult_ = Named<QTreeView>("grdFolderResult", gbxFolderResult_);
     grdFolderResult_->setRootIsDecorated(false);
     grdFolderResult_->setIndentation(0);
     grdFolderResult_->setUniformRowHeights(true);
@@ -97,11 +93,9 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     clientLayout->addWidget(tbrResults_);
     clientLayout->addWidget(splFolder_, 1);
 
-    barResult_ = new QStatusBar(this);
-    barResult_->setObjectName(QStringLiteral("barResult"));
+    barResult_ = Named<QStatusBar>("barResult", this);
     barResult_->setSizeGripEnabled(false);
-    statusPanel_ = new QLabel(barResult_);
-    statusPanel_->setObjectName(QStringLiteral("lblResultStatus"));
+    statusPanel_ = Named<QLabel>("lblResultStatus", barResult_);
     statusPanel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusPanel_->setMinimumWidth(200);
     barResult_->addPermanentWidget(statusPanel_);
