@@ -155,6 +155,8 @@ void TFileCollector::AddFile(const std::string& folder, std::string_view name, c
     const auto size = static_cast<std::int64_t>(info.stx_size);
     const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
     ApplyDetails(list_[index], details);
+    list_[index].Stamp = TFileStamp{id.Device, id.Inode,
+                                    info.stx_mtime.tv_sec * 1'000'000'000LL + info.stx_mtime.tv_nsec};
     if (openArchive && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
         AddArchiveMembers(index);
 }

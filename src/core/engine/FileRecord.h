@@ -63,6 +63,16 @@ struct TUseFileViewed {
 
 constexpr std::int32_t kNoArchiveLink = -1;
 
+// What the walk saw of a file, so that an action can tell whether the file is still
+// the one the search compared. All zero when unknown (a record loaded from a result file).
+struct TFileStamp {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t ModifiedNs = 0; // nanoseconds since the Unix epoch
+
+    bool Known() const { return Device != 0 || Inode != 0; }
+};
+
 class TUseFileProperty {
 public:
     // Index of the archive record: kNoArchiveLink for a plain file, the record's
@@ -76,6 +86,7 @@ public:
     bool DoneInAction = false;
     bool Removed = false;
     TFileItem Item;
+    TFileStamp Stamp;
     double Created = 0, Modified = 0, Accessed = 0; // days since 1899-12-30, local time
     TUseFileViewed Viewed;
     std::unique_ptr<TDataImage> Image; // only for image files
