@@ -14,6 +14,7 @@
 // run turns DoneInAction into Removed however it ends (stop, halt, error).
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ enum class TActionProblem {
     ChangedSinceSearch,
     ContentDiffers,    // Other: the member of its group it was compared with
     InsideArchive,     // Other: the archive
+    TargetExists,      // a restore that may not replace
+    FolderMissing,     // a restore that may not create folders
 };
 
 struct TActionLine {
@@ -76,20 +79,9 @@ std::string CopyName(std::string_view name, int counter);
 // free CopyName. Throws ETargetFolderError when the mirror folder cannot be created.
 std::string UniqueTargetName(const std::string& target, const std::string& fullPath);
 
-// Each gives false with the system's message in error.
-// The freedesktop.org Trash: the home trash, or .Trash-UID at the top of another file system.
+// False with the system's message in error. The freedesktop.org Trash: the home
+// trash, or .Trash-UID at the top of another file system.
 bool RecycleFile(const std::string& path, std::string& error);
-// Rename; across file systems a copy into a temporary name beside the target, flushed,
-// its size checked, renamed into place with the source's times and permission bits,
-// and only then the source removed. A failure leaves the source as it was. An existing
-// target is replaced (atomically) only when replace is set.
-bool MoveFile(const std::string& source, const std::string& target, bool replace, std::string& error);
-// A copy through a temporary name beside the target, renamed into place.
-bool CopyFile(const std::string& source, const std::string& target, std::string& error);
-
-enum class TCompareResult { Same, Different, Unreadable };
-// Byte for byte; Unreadable with the system's message when either file cannot be read.
-TCompareResult CompareFiles(const std::string& first, const std::string& second, std::string& error);
 
 // Whether the file at path is still the file the record describes: a regular file of
 // the recorded size and, where known, the same device, inode and modification time.
@@ -131,7 +123,7 @@ private:
     TActionLine HandleFile(std::int32_t index);
     // A member of the record's content group that stays, to compare with; none when
     // every member goes.
-    std::optional<std::int32_t> StayingCopy(std::int32_t index) const;
+    std::optional<std::int32_t> StayingCopy(std::int32_t index);
 
     TUseFileList& list_;
     TFileAction action_;
@@ -139,6 +131,8 @@ private:
     bool dryRun_ = false;
     std::vector<std::int32_t> files_;
     std::vector<bool> handled_; // per record: taken by this run
+    std::map<std::int32_t, std::vector<std::int32_t>> contentGroups_;
+    std::map<std::int32_t, std::optional<std::int32_t>> stayingCopies_;
     std::int64_t freedSize_ = 0;
     std::int32_t failures_ = 0;
 };

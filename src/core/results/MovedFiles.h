@@ -60,6 +60,9 @@ public:
     // files: the chosen file entries, in tree order.
     TRestoreRun(std::vector<TRestoreEntry> files, TRestoreOptions options);
 
+    // A dry run reports what would happen, touching nothing.
+    void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
+
     // Bar: maximum = files, position advanced before each file; one tick after each.
     // Each line's Path is the former path.
     void Run(TActionReport& report, TProgress& progress);
@@ -70,6 +73,7 @@ public:
 private:
     std::vector<TRestoreEntry> files_;
     TRestoreOptions options_;
+    bool dryRun_ = false;
     std::int64_t restoredSize_ = 0;
     std::int32_t failures_ = 0;
 };

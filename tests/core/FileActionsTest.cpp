@@ -1,0 +1,473 @@
+#include "results/FileActions.h"
+
+#include "engine/Progress.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "fixtures/TempTree.h"
+#include "results/FileTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+namespace {
+
+using test::TempTree;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+class TCollectedLines final : public TActionReport {
+public:
+    void Line(const TActionLine& line) override { Lines.push_back(line); }
+    std::vector<TActionLine> Lines;
+};
+
+// Records as a search leaves them: on disk, with the walk's stamp, in content groups.
+class FileActionsTest : public testing::Test {
+protected:
+    std::int32_t AddOnDisk(const std::string& path, std::int32_t contentGroup, bool marked)
+    {
+        const std::size_t slash = path.rfind('/');
+        struct stat info {};
+        EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+        const std::int32_t index =
+            list_.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
+        list_[index].Stamp = TFileStamp{info.st_dev, info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+        list_[index].Viewed.SetGroup(smContent, contentGroup);
+        list_[index].Viewed.Marked = marked;
+        return index;
+    }
+
+    TCollectedLines Run(TFileAction action, const std::string& target = std::string())
+    {
+        TFileActionRun run(list_, action, target);
+        TCollectedLines lines;
+        run.Run(lines, TNullProgress::Instance());
+        freed_ = run.FreedSize();
+        return lines;
+    }
+
+    TempTree tree_;
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    TUseFileList list_{filter_, options_};
+    std::int64_t freed_ = 0;
+};
+
+TEST_F(FileActionsTest, EachActionHandlesAMarkedCopyAndKeepsTheOther)
+{
+    const std::string target = tree_.Folder("target") + "/";
+    for (const TFileAction action : {TFileAction::Delete, TFileAction::Move, TFileAction::Copy}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        list_.Clear();
+        const std::string keep = tree_.File("docs/keep.txt", "same content");
+        const std::string copy = tree_.File("docs/copy.txt", "same content");
+        AddOnDisk(keep, 0, false);
+        const std::int32_t marked = AddOnDisk(copy, 0, true);
+
+        const TCollectedLines lines = Run(action, target);
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_TRUE(lines.Lines[0].Ok) << DescribeLine(lines.Lines[0]);
+        EXPECT_EQ(DescribeLine(lines.Lines[0]), copy + " - ok");
+        EXPECT_EQ(freed_, 12);
+        EXPECT_TRUE(list_[marked].Removed);
+        EXPECT_FALSE(list_[marked].Viewed.Marked);
+        EXPECT_TRUE(Exists(keep));
+        EXPECT_EQ(Exists(copy), action == TFileAction::Copy);
+        if (action != TFileAction::Delete) {
+            const std::string mirrored = target + copy.substr(1);
+            EXPECT_EQ(lines.Lines[0].Target, mirrored);
+            EXPECT_EQ(ReadAll(mirrored), "same content");
+            unlink(mirrored.c_str());
+        }
+    }
+}
+
+// Each case spoils the marked file after the "search"; nothing may be touched.
+TEST_F(FileActionsTest, AFileThatIsNotAsTheSearchSawItIsNotTouched)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string& path, TempTree& tree)> Spoil;
+        TActionProblem Problem;
+        const char* Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"vanished", [](const std::string& path, TempTree&) { unlink(path.c_str()); }, TActionProblem::SystemError,
+         "No such file or directory"},
+        {"grew", [](const std::string& path, TempTree&) { std::ofstream(path, std::ios::app) << "more"; },
+         TActionProblem::ChangedSinceSearch, "changed since the search; not touched"},
+        {"rewritten later",
+         [](const std::string& path, TempTree&) {
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+             utimensat(AT_FDCWD, path.c_str(), times, 0);
+         },
+         TActionProblem::ChangedSinceSearch, "changed since the search; not touched"},
+        {"replaced by another file",
+         [](const std::string& path, TempTree& tree) {
+             const std::string other = tree.File("other.txt", "same content");
+             rename(other.c_str(), path.c_str());
+         },
+         TActionProblem::ChangedSinceSearch, "changed since the search; not touched"},
+        {"replaced by a link",
+         [](const std::string& path, TempTree& tree) {
+             unlink(path.c_str());
+             symlink(tree.Path("docs/keep.txt").c_str(), path.c_str());
+         },
+         TActionProblem::ChangedSinceSearch, "changed since the search; not touched"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        list_.Clear();
+        AddOnDisk(tree_.File("docs/keep.txt", "same content"), 0, false);
+        const std::string copy = tree_.File("docs/copy.txt", "same content");
+        const std::int32_t marked = AddOnDisk(copy, 0, true);
+        c.Spoil(copy, tree_);
+        const bool existed = Exists(copy);
+
+        const TCollectedLines lines = Run(TFileAction::Delete);
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_FALSE(lines.Lines[0].Ok);
+        EXPECT_EQ(lines.Lines[0].Problem, c.Problem);
+        EXPECT_EQ(DescribeLine(lines.Lines[0]), copy + " - error:\"" + c.Reason + "\"");
+        EXPECT_EQ(Exists(copy), existed);
+        EXPECT_TRUE(list_[marked].Viewed.Marked);
+        EXPECT_FALSE(list_[marked].Removed);
+        EXPECT_EQ(freed_, 0);
+        unlink(copy.c_str());
+    }
+}
+
+TEST_F(FileActionsTest, ContentIsComparedWithACopyThatStays)
+{
+    // Same size and group, other bytes: a pair that only a fast hash thought equal.
+    const std::string keep = tree_.File("a/keep.bin", "AAAA");
+    const std::string other = tree_.File("a/other.bin", "AAAB");
+    AddOnDisk(keep, 7, false);
+    const std::int32_t marked = AddOnDisk(other, 7, true);
+
+    for (const TFileAction action : {TFileAction::Delete, TFileAction::Trash, TFileAction::Move}) {
+        const TCollectedLines lines = Run(action, tree_.Folder("target") + "/");
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_EQ(lines.Lines[0].Problem, TActionProblem::ContentDiffers);
+        EXPECT_EQ(DescribeLine(lines.Lines[0]),
+                  other + " - error:\"its content differs from " + keep + ", which stays; not touched\"");
+        EXPECT_EQ(ReadAll(other), "AAAB");
+        EXPECT_TRUE(list_[marked].Viewed.Marked);
+    }
+    // Copying removes nothing, so it needs no comparison.
+    EXPECT_TRUE(Run(TFileAction::Copy, tree_.Folder("copies") + "/").Lines[0].Ok);
+}
+
+TEST_F(FileActionsTest, AWholeGroupGoesWithTheStampCheckAlone)
+{
+    const std::string first = tree_.File("x/1.bin", "AAAA");
+    const std::string second = tree_.File("x/2.bin", "AAAB");
+    AddOnDisk(first, 3, true);
+    AddOnDisk(second, 3, true);
+    const TCollectedLines lines = Run(TFileAction::Delete);
+    ASSERT_EQ(lines.Lines.size(), 2u);
+    EXPECT_TRUE(lines.Lines[0].Ok);
+    EXPECT_TRUE(lines.Lines[1].Ok);
+    EXPECT_FALSE(Exists(first));
+    EXPECT_FALSE(Exists(second));
+}
+
+TEST_F(FileActionsTest, ArchiveMembersAreNeverActedOn)
+{
+    const std::string archive = tree_.File("a/pack.zip", "zip bytes");
+    const std::int32_t archiveIndex = AddOnDisk(archive, -1, false);
+    list_[archiveIndex].ArchiveLink = archiveIndex;
+    // A member whose relative path names a real file: it must not be deleted.
+    tree_.File("inner.txt", "not the member");
+    const std::int32_t member = list_.AddFile("", "inner.txt", archiveIndex, 14);
+    list_[member].Viewed.Marked = true;
+
+    const TCollectedLines lines = Run(TFileAction::Delete);
+    ASSERT_EQ(lines.Lines.size(), 1u);
+    EXPECT_EQ(lines.Lines[0].Problem, TActionProblem::InsideArchive);
+    EXPECT_EQ(lines.Lines[0].Other, archive);
+    EXPECT_TRUE(Exists(archive));
+    EXPECT_TRUE(Exists(tree_.Path("inner.txt")));
+}
+
+TEST_F(FileActionsTest, GroupsLostWholeCountsWhatStays)
+{
+    struct TFile {
+        std::int32_t ContentGroup;
+        std::int32_t ImageGroup;
+        bool Marked;
+        bool Removed;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TFile> Files;
+        std::vector<std::pair<int, std::int32_t>> Lost;
+    };
+    const std::vector<TCase> cases = {
+        {"one copy stays", {{0, -1, true, false}, {0, -1, false, false}}, {}},
+        {"every copy marked", {{0, -1, true, false}, {0, -1, true, false}}, {{smContent, 0}}},
+        {"the unmarked copy was removed before", {{0, -1, true, false}, {0, -1, false, true}}, {{smContent, 0}}},
+        {"lost in one method only",
+         {{0, 4, true, false}, {0, 4, false, false}, {1, 5, true, false}, {1, 5, true, false}},
+         {{smContent, 1}, {smImage, 5}}},
+        {"nothing marked", {{0, 0, false, false}, {0, 0, false, false}}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        list_.Clear();
+        for (const TFile& file : c.Files) {
+            const std::int32_t index = list_.AddFile("/f/", "n" + std::to_string(list_.Count()), kNoArchiveLink, 1);
+            list_[index].Viewed.SetGroup(smContent, file.ContentGroup);
+            list_[index].Viewed.SetGroup(smImage, file.ImageGroup);
+            list_[index].Viewed.Marked = file.Marked;
+            list_[index].Removed = file.Removed;
+        }
+        std::vector<std::pair<int, std::int32_t>> lost;
+        for (const TWholeGroup& group : GroupsLostWhole(list_))
+            lost.emplace_back(group.Method, group.Group);
+        EXPECT_EQ(lost, c.Lost);
+    }
+}
+
+TEST_F(FileActionsTest, AnArchiveMemberStaysUnlessItsArchiveGoes)
+{
+    for (const bool archiveMarked : {false, true}) {
+        list_.Clear();
+        const std::int32_t archive = list_.AddFile("/f/", "pack.zip", kNoArchiveLink, 10);
+        list_[archive].ArchiveLink = archive;
+        list_[archive].Viewed.Marked = archiveMarked;
+        const std::int32_t member = list_.AddFile("", "a.txt", archive, 1);
+        const std::int32_t plain = list_.AddFile("/f/", "a.txt", kNoArchiveLink, 1);
+        list_[member].Viewed.SetGroup(smContent, 0);
+        list_[plain].Viewed.SetGroup(smContent, 0);
+        list_[plain].Viewed.Marked = true;
+        EXPECT_EQ(GroupsLostWhole(list_).size(), archiveMarked ? 1u : 0u) << archiveMarked;
+    }
+}
+
+TEST(MovedFilesLayoutTest, NamesFollowTheFormerPath)
+{
+    struct TCase {
+        const char* Path;
+        const char* Target;
+        const char* Folder;
+    };
+    const TCase cases[] = {
+        {"/home/ann/a.txt", "/mnt/keep/", "/mnt/keep/home/ann/"},
+        {"/home/ann/a.txt", " /mnt/keep ", "/mnt/keep/home/ann/"},
+        {"/a.txt", "/mnt/keep/", "/mnt/keep/"},
+        {"/home/ann/\xff\xfe.txt", "/k/", "/k/home/ann/"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(MirrorFolderName(c.Path, c.Target), c.Folder) << c.Path;
+
+    struct TCopyCase {
+        const char* Name;
+        int Counter;
+        const char* Expected;
+    };
+    const TCopyCase copies[] = {
+        {"a.txt", 2, "a-copy-2.txt"},         {"a.txt", 3, "a-copy-3.txt"},
+        {"archive.tar.gz", 2, "archive.tar-copy-2.gz"}, {".bashrc", 2, ".bashrc-copy-2"},
+        {"README", 2, "README-copy-2"},       {"a.", 2, "a-copy-2."},
+    };
+    for (const TCopyCase& c : copies)
+        EXPECT_EQ(CopyName(c.Name, c.Counter), c.Expected) << c.Name;
+}
+
+TEST(MovedFilesLayoutTest, UniqueTargetNameCreatesTheMirrorAndAvoidsTakenNames)
+{
+    TempTree tree;
+    const std::string target = tree.Folder("keep") + "/";
+    const std::string source = "/home/ann/a.txt";
+    const std::string first = UniqueTargetName(target, source);
+    EXPECT_EQ(first, target + "home/ann/a.txt");
+    std::ofstream(first) << "x";
+    EXPECT_EQ(UniqueTargetName(target, source), target + "home/ann/a-copy-2.txt");
+    std::ofstream(target + "home/ann/a-copy-2.txt") << "x";
+    EXPECT_EQ(UniqueTargetName(target, source), target + "home/ann/a-copy-3.txt");
+
+    // A file where a mirror folder must go ends the run with a typed error.
+    std::ofstream(target + "home/bob") << "x";
+    EXPECT_THROW(UniqueTargetName(target, "/home/bob/b.txt"), ETargetFolderError);
+}
+
+TEST(FileTransferTest, CrossFileSystemMoveKeepsTimesAndModeAndRemovesTheSource)
+{
+    struct stat tmpInfo {}, shmInfo {};
+    TempTree tree;
+    if (stat("/dev/shm", &shmInfo) != 0 || stat(tree.Root().c_str(), &tmpInfo) != 0
+        || shmInfo.st_dev == tmpInfo.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    char pattern[] = "/dev/shm/ts-move-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string other = std::string(pattern) + "/";
+
+    const std::string source = tree.SizedFile("big.bin", 3 * 1024 * 1024 + 17, 5);
+    const std::string content = ReadAll(source);
+    chmod(source.c_str(), 0640);
+    const struct timespec times[2] = {{1'500'000'000, 0}, {1'600'000'000, 123'000'000}};
+    utimensat(AT_FDCWD, source.c_str(), times, 0);
+
+    std::string error;
+    ASSERT_TRUE(MoveFile(source, other + "big.bin", false, error)) << error;
+    EXPECT_FALSE(Exists(source));
+    struct stat moved {};
+    ASSERT_EQ(stat((other + "big.bin").c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0640u);
+    EXPECT_EQ(moved.st_mtim.tv_sec, 1'600'000'000);
+    EXPECT_EQ(moved.st_mtim.tv_nsec, 123'000'000);
+    EXPECT_EQ(ReadAll(other + "big.bin"), content);
+
+    // Back again without replacing a file that is there: refused, both kept.
+    tree.File("big.bin", "newer");
+    EXPECT_FALSE(MoveFile(other + "big.bin", source, false, error));
+    EXPECT_EQ(error, std::strerror(EEXIST));
+    EXPECT_EQ(ReadAll(source), "newer");
+    EXPECT_EQ(ReadAll(other + "big.bin"), content);
+    // With replacing, the file there is replaced in one step.
+    ASSERT_TRUE(MoveFile(other + "big.bin", source, true, error)) << error;
+    EXPECT_EQ(ReadAll(source), content);
+
+    std::string left = other;
+    EXPECT_EQ(rmdir(left.c_str()), 0) << "no temporary file may be left behind";
+}
+
+TEST(FileTransferTest, CompareFilesTellsSameDifferentAndUnreadable)
+{
+    TempTree tree;
+    const std::string a = tree.SizedFile("a", 2 * 1024 * 1024 + 5, 1);
+    const std::string b = tree.SizedFile("b", 2 * 1024 * 1024 + 5, 1);
+    std::string content = ReadAll(b);
+    content.back() ^= 1;
+    const std::string c = tree.File("c", content);
+    std::string error;
+    EXPECT_EQ(CompareFiles(a, b, error), TCompareResult::Same);
+    EXPECT_EQ(CompareFiles(a, c, error), TCompareResult::Different);
+    EXPECT_EQ(CompareFiles(a, tree.File("d", "short"), error), TCompareResult::Different);
+    EXPECT_EQ(CompareFiles(a, tree.Path("missing"), error), TCompareResult::Unreadable);
+    EXPECT_EQ(error, std::strerror(ENOENT));
+}
+
+// Points a variable of the environment elsewhere for one test.
+class TEnvironmentValue {
+public:
+    TEnvironmentValue(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnvironmentValue()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(TrashTest, ATrashedFileCanBeRestoredByTheDesktop)
+{
+    TempTree tree;
+    const std::string home = tree.Folder("home") + "/";
+    const TEnvironmentValue homeValue("HOME", home);
+    const TEnvironmentValue dataValue("XDG_DATA_HOME", home + ".local/share");
+    const std::string file = tree.File("docs/my file.txt", "to the trash");
+
+    std::string error;
+    ASSERT_TRUE(RecycleFile(file, error)) << error;
+    EXPECT_FALSE(Exists(file));
+    const std::string trash = home + ".local/share/Trash/";
+    EXPECT_EQ(ReadAll(trash + "files/my file.txt"), "to the trash");
+    const std::string info = ReadAll(trash + "info/my file.txt.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
+    const std::string expectedPath = "Path=" + tree.Path("docs/my%20file.txt");
+    EXPECT_NE(info.find(expectedPath), std::string::npos) << info;
+
+    // A name Qt cannot name exactly is refused, never trashed under another name.
+    const std::string odd = tree.File("docs/\xff.txt", "bytes");
+    EXPECT_FALSE(RecycleFile(odd, error));
+    EXPECT_TRUE(Exists(odd));
+}
+
+// Run by ctest as an unprivileged user (tests/run-unprivileged.sh): root may write anywhere.
+TEST(UnprivilegedFileActionsTest, PermissionsDecideAndTheSystemSaysWhy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "run through ctest as an unprivileged user";
+    TempTree tree;
+    TSearchFilter filter;
+    TSearchOptions options;
+    TUseFileList list(filter, options);
+    const auto add = [&list](const std::string& path) {
+        struct stat info {};
+        lstat(path.c_str(), &info);
+        const std::size_t slash = path.rfind('/');
+        const std::int32_t index = list.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
+        list[index].Viewed.Marked = true;
+        return index;
+    };
+    // A read-only file in a writable folder goes: deleting needs the folder's permission.
+    const std::string readOnly = tree.File("open/read-only.txt", "r");
+    tree.SetMode("open/read-only.txt", 0444);
+    // A file in a folder without write permission stays, with the system's message.
+    const std::string locked = tree.File("locked/file.txt", "l");
+    tree.SetMode("locked", 0555);
+    const std::int32_t readOnlyIndex = add(readOnly);
+    const std::int32_t lockedIndex = add(locked);
+
+    TFileActionRun run(list, TFileAction::Delete, std::string());
+    TCollectedLines lines;
+    run.Run(lines, TNullProgress::Instance());
+    ASSERT_EQ(lines.Lines.size(), 2u);
+    EXPECT_TRUE(lines.Lines[0].Ok);
+    EXPECT_FALSE(Exists(readOnly));
+    EXPECT_TRUE(list[readOnlyIndex].Removed);
+    EXPECT_EQ(DescribeLine(lines.Lines[1]), locked + " - error:\"" + std::strerror(EACCES) + "\"");
+    EXPECT_TRUE(Exists(locked));
+    EXPECT_TRUE(list[lockedIndex].Viewed.Marked);
+    tree.SetMode("locked", 0755);
+
+    // A target folder that cannot take the mirror folders ends a move with a typed error.
+    const std::string closed = tree.Folder("closed") + "/";
+    tree.SetMode("closed", 0555);
+    const std::string another = tree.File("open/another.txt", "m");
+    list.Clear();
+    add(another);
+    TFileActionRun move(list, TFileAction::Move, closed);
+    EXPECT_THROW(move.Run(lines, TNullProgress::Instance()), ETargetFolderError);
+    EXPECT_TRUE(Exists(another));
+    tree.SetMode("closed", 0755);
+}
+
+} // namespace
+} // namespace ts
