@@ -104,9 +104,10 @@ bool IsDecimal(std::string_view text)
     return !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A file that an action removed no longer counts as a member of its groups.
 bool IsGrouped(const TUseFileProperty& record)
 {
-    return std::any_of(record.Viewed.Group.begin(), record.Viewed.Group.end(), [](std::int32_t g) { return g != -1; });
+    return !record.Removed && std::any_of(record.Viewed.Group.begin(), record.Viewed.Group.end(), [](std::int32_t g) { return g != -1; });
 }
 
 } // namespace

@@ -65,7 +65,7 @@ public:
 
     void ResetGroups(int method); // -1 for all methods; also clears every Marked
     bool AnyMarked() const;
-    bool AnyGrouped() const;
+    bool AnyGrouped() const; // removed files do not count, here and in the totals
     TTotals GetTotals() const;
     void SetDoneMarks(bool value);
     void CommitDoneMarks();

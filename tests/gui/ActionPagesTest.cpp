@@ -1,0 +1,325 @@
+// Acting on a result through the window, as a user would: mark copies, pick an
+// action, run it, read the report; then restore moved files from their folder.
+
+#include "app/DMMain.h"
+#include "app/FoldersPage.h"
+#include "app/Main.h"
+#include "fixtures/TempTree.h"
+#include "gui/GuiTestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace ts;
+using namespace ts::gui;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Three copies of one text in three folders and a file of its own.
+struct TCopiesTree {
+    test::TempTree tree;
+    std::string first = tree.File("a/report.txt", "the same words");
+    std::string second = tree.File("b/report copy.txt", "the same words");
+    std::string third = tree.File("c/report.txt", "the same words");
+    std::string target = tree.Folder("keep") + "/";
+    TCopiesTree() { tree.File("a/unique.txt", "only here"); }
+};
+
+} // namespace
+
+class ActionPagesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TdtmMain> dataModule_;
+    std::unique_ptr<TfrmMain> window_;
+
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        T* control = window_->findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr)
+            qFatal("no control %s", name);
+        return control;
+    }
+    void Next() { Control<QPushButton>("btnNext")->click(); }
+    void Back() { Control<QPushButton>("btnBack")->click(); }
+    QWidget* Page() const { return window_->CurrentPage(); }
+    QAbstractItemModel* Results() const { return Control<QTreeView>("trvResult")->model(); }
+    QString Log(const char* name) const { return Control<QTextEdit>(name)->toPlainText(); }
+
+    // A content search of the tree, shown on the results page.
+    void Search(const TCopiesTree& copies)
+    {
+        Next();
+        for (const char* box : {"cbxSearchMethodImage", "cbxSearchMethodMp3", "cbxSearchMethodProperty",
+                                "cbxSearchMethodZero"})
+            Control<QAbstractButton>(box)->setChecked(false);
+        Control<QAbstractButton>("cbxSearchMethodCrc")->setChecked(true);
+        Next();
+        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
+        window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(copies.tree.Root()));
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Results()->rowCount(), 3);
+    }
+    // Ticks the rows' check boxes as a click does.
+    void Mark(std::initializer_list<int> rows)
+    {
+        for (int row : rows)
+            QVERIFY(Results()->setData(Results()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    }
+    QString PathOfRow(int row) const
+    {
+        return Results()->index(row, 1).data().toString() + Results()->index(row, 0).data().toString();
+    }
+    // From the results to the action page, with the action ticked.
+    void ChooseAction(const char* action)
+    {
+        Next();
+        QCOMPARE(Page(), window_->tbsAction);
+        Control<QRadioButton>(action)->setChecked(true);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::ResetSettings();
+        dataModule_ = std::make_unique<TdtmMain>();
+        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
+        window_->SetActionGraceMs(0);
+        window_->show();
+    }
+    void cleanup()
+    {
+        window_.reset();
+        dataModule_.reset();
+    }
+
+    void moveThenRestoreGivesBackEveryFile()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1, 2});
+        const std::string moved[] = {PathOfRow(1).toStdString(), PathOfRow(2).toStdString()};
+        ChooseAction("rbtActionMove");
+        Next();
+        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.target));
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QVERIFY(messages.Texts.isEmpty());
+        const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
+        QVERIFY2(lines.value(0).startsWith(window_->Text("20119")), qPrintable(lines.join('|')));
+        QCOMPARE(lines.value(0), window_->Text("20119") + QStringLiteral(" 0.02kb"));
+        QCOMPARE(lines.value(1), QString());
+        QCOMPARE(lines.value(2), window_->Text("20120") + QLatin1Char(' '));
+        for (const std::string& path : moved) {
+            QVERIFY(lines.contains(QString::fromStdString(path) + QStringLiteral(" - ok")));
+            QVERIFY(!Exists(path));
+            QCOMPARE(ReadAll(copies.target + path.substr(1)), std::string("the same words"));
+        }
+        QVERIFY(!Control<QPushButton>("btnNext")->isEnabled());
+
+        // Back on the results, the moved files are grey and carry no check box.
+        Back();
+        QCOMPARE(Page(), window_->tbsResults);
+        int removed = 0;
+        for (int row = 0; row < Results()->rowCount(); ++row)
+            removed += Results()->index(row, 0).data(Qt::CheckStateRole).isValid() ? 0 : 1;
+        QCOMPARE(removed, 2);
+
+        // The restore task lists the folder and puts every file back.
+        window_->ShowPage(window_->tbsFirst);
+        Control<QRadioButton>("rbtFirstRecovery")->setChecked(true);
+        Next();
+        Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(copies.target));
+        Next();
+        QCOMPARE(Page(), window_->tbsRestoreFiles);
+        QTRY_VERIFY(Control<QPushButton>("btnNext")->isEnabled());
+        Control<QAction>("btnRestoreSelectAll")->trigger();
+        const QString status = Control<QStatusBar>("barRestoreFiles")->findChild<QLabel*>()->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Marked 2 of 2")), qPrintable(status));
+        Next();
+        QCOMPARE(Page(), window_->tbsRestoreLog);
+        const QString report = Log("memRestoreLog");
+        QVERIFY2(report.startsWith(window_->Text("2515") + QStringLiteral(" 0.02kb")), qPrintable(report));
+        for (const std::string& path : moved) {
+            QVERIFY(report.contains(QString::fromStdString(path) + QStringLiteral(" - ok")));
+            QCOMPARE(ReadAll(path), std::string("the same words"));
+        }
+
+        QTemporaryDir saved;
+        const QString rtf = saved.filePath(QStringLiteral("report.rtf"));
+        QVERIFY(window_->SaveRestoreLog(rtf));
+        QFile file(rtf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("{\\rtf1"));
+        Back();
+        QCOMPARE(Page(), window_->tbsFirst);
+    }
+
+    void restoreShowsTakenPlacesAndKeepsThemWhenAsked()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        // A moved file whose former place is taken again, in a folder that still exists.
+        copies.tree.File("keep" + copies.first, "moved earlier");
+        window_->ShowPage(window_->tbsFirst);
+        Control<QRadioButton>("rbtFirstRecovery")->setChecked(true);
+        Next();
+        Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(copies.target));
+        Next();
+        QTRY_VERIFY(Control<QPushButton>("btnNext")->isEnabled());
+        auto* tree = Control<QTreeView>("trvRestoreFiles");
+        tree->expandAll();
+        QModelIndex file = tree->model()->index(0, 0);
+        while (tree->model()->rowCount(file) > 0)
+            file = tree->model()->index(tree->model()->rowCount(file) - 1, 0, file);
+        QCOMPARE(file.data().toString(), QStringLiteral("report.txt"));
+        QCOMPARE(file.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(!tree->model()->index(0, 0).data(Qt::CheckStateRole).isValid()); // folders have no box
+
+        tree->setCurrentIndex(file);
+        Control<QAction>("btnRestoreSelect")->trigger();
+        QCOMPARE(file.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        Control<QCheckBox>("cbxRestoreCopyExist")->setChecked(false);
+        Next();
+        QCOMPARE(Page(), window_->tbsRestoreLog);
+        QVERIFY2(Log("memRestoreLog").contains(QString::fromStdString(copies.first) + QStringLiteral(" - error:\"")
+                                               + window_->Text("20126") + QLatin1Char('"')),
+                 qPrintable(Log("memRestoreLog")));
+        QCOMPARE(ReadAll(copies.first), std::string("the same words"));
+        QCOMPARE(ReadAll(copies.target + copies.first.substr(1)), std::string("moved earlier"));
+    }
+
+    void everyCopyOfAGroupNeedsAYes()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Control<QAction>("btnSelectAll")->trigger();
+        ChooseAction("rbtActionDelete");
+        Next();
+        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
+        QVERIFY(messages.Texts.first().startsWith(window_->Text("20128").replace(QStringLiteral("%s"), QStringLiteral("1"))));
+        QVERIFY(messages.Texts.first().contains(QString::fromStdString(copies.first)));
+        QVERIFY(Exists(copies.first) && Exists(copies.second) && Exists(copies.third));
+
+        messages.AnswerNext(true);
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QVERIFY(!Exists(copies.first) && !Exists(copies.second) && !Exists(copies.third));
+        // No group is left: Back leads to the start.
+        Back();
+        QCOMPARE(Page(), window_->tbsFirst);
+    }
+
+    void aFileChangedSinceTheSearchIsNotTouched()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({2});
+        const std::string path = PathOfRow(2).toStdString();
+        std::ofstream(path, std::ios::app) << " and more";
+        ChooseAction("rbtActionDelete");
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QVERIFY(Log("memLog").contains(QString::fromStdString(path) + QStringLiteral(" - error:\"")
+                                       + window_->Text("20123") + QLatin1Char('"')));
+        QVERIFY(Exists(path));
+        // It stays marked and in its group.
+        Back();
+        QCOMPARE(Results()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+
+    void trashKeepsWhereTheFileCameFrom()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({0});
+        const std::string path = PathOfRow(0).toStdString();
+        ChooseAction("rbtActionDeleteToRecicly");
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QVERIFY2(Log("memLog").contains(QStringLiteral(" - ok")), qPrintable(Log("memLog")));
+        QVERIFY(!Exists(path));
+        const std::string trash = qEnvironmentVariable("HOME").toStdString() + "/.local/share/Trash/";
+        const std::string name = path.substr(path.rfind('/') + 1);
+        QVERIFY(ReadAll(trash + "info/" + name + ".trashinfo").find("Path=" + path) != std::string::npos);
+        QCOMPARE(ReadAll(trash + "files/" + name), std::string("the same words"));
+        unlink((trash + "files/" + name).c_str());
+        unlink((trash + "info/" + name + ".trashinfo").c_str());
+    }
+
+    void stopDuringTheGraceTouchesNothing()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        window_->SetActionGraceMs(2000);
+        ChooseAction("rbtActionDelete");
+        messages.AnswerNext(true);
+        QTimer::singleShot(100, this, [this] { Back(); }); // Back is Stop while it runs
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Log("memLog").split(QLatin1Char('\n')).size(), 3);
+        QVERIFY(Exists(copies.second) && Exists(copies.first) && Exists(copies.third));
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+    }
+
+    void closingDuringARunEndsTheProgram()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        window_->SetActionGraceMs(2000);
+        ChooseAction("rbtActionDelete");
+        messages.AnswerNext(true);
+        QTimer::singleShot(100, window_.get(), [this] { window_->close(); });
+        Next();
+        QTRY_VERIFY(!window_->isVisible());
+        QVERIFY(Exists(copies.second));
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2047")});
+    }
+};
+
+QTEST_MAIN(ActionPagesTest)
+#include "ActionPagesTest.moc"
