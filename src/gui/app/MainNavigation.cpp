@@ -16,6 +16,7 @@
 #include "results/ActionPage.h"
 #include "results/RestorePage.h"
 #include "results/ResultsPage.h"
+#include "results/SaveResult.h"
 #include "results/TargetFolderPage.h"
 #include "shell/Diverse.h"
 #include "shell/Settings.h"
@@ -74,11 +75,12 @@ void TfrmMain::ConnectPageControls()
     for (const auto& [name, tab] : optionLinks)
         connect(findChild<TLinkLabel*>(QString::fromLatin1(name)), &TLinkLabel::clicked, this,
                 [this, tab = tab] { ShowSearchOptions(tab); });
-    // The filter dialog, the folder adder of the copies task, the automatic selection
-    // and saving a result are not part of this program yet.
+    connect(resultsPage_, &TResultsPage::saveResultRequested, this,
+            [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
+    // The filter dialog, the folder adder of the copies task and the automatic
+    // selection are not part of this program yet.
     btnFilter->setEnabled(false);
-    for (const char* name : {"mniOneFolderAdd", "btnSelectAutomatically", "mniSelectAutomatically", "btnSaveResult",
-                             "mniSaveResult"})
+    for (const char* name : {"mniOneFolderAdd", "btnSelectAutomatically", "mniSelectAutomatically"})
         findChild<QAction*>(QString::fromLatin1(name))->setEnabled(false);
 }
 

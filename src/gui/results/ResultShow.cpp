@@ -128,14 +128,26 @@ bool TResultModel::AnyTallRow() const
     return std::any_of(rows_.begin(), rows_.end(), [](const TResultShow& row) { return row.Kind != TRowKind::Plain; });
 }
 
-QString TResultModel::FolderText(int row) const
+QString TResultModel::cellText(int row, int column) const
 {
-    const std::int32_t index = Row(row).FileIndex;
-    const TUseFileProperty& file = fileList_[index];
-    const QString folder = Text(fileList_.Folders.Text(file.Item.PathIndex));
-    if (!file.IsArchiveMember(index))
-        return folder;
-    return Text(fileList_.FullPath(file.ArchiveLink)) + QStringLiteral(" -> ") + folder;
+    return QString::fromStdString(ResultCellText(fileList_, method_, Row(row).FileIndex, column));
+}
+
+std::vector<std::int32_t> TResultModel::FileIndexes() const
+{
+    std::vector<std::int32_t> indexes;
+    indexes.reserve(rows_.size());
+    for (const TResultShow& row : rows_)
+        indexes.push_back(row.FileIndex);
+    return indexes;
+}
+
+TResultTable TResultModel::Table() const
+{
+    std::vector<std::string> captions;
+    for (int column = 0; column < kColumnCount; ++column)
+        captions.push_back(column < titles_.size() ? titles_[column].toStdString() : std::string());
+    return ResultTableOf(fileList_, method_, FileIndexes(), std::move(captions));
 }
 
 QString TResultModel::Hint(int row) const
@@ -172,13 +184,7 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const
     const TUseFileProperty& file = fileList_[show.FileIndex];
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0: return Text(file.Item.FileName.View());
-        case 1: return FolderText(row);
-        case 2: return QString::fromStdString(FormatSizeKb(file.Item.Size));
-        case 3: return QString::number(GroupOf(row));
-        default: return {};
-        }
+        return index.column() < kColumnCount - 1 ? QVariant(cellText(row, index.column())) : QVariant();
     case Qt::ForegroundRole:
         // A removed file's name is greyed; its other cells keep the group colour.
         if (index.column() == 0 && file.Removed)
@@ -330,7 +336,7 @@ void TResultModel::Sort(int column, Qt::SortOrder order)
         // Case-folded once, so the sort compares plain texts.
         std::vector<QString> keys(rows_.size());
         for (std::int32_t row = 0; row < n; ++row)
-            keys[static_cast<std::size_t>(row)] = (column == 0 ? Text(fileList_[Row(row).FileIndex].Item.FileName.View()) : FolderText(row)).toCaseFolded();
+            keys[static_cast<std::size_t>(row)] = cellText(row, column).toCaseFolded();
         sorted = StableOrderByKey(std::move(keys), descending);
     } else if (column == 2) {
         std::vector<std::int64_t> keys(rows_.size());

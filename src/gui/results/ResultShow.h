@@ -3,6 +3,7 @@
 // so a million rows cost no widget or item object each.
 
 #include "results/ResultSort.h"
+#include "results/ResultTable.h"
 
 #include <QAbstractTableModel>
 #include <QImage>
@@ -58,7 +59,7 @@ public:
         RowKindRole,                      // int of TRowKind
         MusicLinesRole                    // QStringList of the four detail lines, empty for other files
     };
-    static constexpr int kColumnCount = 5;
+    static constexpr int kColumnCount = kResultColumnCount;
 
     TResultModel(TUseFileList& fileList, const TLangList& texts, QObject* parent = nullptr);
 
@@ -76,6 +77,10 @@ public:
 
     int Method() const { return method_; }
     const TResultShow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // The files of the rows, top to bottom.
+    std::vector<std::int32_t> FileIndexes() const;
+    // The column titles and the display texts of every row, as shown.
+    TResultTable Table() const;
     std::int32_t GroupOf(int row) const;
     bool IsArchiveMember(int row) const;
     bool HasCheckBox(int row) const;
@@ -95,7 +100,6 @@ public:
     void SetThumbnail(int row, const QImage& image, int pictureWidth, int pictureHeight);
     bool NeedsThumbnail(int row) const;
 
-    QString FolderText(int row) const;
     QString Hint(int row) const;
 
 Q_SIGNALS:
@@ -103,6 +107,7 @@ Q_SIGNALS:
     void rowChecked();
 
 private:
+    QString cellText(int row, int column) const;
     QStringList musicLines(std::int32_t fileIndex) const;
     void applyOrder(const std::vector<std::int32_t>& order, const std::vector<QRgb>& colours);
 

@@ -201,6 +201,11 @@ bool TResultsPage::IsEmpty() const
     return model_->rowCount() == 0;
 }
 
+TResultTable TResultsPage::ShownTable() const
+{
+    return model_->Table();
+}
+
 void TResultsPage::ReapplySort()
 {
     if (sortColumn_ < 0)

@@ -31,6 +31,7 @@ public:
     void ShowMethod(int method, const std::vector<std::int32_t>& rows);
     void ClearResult();                     // stops thumbnails at once, empties both views
     bool IsEmpty() const;                   // no row in trvResult
+    TResultTable ShownTable() const;        // the captions and rows of trvResult in their current order
     void ReapplySort();                     // re-sorts by the current sort column, if any
     void UpdateResultStatus();
     const TUseFileProperty* SelectedResultFile() const; // none unless the page is visible and a row is selected
