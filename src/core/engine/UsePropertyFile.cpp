@@ -104,10 +104,9 @@ bool IsDecimal(std::string_view text)
     return !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A file that an action removed no longer counts as a member of its groups.
 bool IsGrouped(const TUseFileProperty& record)
 {
-    return !record.Removed && std::any_of(record.Viewed.Group.begin(), record.Viewed.Group.end(), [](std::int32_t g) { return g != -1; });
+    return std::any_of(record.Viewed.Group.begin(), record.Viewed.Group.end(), [](std::int32_t g) { return g != -1; });
 }
 
 } // namespace
@@ -116,6 +115,13 @@ bool TUseFileList::AnyGrouped() const
 {
     bool any = false;
     files_.for_each([&any](const TUseFileProperty& r) { any = any || IsGrouped(r); });
+    return any;
+}
+
+bool TUseFileList::AnyGroupedLeft() const
+{
+    bool any = false;
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && IsGrouped(r)); });
     return any;
 }
 

@@ -65,7 +65,9 @@ public:
 
     void ResetGroups(int method); // -1 for all methods; also clears every Marked
     bool AnyMarked() const;
-    bool AnyGrouped() const; // removed files do not count, here and in the totals
+    bool AnyGrouped() const;
+    // Some grouped file is still there: not removed by an action.
+    bool AnyGroupedLeft() const;
     TTotals GetTotals() const;
     void SetDoneMarks(bool value);
     void CommitDoneMarks();

@@ -340,7 +340,7 @@ void TfrmMain::WorkerMessage(int message, int parameter)
 
 void TfrmMain::BackOnLog()
 {
-    if (fileList_.AnyGrouped()) {
+    if (fileList_.AnyGroupedLeft()) {
         stepStorage_->Back();
         ShowPage(tbsResults);
     } else {
