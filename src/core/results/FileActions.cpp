@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QStandardPaths>
 
@@ -74,9 +73,10 @@ void EncodeTrashInfoPath(const QString& pathInTrash, const QString& originalPath
         return;
     const QByteArray encoded = "\nPath=" + QUrl::toPercentEncoding(QFile::encodeName(originalPath), "/") + "\n";
     text.replace(at, plain.size(), encoded);
-    QSaveFile rewritten(info.fileName());
-    if (rewritten.open(QIODevice::WriteOnly) && rewritten.write(text) == text.size())
-        rewritten.commit();
+    // In place: a few bytes, and a flush to disk per trashed file would cost more
+    // than the move itself.
+    if (info.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        info.write(text);
 }
 
 } // namespace
