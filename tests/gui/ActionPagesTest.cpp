@@ -152,6 +152,7 @@ private Q_SLOTS:
             QCOMPARE(ReadAll(copies.target + path.substr(1)), std::string("the same words"));
         }
         QVERIFY(!Control<QPushButton>("btnNext")->isEnabled());
+        test::SaveShot(*window_, QStringLiteral("action-report"));
 
         // Back on the results, the moved files are grey and carry no check box.
         Back();
@@ -160,6 +161,7 @@ private Q_SLOTS:
         for (int row = 0; row < Results()->rowCount(); ++row)
             removed += Results()->index(row, 0).data(Qt::CheckStateRole).isValid() ? 0 : 1;
         QCOMPARE(removed, 2);
+        test::SaveShot(*window_, QStringLiteral("action-results-after"));
 
         // The restore task lists the folder and puts every file back.
         window_->ShowPage(window_->tbsFirst);
@@ -172,8 +174,11 @@ private Q_SLOTS:
         Control<QAction>("btnRestoreSelectAll")->trigger();
         const QString status = Control<QStatusBar>("barRestoreFiles")->findChild<QLabel*>()->text();
         QVERIFY2(status.startsWith(QStringLiteral("Marked 2 of 2")), qPrintable(status));
+        Control<QTreeView>("trvRestoreFiles")->expandAll();
+        test::SaveShot(*window_, QStringLiteral("restore-files"));
         Next();
         QCOMPARE(Page(), window_->tbsRestoreLog);
+        test::SaveShot(*window_, QStringLiteral("restore-report"));
         const QString report = Log("memRestoreLog");
         QVERIFY2(report.startsWith(window_->Text("2515") + QStringLiteral(" 0.02kb")), qPrintable(report));
         for (const std::string& path : moved) {
@@ -215,6 +220,7 @@ private Q_SLOTS:
         tree->setCurrentIndex(file);
         Control<QAction>("btnRestoreSelect")->trigger();
         QCOMPARE(file.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        test::SaveShot(*window_, QStringLiteral("restore-taken-place"));
         Control<QCheckBox>("cbxRestoreCopyExist")->setChecked(false);
         Next();
         QCOMPARE(Page(), window_->tbsRestoreLog);

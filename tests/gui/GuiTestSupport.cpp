@@ -1,6 +1,9 @@
 #include "gui/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTimer>
@@ -39,6 +42,17 @@ void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs)
             action(dialog);
     });
     timer->start();
+}
+
+void SaveShot(QWidget& window, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("TWINSIFTER_SCREENSHOTS");
+    const QPixmap picture = window.grab();
+    QVERIFY(!picture.isNull());
+    if (shots.isEmpty())
+        return;
+    QDir().mkpath(shots);
+    picture.save(QStringLiteral("%1/%2.png").arg(shots, name));
 }
 
 void ResetSettings()

@@ -31,6 +31,10 @@ private:
 // timeout), so the test can fill it in and close it.
 void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 5000);
 
+// Renders the window; with TWINSIFTER_SCREENSHOTS set to a folder, saves it there as
+// NAME.png for a look by eye.
+void SaveShot(QWidget& window, const QString& name);
+
 // Empties the program's settings store.
 void ResetSettings();
 

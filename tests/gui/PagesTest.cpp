@@ -27,17 +27,6 @@ using namespace ts::gui;
 
 namespace {
 
-void SaveShot(QWidget& window, const QString& name)
-{
-    QString shots = qEnvironmentVariable("TWINSIFTER_SCREENSHOTS");
-    QPixmap picture = window.grab();
-    QVERIFY(!picture.isNull());
-    if (shots.isEmpty())
-        return;
-    QDir().mkpath(shots);
-    picture.save(QStringLiteral("%1/%2.png").arg(shots, name));
-}
-
 QStringList UntranslatedControls(const QWidget& window)
 {
     QStringList names;
@@ -82,7 +71,7 @@ private Q_SLOTS:
         auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("pgcMain"));
         for (int i = 0; i < pages->count(); ++i) {
             window.ShowPage(pages->widget(i));
-            SaveShot(window, language + QLatin1Char('-') + pages->widget(i)->objectName());
+            test::SaveShot(window, language + QLatin1Char('-') + pages->widget(i)->objectName());
         }
     }
 
@@ -113,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(window.CurrentPage(), window.tbsResults);
         QCOMPARE(window.findChild<QTreeView*>(QStringLiteral("trvResult"))->model()->rowCount(), 4);
         QTest::qWait(400); // the thumbnails arrive from their worker
-        SaveShot(window, QStringLiteral("results-content"));
+        test::SaveShot(window, QStringLiteral("results-content"));
     }
 };
 
