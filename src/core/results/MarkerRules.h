@@ -57,8 +57,8 @@ public:
     bool Allows(std::string_view fileName, std::string_view folderText) const;
 
 private:
-    std::set<std::string> folders_;
-    std::set<std::string> extensions_; // upper-cased
+    std::set<std::string> folders_;     // each ending with "/"
+    std::set<std::u32string> extensions_; // upper-cased with Unicode rules
 };
 
 // Which file of each group stays unmarked.
@@ -88,7 +88,9 @@ private:
 void MarkByCriterion(const TUseFileList& list, int method, TMarkerRows& rows, const TCriterionSettings& settings);
 // Marks (or unmarks) the rows whose folder text is one of folders (each ending with "/").
 void MarkByFolders(const TUseFileList& list, TMarkerRows& rows, const std::set<std::string>& folders, bool mark);
-// Marks (or unmarks) the rows whose ExtensionText is one of extensions (exact).
+// Marks (or unmarks) the rows whose ExtensionText is one of extensions, compared
+// without regard to case: the list merges the spellings of an extension, so an entry
+// stands for all of them.
 void MarkByExtensions(const TUseFileList& list, TMarkerRows& rows, const std::set<std::string>& extensions, bool mark);
 
 // The extension of a name with its dot, or "(none)".

@@ -4,28 +4,24 @@
 // where lines are written, and well-formed: CSV values quoted with inner quotes
 // doubled, HTML text escaped.
 
+#include "results/ResultTable.h"
+
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ts {
-
-// The shown columns and rows, each cell its display text (UTF-8).
-struct TResultTable {
-    std::vector<std::string> Captions;
-    std::vector<std::vector<std::string>> Rows;
-};
 
 enum class TExportKind { ResultFile = 1, Csv = 2, Text = 3, Html = 4 };
 
 // The extension a save of that kind appends: ".qbr", ".csv", ".txt", ".html".
 const char* ExportExtension(TExportKind kind);
 // The kind a file name asks for by its extension (.csv, .txt, .html, .htm; anything
-// else is a result file).
+// else is a result file), compared without regard to ASCII case.
 TExportKind ExportKindOfName(std::string_view name);
 
 // The name unchanged when its file name part has an extension, else name + extension.
+// A leading dot marks a hidden file, not an extension: ".report" has none.
 std::string AppendMissingExtension(std::string_view name, std::string_view extension);
 
 void WriteResultCsv(const TResultTable& table, std::ostream& out);

@@ -152,4 +152,17 @@ QString DataFolder(const QString& name)
 
 QString LanguageFolder() { return DataFolder(QStringLiteral("Language")); }
 
+QString FormatText(QString pattern, const QStringList& arguments)
+{
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        pattern.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return pattern;
+}
+
 } // namespace ts

@@ -52,6 +52,9 @@ public:
     QString CurrentLanguage;
 };
 
+// A language text with its "%s" places filled by the arguments, in order.
+QString FormatText(QString pattern, const QStringList& arguments);
+
 // The data folder shipped with the program: the first existing of <executable dir>/name
 // and <executable dir>/../share/twinsifter/name; the first of them when neither exists.
 QString DataFolder(const QString& name);

@@ -15,31 +15,31 @@ namespace {
 // often would cost more than the search. A Stop or Pause still acts within this.
 constexpr qint64 kTickIntervalMs = 15;
 
-} // namespace
-
-TGuiProgress::TGuiProgress(TfrmMain& main, QProgressBar& bar) : main_(main), bar_(bar) {}
-
-void TGuiProgress::CopyBar()
+// QProgressBar counts in int; byte counts of large searches do not fit.
+void CopyBar(const TProgressBar& from, QProgressBar& bar)
 {
-    // QProgressBar counts in int; byte counts of large searches do not fit.
-    std::int64_t maximum = Bar.Maximum;
-    std::int64_t position = Bar.Position;
-    std::int64_t minimum = Bar.Minimum;
+    std::int64_t maximum = from.Maximum;
+    std::int64_t position = from.Position;
+    std::int64_t minimum = from.Minimum;
     while (maximum > INT_MAX) {
         maximum /= 1024;
         position /= 1024;
         minimum /= 1024;
     }
-    bar_.setRange(static_cast<int>(minimum), static_cast<int>(maximum));
-    bar_.setValue(static_cast<int>(std::clamp(position, minimum, maximum)));
+    bar.setRange(static_cast<int>(minimum), static_cast<int>(maximum));
+    bar.setValue(static_cast<int>(std::clamp(position, minimum, maximum)));
 }
+
+} // namespace
+
+TGuiProgress::TGuiProgress(TfrmMain& main, QProgressBar& bar) : main_(main), bar_(bar) {}
 
 void TGuiProgress::Tick(const std::string& suffix)
 {
     if (sinceTick_.isValid() && sinceTick_.elapsed() < kTickIntervalMs && !main_.Paused())
         return;
     sinceTick_.start();
-    CopyBar();
+    CopyBar(Bar, bar_);
     main_.ProgressTick(QString::fromStdString(suffix));
 }
 
@@ -47,10 +47,25 @@ void TGuiProgress::SetStep(int textId)
 {
     // A new step starts its bar from zero; a confirmed Stop or a pause stays in force.
     Bar = TProgressBar();
-    CopyBar();
+    CopyBar(Bar, bar_);
     main_.SetStepText(textId);
 }
 
 void TGuiProgress::Warning(const std::string& message) { ShowError(QString::fromStdString(message)); }
+
+TGuiActionProgress::TGuiActionProgress(TfrmMain& main, QProgressBar& bar, std::function<void()> draw)
+    : main_(main), bar_(bar), draw_(std::move(draw))
+{
+}
+
+void TGuiActionProgress::Tick(const std::string&)
+{
+    if (sinceTick_.isValid() && sinceTick_.elapsed() < kTickIntervalMs && !main_.Paused())
+        return;
+    sinceTick_.start();
+    CopyBar(Bar, bar_);
+    draw_();
+    main_.ActionProgressTick();
+}
 
 } // namespace ts::gui

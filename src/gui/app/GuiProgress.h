@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QProgressBar;
 
 namespace ts::gui {
@@ -22,10 +24,23 @@ public:
     void Warning(const std::string& message) override;
 
 private:
-    void CopyBar();
-
     TfrmMain& main_;
     QProgressBar& bar_;
+    QElapsedTimer sinceTick_;
+};
+
+// The same for file actions and restores: every tick goes through
+// TfrmMain::ActionProgressTick, after the caller's drawing (report lines, say).
+class TGuiActionProgress final : public TProgress {
+public:
+    TGuiActionProgress(TfrmMain& main, QProgressBar& bar, std::function<void()> draw);
+
+    void Tick(const std::string& suffix) override;
+
+private:
+    TfrmMain& main_;
+    QProgressBar& bar_;
+    std::function<void()> draw_;
     QElapsedTimer sinceTick_;
 };
 

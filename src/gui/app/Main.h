@@ -36,8 +36,12 @@ class QTreeWidget;
 
 namespace ts::gui {
 
+class TActionPage;
 class TdtmMain;
 class TFoldersPage;
+class TReportLog;
+class TRestorePage;
+class TTargetFolderPage;
 class TResultsPage;
 class TSearchTray;
 class TStepStorage;
@@ -82,6 +86,11 @@ public:
     void ShowSearchOptions(int tab);
     // Work runs while these pages are shown.
     bool IsWorkingPage(QWidget* page) const;
+
+    // The pause before a file action or a restore starts: the user's chance to stop it.
+    void SetActionGraceMs(int milliseconds) { actionGraceMs_ = milliseconds; }
+    // Writes the restore report as rich text; false after saying why it failed.
+    bool SaveRestoreLog(const QString& name);
 
     TUseFileList& FileList() { return fileList_; }
     TStepStorage& StepStorage() { return *stepStorage_; }
@@ -143,14 +152,11 @@ private:
     void btnBackClick();
     void btnHelpClick();
     void btnOptionsClick();
-    void btnSelectFolderClick();
-    void btnFolderRestoreSelectClick();
     void btnResultOpenClick();
     void NextOnFirst();
     void NextOnFolders();
     void NextOnOpenResult();
-    // Sets targetFolder from the edit; false (with the message) when it is no folder.
-    bool TakeTargetFolder(const QLineEdit& edit);
+    void NextOnAction();
     void NextOnOpenMoveFolder();
     void NextOnOpenRestoreFolder();
     void BackOnLog();
@@ -164,6 +170,17 @@ private:
     std::string MusicLibraryFile() const;
     TMethodSet RequestedMethods() const;
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
+
+    // MainActions.cpp: the file action and the restore, run on the main thread.
+    // False (after saying why) when the user keeps every copy of some group.
+    bool ConfirmWholeGroups();
+    void RunFileAction();
+    void RunRestore();
+    // The 3-second pause before a run, ticking so that Stop acts at once.
+    void ActionGrace();
+    // After a stopped, halted or failed run; true when the window is closing.
+    bool FinishAction(std::exception_ptr failure);
+    void btnRestoreLogSaveClick();
 
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
@@ -181,6 +198,8 @@ private:
     QWidget* taskPage_ = nullptr;
     QWidget* workStartPage_ = nullptr;
     std::string targetFolder_;
+    int actionGraceMs_ = 3000;
+    QString lastRestoreLogName_;
     std::vector<std::string> excludedFolders_;
     QString lastBrowsedFolder_;
     bool creating_ = false;
@@ -211,17 +230,15 @@ private:
     QProgressBar* pbrFind = nullptr;
     TResultsPage* resultsPage_ = nullptr;
     QGroupBox* boxResultsClient = nullptr;
-    QRadioButton* rbtActionDelete = nullptr;
-    QRadioButton* rbtActionDeleteToRecicly = nullptr;
-    QRadioButton* rbtActionMove = nullptr;
-    QRadioButton* rbtActionCopy = nullptr;
+    TActionPage* actionPage_ = nullptr;
+    TTargetFolderPage* targetFolderPage_ = nullptr;
+    TReportLog* actionLog_ = nullptr;
     QProgressBar* pbrDeleting = nullptr;
     QLabel* lblDeletingPercent = nullptr;
     QLineEdit* edtResultOpen = nullptr;
-    QLineEdit* edtFolder = nullptr;
-    QTextEdit* memLog = nullptr;
-    QLineEdit* edtFolderRestore = nullptr;
-    QTreeWidget* trvRestoreFiles = nullptr;
+    TTargetFolderPage* restoreFolderPage_ = nullptr;
+    TRestorePage* restorePage_ = nullptr;
+    TReportLog* restoreLog_ = nullptr;
     QProgressBar* pbrRestoring = nullptr;
     QLabel* lblRestoringPercent = nullptr;
     QListWidget* lbxOneFoldersInclude = nullptr;

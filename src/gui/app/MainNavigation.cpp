@@ -10,13 +10,14 @@
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/SearchTray.h"
-#include "app/SelectFolder.h"
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
 #include "engine/SearchSequence.h"
+#include "results/ActionPage.h"
+#include "results/RestorePage.h"
 #include "results/ResultsPage.h"
+#include "results/TargetFolderPage.h"
 #include "shell/Diverse.h"
-#include "shell/FolderChecks.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -39,8 +40,6 @@ namespace ts::gui {
 
 namespace {
 
-QString FromPath(const std::string& path) { return QString::fromStdString(path); }
-
 // Restores the normal buttons (and Options) however the work ends.
 class TWorkButtons {
 public:
@@ -51,16 +50,17 @@ private:
     std::function<void()> restore_;
 };
 
-bool IsFolder(const std::string& path) { return !path.empty() && QFileInfo(FromPath(path)).isDir(); }
-
 } // namespace
 
 void TfrmMain::ConnectPageControls()
 {
-    connect(findChild<QPushButton*>(QStringLiteral("btnSelectFolder")), &QPushButton::clicked, this,
-            &TfrmMain::btnSelectFolderClick);
-    connect(findChild<QPushButton*>(QStringLiteral("btnFolderRestoreSelect")), &QPushButton::clicked, this,
-            &TfrmMain::btnFolderRestoreSelectClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnRestoreLogSave")), &QPushButton::clicked, this,
+            &TfrmMain::btnRestoreLogSaveClick);
+    // Next waits for the restore listing.
+    connect(restorePage_, &TRestorePage::listingRunning, this, [this](bool running) {
+        if (CurrentPage() == tbsRestoreFiles)
+            btnNext->setEnabled(!running);
+    });
     connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
             &TfrmMain::btnResultOpenClick);
     connect(findChild<QAction*>(QStringLiteral("mniOneFileAdd")), &QAction::triggered, this,
@@ -105,13 +105,16 @@ void TfrmMain::btnNextClick()
         NextOnOpenResult();
     else if (page == tbsResults)
         stepStorage_->Next();
-    else if (page == tbsAction) {
-        if (rbtActionMove->isChecked() || rbtActionCopy->isChecked())
-            ShowPage(tbsOpenMoveFolder);
-    } else if (page == tbsOpenMoveFolder)
+    else if (page == tbsAction)
+        NextOnAction();
+    else if (page == tbsOpenMoveFolder)
         NextOnOpenMoveFolder();
     else if (page == tbsOpenRestoreFolder)
         NextOnOpenRestoreFolder();
+    else if (page == tbsRestoreFiles) {
+        ShowPage(tbsRestoring);
+        RunRestore();
+    }
     else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
         TogglePause();
     else if (page == tbsMailWhat)
@@ -254,43 +257,38 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
     }
 }
 
-bool TfrmMain::TakeTargetFolder(const QLineEdit& edit)
+void TfrmMain::NextOnAction()
 {
-    targetFolder_ = IncludeTrailingSlash(edit.text().toStdString());
-    if (IsFolder(targetFolder_))
-        return true;
-    ShowInfo(Text("2073"));
-    return false;
+    if (actionPage_->NeedsTargetFolder()) {
+        ShowPage(tbsOpenMoveFolder);
+        return;
+    }
+    if (!ConfirmWholeGroups())
+        return;
+    ShowPage(tbsDeleting);
+    RunFileAction();
 }
 
 void TfrmMain::NextOnOpenMoveFolder()
 {
-    if (!TakeTargetFolder(*edtFolder))
+    const std::optional<std::string> folder = targetFolderPage_->AcceptedFolder(fileList_.GetTotals().MarkedSize);
+    if (!folder)
         return;
-    if (!IsWritableFolder(targetFolder_)) {
-        ShowInfo(Text("2512"));
+    targetFolder_ = *folder;
+    if (!ConfirmWholeGroups())
         return;
-    }
-    if (DiskFreeBytes(targetFolder_) <= fileList_.GetTotals().MarkedSize) {
-        ShowInfo(Text("2513").replace(QStringLiteral("%s"), FromPath(targetFolder_)));
-        return;
-    }
-    if (!IsEmptyFolder(targetFolder_)) {
-        ShowInfo(Text("2514"));
-        return;
-    }
+    ShowPage(tbsDeleting);
+    RunFileAction();
 }
 
 void TfrmMain::NextOnOpenRestoreFolder()
 {
-    if (!TakeTargetFolder(*edtFolderRestore))
+    const std::optional<std::string> folder = restoreFolderPage_->AcceptedFolder();
+    if (!folder)
         return;
-    if (!IsRestoreFolder(targetFolder_)) {
-        ShowInfo(Text("2511"));
-        return;
-    }
-    trvRestoreFiles->clear();
+    targetFolder_ = *folder;
     ShowPage(tbsRestoreFiles);
+    restorePage_->StartListing(targetFolder_);
 }
 
 void TfrmMain::btnBackClick()
@@ -311,8 +309,10 @@ void TfrmMain::btnBackClick()
         ShowPage(tbsAction);
     else if (page == tbsLog)
         BackOnLog();
-    else if (page == tbsRestoreFiles)
+    else if (page == tbsRestoreFiles) {
+        restorePage_->StopListing();
         ShowPage(tbsOpenRestoreFolder);
+    }
     else if (page == tbsMailResult) {
         if (Confirm(Text("2097"))) {
             trvMailResult->clear();
@@ -421,20 +421,6 @@ void TfrmMain::ShowSearchOptions(int tab)
     TfrmAdditionOptions options(searchOptions_, langList_, CurrentPage() != tbsOneWhat, this);
     options.SelectTab(tab);
     options.exec();
-}
-
-void TfrmMain::btnSelectFolderClick()
-{
-    QString folder = SelectFolder(this, lastBrowsedFolder_);
-    if (!folder.isEmpty())
-        edtFolder->setText(folder);
-}
-
-void TfrmMain::btnFolderRestoreSelectClick()
-{
-    QString folder = SelectFolder(this, lastBrowsedFolder_);
-    if (!folder.isEmpty())
-        edtFolderRestore->setText(folder);
 }
 
 void TfrmMain::btnResultOpenClick()

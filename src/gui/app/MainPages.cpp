@@ -6,7 +6,11 @@
 #include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/NamedWidget.h"
+#include "results/ActionPage.h"
+#include "results/ReportLog.h"
+#include "results/RestorePage.h"
 #include "results/ResultsPage.h"
+#include "results/TargetFolderPage.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -108,6 +112,13 @@ QAction* MenuItem(QMenu* menu, const char* name)
     QAction* action = menu->addAction(QString());
     action->setObjectName(QString::fromLatin1(name));
     return action;
+}
+
+// A page's client made by its own class, below the top panel.
+void PlaceClient(const TWizardPage& page, QWidget* client)
+{
+    auto* layout = static_cast<QVBoxLayout*>(page.Page->layout());
+    layout->addWidget(client, 1);
 }
 
 } // namespace
@@ -264,10 +275,10 @@ void TfrmMain::CreateResultsPage()
 
 void TfrmMain::CreateActionPages()
 {
-    TWizardPage action = AddPage("tbsAction", "lblActionTop", "boxActionClient", 3);
+    TWizardPage action = AddPage("tbsAction", "lblActionTop", nullptr, 3);
     tbsAction = action.Page;
-    RadioColumn(action.Client, {&rbtActionDelete, &rbtActionDeleteToRecicly, &rbtActionMove, &rbtActionCopy},
-                {"rbtActionDelete", "rbtActionDeleteToRecicly", "rbtActionMove", "rbtActionCopy"}, 1);
+    actionPage_ = new TActionPage;
+    PlaceClient(action, actionPage_);
 
     TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
     tbsDeleting = deleting.Page;
@@ -275,17 +286,16 @@ void TfrmMain::CreateActionPages()
     lblDeletingPercent = PercentLabel("lblDeletingPercent");
     ProgressLayout(deleting.Client, {pbrDeleting, lblDeletingPercent});
 
-    TWizardPage target = AddPage("tbsOpenMoveFolder", "lblOpenMoveFolderTop", "boxOpenMoveFolderClient", 3);
+    TWizardPage target = AddPage("tbsOpenMoveFolder", "lblOpenMoveFolderTop", nullptr, 3);
     tbsOpenMoveFolder = target.Page;
-    auto* layout = new QVBoxLayout(target.Client);
-    edtFolder = EditRow(layout, "lblFolder", "edtFolder", "btnSelectFolder");
-    layout->addStretch(1);
+    targetFolderPage_ = new TTargetFolderPage(TTargetFolderPage::TKind::MoveTarget, langList_, lastBrowsedFolder_);
+    PlaceClient(target, targetFolderPage_);
 
     TWizardPage log = AddPage("tbsLog", "lblLogTop", "boxLogClient", 3);
     tbsLog = log.Page;
-    layout = new QVBoxLayout(log.Client);
-    memLog = Log("memLog");
-    layout->addWidget(memLog);
+    auto* layout = new QVBoxLayout(log.Client);
+    actionLog_ = new TReportLog(langList_, "memLog");
+    layout->addWidget(actionLog_);
 }
 
 void TfrmMain::CreateOpenResultPage()
@@ -299,26 +309,15 @@ void TfrmMain::CreateOpenResultPage()
 
 void TfrmMain::CreateRestorePages()
 {
-    TWizardPage folder = AddPage("tbsOpenRestoreFolder", "lblOpenRestoreFolderTop", "boxOpenRestoreFolderClient", 4);
+    TWizardPage folder = AddPage("tbsOpenRestoreFolder", "lblOpenRestoreFolderTop", nullptr, 4);
     tbsOpenRestoreFolder = folder.Page;
-    auto* layout = new QVBoxLayout(folder.Client);
-    edtFolderRestore = EditRow(layout, "lblRestoreFolder", "edtFolderRestore", "btnFolderRestoreSelect");
-    layout->addStretch(1);
+    restoreFolderPage_ = new TTargetFolderPage(TTargetFolderPage::TKind::MovedFiles, langList_, lastBrowsedFolder_);
+    PlaceClient(folder, restoreFolderPage_);
 
-    TWizardPage files = AddPage("tbsRestoreFiles", "lblRestoreFilesTop", "boxRestoreFilesClient", 4, true);
+    TWizardPage files = AddPage("tbsRestoreFiles", "lblRestoreFilesTop", nullptr, 4, true);
     tbsRestoreFiles = files.Page;
-    layout = new QVBoxLayout(files.Client);
-    layout->addWidget(Toolbar("tbrRestoreFiles", {{"btnRestoreRun", 0}, {nullptr, 0}, {"btnRestoreSelect", 8},
-                                                  {"btnRestoreSelectAll", 4}, {"btnRestoreSelectNone", 5},
-                                                  {"btnRestoreSelectInvert", 6}}));
-    trvRestoreFiles = Named<QTreeWidget>("trvRestoreFiles");
-    layout->addWidget(trvRestoreFiles, 1);
-    for (const char* name : {"cbxRestoreCreateDir", "cbxRestoreCopyExist"}) {
-        QCheckBox* box = Named<QCheckBox>(name);
-        box->setChecked(true);
-        layout->addWidget(box);
-    }
-    layout->addWidget(Named<QStatusBar>("barRestoreFiles"));
+    restorePage_ = new TRestorePage(langList_);
+    PlaceClient(files, restorePage_);
 
     TWizardPage restoring = AddPage("tbsRestoring", "lblRestoringTop", "boxRestoringClient", 4);
     tbsRestoring = restoring.Page;
@@ -328,8 +327,9 @@ void TfrmMain::CreateRestorePages()
 
     TWizardPage log = AddPage("tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
     tbsRestoreLog = log.Page;
-    layout = new QVBoxLayout(log.Client);
-    layout->addWidget(Log("memRestoreLog"), 1);
+    auto* layout = new QVBoxLayout(log.Client);
+    restoreLog_ = new TReportLog(langList_, "memRestoreLog");
+    layout->addWidget(restoreLog_, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(Named<QPushButton>("btnRestoreLogSave"));

@@ -28,20 +28,6 @@ namespace ts::gui {
 
 namespace {
 
-// The language texts use "%s" for their arguments, filled in order.
-QString FormatText(QString pattern, const QStringList& arguments)
-{
-    qsizetype from = 0;
-    for (const QString& argument : arguments) {
-        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        pattern.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return pattern;
-}
-
 QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeKb(bytes)); }
 
 } // namespace

@@ -1,0 +1,172 @@
+// The file action and the restore. Both run on the main thread inside Next, keep
+// the window alive through ActionProgressTick and end on their report page.
+
+#include "app/GuiProgress.h"
+#include "app/Main.h"
+#include "app/MessageBoxes.h"
+#include "results/ActionPage.h"
+#include "results/ReportLog.h"
+#include "results/RestorePage.h"
+#include "results/ResultExport.h"
+#include "results/RtfWriter.h"
+#include "shell/Diverse.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <sstream>
+
+namespace ts::gui {
+
+namespace {
+
+constexpr int kGracePollMs = 80;
+// The whole-group question names a few groups and a few files of each.
+constexpr std::size_t kGroupsNamed = 3;
+constexpr std::size_t kFilesNamed = 3;
+
+void StartBar(QProgressBar& bar, QLabel& percent)
+{
+    bar.setRange(0, 1);
+    bar.setValue(0);
+    percent.setText(QStringLiteral("0%"));
+}
+
+} // namespace
+
+bool TfrmMain::ConfirmWholeGroups()
+{
+    if (actionPage_->Action() == TFileAction::Copy)
+        return true;
+    const std::vector<TWholeGroup> lost = GroupsLostWhole(fileList_);
+    if (lost.empty())
+        return true;
+    QStringList examples;
+    for (std::size_t i = 0; i < std::min(lost.size(), kGroupsNamed); ++i) {
+        const TWholeGroup& group = lost[i];
+        QString lines = KindCaption(group.Method) + QLatin1Char(':');
+        for (std::size_t j = 0; j < std::min(group.Files.size(), kFilesNamed); ++j)
+            lines += QStringLiteral("\n    ") + QString::fromUtf8(fileList_.DisplayPath(group.Files[j]));
+        if (group.Files.size() > kFilesNamed)
+            lines += QStringLiteral("\n    ...");
+        examples << lines;
+    }
+    if (lost.size() > kGroupsNamed)
+        examples << QStringLiteral("...");
+    return Confirm(FormatText(Text("20128"), {QString::number(lost.size())}) + QStringLiteral("\n\n")
+                   + examples.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + Text("20129"));
+}
+
+void TfrmMain::ActionGrace()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (qint64 left = actionGraceMs_; left > 0; left = actionGraceMs_ - elapsed.elapsed()) {
+        ActionProgressTick();
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::min<qint64>(left, kGracePollMs)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ActionProgressTick();
+}
+
+bool TfrmMain::FinishAction(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EMyHalt&) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return true;
+    } catch (const EMyStop&) {
+    } catch (const std::exception& error) {
+        // The report still shows what was done before the run stopped.
+        ShowError(FormatText(Text("20130"), {QString::fromUtf8(error.what())}));
+    }
+    return false;
+}
+
+void TfrmMain::RunFileAction()
+{
+    btnOptions->setEnabled(false);
+    SetWorkButtons();
+    halt_ = false;
+    const auto restore = qScopeGuard([this] {
+        SetNormalButtons();
+        btnOptions->setEnabled(true);
+    });
+    actionLog_->Clear();
+    StartBar(*pbrDeleting, *lblDeletingPercent);
+    TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
+    std::exception_ptr failure;
+    try {
+        ActionGrace();
+        TGuiActionProgress progress(*this, *pbrDeleting, [this] { actionLog_->DrawPending(); });
+        run.Run(*actionLog_, progress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    actionLog_->WriteSummary("20119", run.FreedSize(), "20120");
+    if (!FinishAction(failure))
+        ShowPage(tbsLog);
+}
+
+void TfrmMain::RunRestore()
+{
+    btnOptions->setEnabled(false);
+    SetWorkButtons();
+    halt_ = false;
+    const auto restore = qScopeGuard([this] {
+        SetNormalButtons();
+        btnOptions->setEnabled(true);
+    });
+    restorePage_->StopListing();
+    restoreLog_->Clear();
+    StartBar(*pbrRestoring, *lblRestoringPercent);
+    TRestoreRun run(restorePage_->CheckedFiles(), restorePage_->Options());
+    std::exception_ptr failure;
+    try {
+        ActionGrace();
+        TGuiActionProgress progress(*this, *pbrRestoring, [this] { restoreLog_->DrawPending(); });
+        run.Run(*restoreLog_, progress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    restoreLog_->WriteSummary("2515", run.RestoredSize(), "2516");
+    restorePage_->Clear();
+    if (!FinishAction(failure))
+        ShowPage(tbsRestoreLog);
+}
+
+bool TfrmMain::SaveRestoreLog(const QString& name)
+{
+    std::ostringstream text;
+    WriteRtf(restoreLog_->RichLines(), text);
+    const std::string bytes = text.str();
+    QSaveFile file(name);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+        && file.commit())
+        return true;
+    ShowError(file.errorString());
+    return false;
+}
+
+void TfrmMain::btnRestoreLogSaveClick()
+{
+    const QString name = QFileDialog::getSaveFileName(this, QString(), lastRestoreLogName_,
+                                                      QStringLiteral("Rtf file (*.rtf)"));
+    if (name.isEmpty())
+        return;
+    lastRestoreLogName_ = QString::fromStdString(AppendMissingExtension(name.toStdString(), ".rtf"));
+    SaveRestoreLog(lastRestoreLogName_);
+}
+
+} // namespace ts::gui

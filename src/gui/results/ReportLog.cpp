@@ -1,0 +1,129 @@
+#include "results/ReportLog.h"
+
+#include "shell/Diverse.h"
+#include "shell/Language.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace ts::gui {
+
+namespace {
+
+constexpr int kSummaryPointSize = 18;
+
+QTextCharFormat FormatOf(const TRichLine& line)
+{
+    QTextCharFormat format;
+    if (line.Red)
+        format.setForeground(QColor(Qt::red));
+    if (line.Bold)
+        format.setFontWeight(QFont::Bold);
+    format.setFontUnderline(line.Underline);
+    if (line.PointSize > 0)
+        format.setFontPointSize(line.PointSize);
+    return format;
+}
+
+} // namespace
+
+TReportLog::TReportLog(const TLangList& texts, const char* name, QWidget* parent) : QTextEdit(parent), texts_(texts)
+{
+    setObjectName(QString::fromLatin1(name));
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QTextEdit::NoWrap);
+}
+
+void TReportLog::Clear()
+{
+    clear();
+    lines_.clear();
+    summary_.clear();
+    drawn_ = 0;
+}
+
+QString TReportLog::Reason(const TActionLine& line) const
+{
+    const QString other = QString::fromUtf8(line.Other);
+    switch (line.Problem) {
+    case TActionProblem::None:
+        break;
+    case TActionProblem::SystemError:
+        return QString::fromUtf8(line.Message);
+    case TActionProblem::ChangedSinceSearch:
+        return texts_.GetText(QStringLiteral("20123"));
+    case TActionProblem::ContentDiffers:
+        return texts_.GetText(QStringLiteral("20124")).replace(QStringLiteral("%s"), other);
+    case TActionProblem::InsideArchive:
+        return texts_.GetText(QStringLiteral("20125")).replace(QStringLiteral("%s"), other);
+    case TActionProblem::TargetExists:
+        return texts_.GetText(QStringLiteral("20126"));
+    case TActionProblem::FolderMissing:
+        return texts_.GetText(QStringLiteral("20127"));
+    }
+    return QString();
+}
+
+QString TReportLog::LineText(const TActionLine& line) const
+{
+    const QString path = QString::fromUtf8(line.Path);
+    if (line.Ok)
+        return path + QStringLiteral(" - ok");
+    return path + QStringLiteral(" - error:\"") + Reason(line) + QLatin1Char('"');
+}
+
+void TReportLog::Line(const TActionLine& line)
+{
+    TRichLine rich;
+    rich.Text = LineText(line).toStdString();
+    rich.Red = !line.Ok;
+    lines_.push_back(std::move(rich));
+}
+
+void TReportLog::Append(const TRichLine& line)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (!document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(QString::fromStdString(line.Text), FormatOf(line));
+}
+
+void TReportLog::DrawPending()
+{
+    for (; drawn_ < lines_.size(); ++drawn_)
+        Append(lines_[drawn_]);
+}
+
+void TReportLog::WriteSummary(const char* summaryId, std::int64_t size, const char* headingId)
+{
+    DrawPending();
+    TRichLine total;
+    total.Text = (texts_.GetText(QString::fromLatin1(summaryId)) + QLatin1Char(' ')).toStdString() + FormatSizeKb(size);
+    total.Bold = true;
+    total.PointSize = kSummaryPointSize;
+    TRichLine heading;
+    heading.Text = (texts_.GetText(QString::fromLatin1(headingId)) + QLatin1Char(' ')).toStdString();
+    heading.Underline = true;
+    summary_ = {total, TRichLine(), heading};
+
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::Start);
+    const bool hadLines = !lines_.empty();
+    for (std::size_t i = 0; i < summary_.size(); ++i) {
+        cursor.insertText(QString::fromStdString(summary_[i].Text), FormatOf(summary_[i]));
+        if (i + 1 < summary_.size() || hadLines)
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    moveCursor(QTextCursor::Start);
+}
+
+std::vector<TRichLine> TReportLog::RichLines() const
+{
+    std::vector<TRichLine> all = summary_;
+    all.insert(all.end(), lines_.begin(), lines_.end());
+    return all;
+}
+
+} // namespace ts::gui

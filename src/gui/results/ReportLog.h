@@ -1,0 +1,45 @@
+#pragma once
+// The report of a file action or a restore (memLog, memRestoreLog): a summary line,
+// an empty line, a heading, then one line per file, failures in red. Lines arrive
+// during the run and are drawn in batches at the progress ticks.
+
+#include "results/FileActions.h"
+#include "results/RtfWriter.h"
+
+#include <QTextEdit>
+
+#include <cstdint>
+#include <vector>
+
+namespace ts { class TLangList; }
+
+namespace ts::gui {
+
+class TReportLog : public QTextEdit, public TActionReport {
+    Q_OBJECT
+public:
+    TReportLog(const TLangList& texts, const char* name, QWidget* parent = nullptr);
+
+    void Clear();
+    void Line(const TActionLine& line) override; // drawn by DrawPending
+    void DrawPending();
+    // Drawn lines first, then the summary on top: text summaryId and the size, an
+    // empty line, text headingId.
+    void WriteSummary(const char* summaryId, std::int64_t size, const char* headingId);
+
+    // The report line of a file: "PATH - ok" or "PATH - error:"reason"".
+    QString LineText(const TActionLine& line) const;
+    // Everything shown, for saving as rich text.
+    std::vector<TRichLine> RichLines() const;
+
+private:
+    QString Reason(const TActionLine& line) const;
+    void Append(const TRichLine& line);
+
+    const TLangList& texts_;
+    std::vector<TRichLine> lines_;
+    std::size_t drawn_ = 0;
+    std::vector<TRichLine> summary_;
+};
+
+} // namespace ts::gui

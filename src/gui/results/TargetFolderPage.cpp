@@ -1,0 +1,81 @@
+#include "results/TargetFolderPage.h"
+
+#include "app/MessageBoxes.h"
+#include "app/NamedWidget.h"
+#include "app/SelectFolder.h"
+#include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
+#include "shell/Language.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ts::gui {
+
+namespace {
+
+struct TControlNames {
+    const char* Box;
+    const char* Label;
+    const char* Edit;
+    const char* Button;
+};
+
+TControlNames NamesOf(TTargetFolderPage::TKind kind)
+{
+    if (kind == TTargetFolderPage::TKind::MoveTarget)
+        return {"boxOpenMoveFolderClient", "lblFolder", "edtFolder", "btnSelectFolder"};
+    return {"boxOpenRestoreFolderClient", "lblRestoreFolder", "edtFolderRestore", "btnFolderRestoreSelect"};
+}
+
+} // namespace
+
+TTargetFolderPage::TTargetFolderPage(TKind kind, const TLangList& texts, QString& lastBrowsedFolder, QWidget* parent)
+    : QGroupBox(parent), kind_(kind), texts_(texts), lastBrowsedFolder_(lastBrowsedFolder)
+{
+    const TControlNames names = NamesOf(kind);
+    setObjectName(QString::fromLatin1(names.Box));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Named<QLabel>(names.Label));
+    auto* row = new QHBoxLayout;
+    edit_ = Named<QLineEdit>(names.Edit);
+    row->addWidget(edit_, 1);
+    auto* button = Named<QPushButton>(names.Button);
+    row->addWidget(button);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    connect(button, &QPushButton::clicked, this, &TTargetFolderPage::SelectFolderClick);
+}
+
+void TTargetFolderPage::SelectFolderClick()
+{
+    const QString folder = SelectFolder(this, lastBrowsedFolder_);
+    if (!folder.isEmpty())
+        edit_->setText(folder);
+}
+
+std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t markedSize) const
+{
+    const std::string folder = IncludeTrailingSlash(edit_->text().toStdString());
+    const auto refuse = [this](const char* id, const QString& argument = QString()) -> std::optional<std::string> {
+        ShowInfo(FormatText(texts_.GetText(QString::fromLatin1(id)), {argument}));
+        return std::nullopt;
+    };
+    if (folder.empty() || !QFileInfo(QString::fromStdString(folder)).isDir())
+        return refuse("2073");
+    if (kind_ == TKind::MovedFiles)
+        return IsRestoreFolder(folder) ? std::optional(folder) : refuse("2511");
+    if (!IsWritableFolder(folder))
+        return refuse("2512");
+    if (DiskFreeBytes(folder) <= markedSize)
+        return refuse("2513", QString::fromStdString(folder));
+    if (!IsEmptyFolder(folder))
+        return refuse("2514");
+    return folder;
+}
+
+} // namespace ts::gui
