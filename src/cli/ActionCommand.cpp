@@ -38,7 +38,7 @@ std::string TargetFolderProblem(const std::string& folder, std::int64_t neededBy
 {
     const std::string name = ReadableText(folder);
     if (!IsFolder(folder))
-        return "the target folder does not exist: " + name;
+        return "the target is not an existing folder: " + name;
     if (!IsWritableFolder(folder))
         return "the target folder cannot be written to: " + name;
     const std::int64_t free = DiskFreeBytes(folder);

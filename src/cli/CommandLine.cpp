@@ -198,8 +198,8 @@ TKeepRule ParseKeepRule(const std::string& text)
     };
     const auto rule = rules.find(text);
     if (rule == rules.end())
-        throw EUsageError("--keep: expected oldest, newest, oldest-modified, newest-modified, smallest or largest, got \""
-                          + text + "\"");
+        throw EUsageError("--keep: expected oldest, newest, oldest-modified, newest-modified, smallest or "
+                          "largest, got \"" + text + "\"");
     return rule->second;
 }
 
@@ -411,12 +411,12 @@ Music method (same tags):
   --title-percent N     titles must agree to N % (20-100, default 100)
   --no-artist, --no-title   leave that comparison out
   --any-album           tracks of different albums may match
-Marking (find and open): in each group the file RULE names stays, the others are marked
+Marking (find and open): in each group the file RULE names stays, the rest is marked
   --keep RULE           oldest, newest (creation date), oldest-modified,
                         newest-modified, smallest or largest
   --protect FOLDER      never mark files in FOLDER or below it (repeatable)
-  --protect-ext .EXT    never mark files with that extension; (none) for files
-                        without one; any excluded extension also protects those (repeatable)
+  --protect-ext .EXT    never mark files with that extension (repeatable); (none):
+                        files without one, which any protected extension also covers
   --keep-method METHOD  mark only the groups of that method (repeatable; default: all)
 Actions on the marked files (one of them, needs --keep):
   --delete              delete them

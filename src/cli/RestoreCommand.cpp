@@ -17,7 +17,7 @@ int RunRestore(const std::string& movedFolder, const TActionRequest& request, bo
 {
     const std::string name = ReadableText(movedFolder);
     if (!IsFolder(movedFolder)) {
-        std::fprintf(stderr, "twinsifter-cli: the folder does not exist: %s\n", name.c_str());
+        std::fprintf(stderr, "twinsifter-cli: not an existing folder: %s\n", name.c_str());
         return 1;
     }
     if (!IsRestoreFolder(movedFolder)) {
