@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "engine/KeyValueText.h"
+#include "results/ResultExport.h"
 #include "shell/DateTime.h"
 #include "shell/Diverse.h"
 
@@ -30,7 +31,7 @@ long long ParseNumber(const std::string& option, const std::string& text, long l
     return value;
 }
 
-TMethodSet ParseMethods(const std::string& list)
+TMethodSet ParseMethods(const std::string& option, const std::string& list)
 {
     TMethodSet methods;
     std::size_t start = 0;
@@ -44,7 +45,7 @@ TMethodSet ParseMethods(const std::string& list)
             if (name == kMethodNames[m - 1] || name == std::to_string(m))
                 method = m;
         if (method == 0)
-            throw EUsageError("--methods: unknown method \"" + name + "\"");
+            throw EUsageError(option + ": unknown method \"" + name + "\"");
         methods.Include(method);
         start = end + 1;
     }
@@ -98,12 +99,6 @@ std::string ParseAttributes(const std::string& option, const std::string& text)
     return text;
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 class TArgumentReader {
 public:
     explicit TArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
@@ -121,25 +116,9 @@ private:
     std::size_t next_ = 0;
 };
 
-} // namespace
-
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+// The options of a search: methods, filter, comparison.
+bool ParseSearchOption(const std::string& argument, TArgumentReader& reader, TCommandLine& line)
 {
-    TCommandLine line;
-    line.Methods.Include(smContent);
-    TArgumentReader reader(arguments);
-    if (reader.AtEnd())
-        throw EUsageError("no command given");
-    const std::string command = reader.Take();
-    if (command == "--help" || command == "-h" || command == "help")
-        return line;
-    if (command == "find")
-        line.Command = TCommand::Find;
-    else if (command == "open")
-        line.Command = TCommand::Open;
-    else
-        throw EUsageError("unknown command \"" + command + "\"");
-
     // The comparison options: percentages with their lowest value, and switches.
     TSearchOptions& options = line.Options;
     struct TPercent {
@@ -166,63 +145,211 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         {"--duplicate-folders", {&options.SearchForDuplicateFolders, true}},
     };
 
+    TSearchFilter& filter = line.Filter;
+    if (argument == "--methods")
+        line.Methods = ParseMethods(argument, reader.Value(argument));
+    else if (argument == "--exclude")
+        line.Excluded.push_back(IncludeTrailingSlash(Absolute(reader.Value(argument))));
+    else if (argument == "--include-mask") {
+        filter.MaskOn = true;
+        filter.IncludeMasks = reader.Value(argument);
+    } else if (argument == "--exclude-mask") {
+        filter.MaskOn = true;
+        filter.ExcludeMasks = reader.Value(argument);
+    } else if (argument == "--size")
+        ParseSize(reader.Value(argument), filter);
+    else if (argument == "--date-kind") {
+        const std::string kind = reader.Value(argument);
+        if (kind != "modified" && kind != "created" && kind != "accessed")
+            throw EUsageError("--date-kind: expected modified, created or accessed, got \"" + kind + "\"");
+        filter.DateKind = kind == "modified" ? 0 : (kind == "created" ? 1 : 2);
+    } else if (argument == "--date-from") {
+        filter.DateOn = true;
+        filter.DateFrom = ParseDate(argument, reader.Value(argument), false);
+    } else if (argument == "--date-to") {
+        filter.DateOn = true;
+        filter.DateTo = ParseDate(argument, reader.Value(argument), true);
+    } else if (argument == "--attr-include") {
+        filter.AttrOn = true;
+        filter.IncludeAttrs = ParseAttributes(argument, reader.Value(argument));
+    } else if (argument == "--attr-exclude") {
+        filter.AttrOn = true;
+        filter.ExcludeAttrs = ParseAttributes(argument, reader.Value(argument));
+    } else if (const auto percent = percents.find(argument); percent != percents.end())
+        *percent->second.Field = static_cast<std::int32_t>(
+            ParseNumber(argument, reader.Value(argument), percent->second.Lowest, 100));
+    else if (const auto flag = flags.find(argument); flag != flags.end())
+        *flag->second.Field = flag->second.Value;
+    else if (argument == "--archives")
+        line.Archive = "zr";
+    else if (argument == "--library")
+        line.LibraryFile = Absolute(reader.Value(argument));
+    else
+        return false;
+    return true;
+}
+
+TKeepRule ParseKeepRule(const std::string& text)
+{
+    const std::map<std::string, TKeepRule> rules = {
+        {"oldest", TKeepRule::OldestCreated},          {"newest", TKeepRule::NewestCreated},
+        {"oldest-modified", TKeepRule::OldestModified}, {"newest-modified", TKeepRule::NewestModified},
+        {"smallest", TKeepRule::Smallest},              {"largest", TKeepRule::Largest},
+    };
+    const auto rule = rules.find(text);
+    if (rule == rules.end())
+        throw EUsageError("--keep: expected oldest, newest, oldest-modified, newest-modified, smallest or "
+                          "largest, got \"" + text + "\"");
+    return rule->second;
+}
+
+// ".jpg", "jpg" or "(none)" for the files without an extension.
+std::string ParseExtension(const std::string& text)
+{
+    if (text == "(none)")
+        return text;
+    const std::string extension = text.starts_with('.') ? text : "." + text;
+    if (extension.size() < 2 || extension.find('/') != std::string::npos)
+        throw EUsageError("--protect-ext: expected an extension like .jpg or (none), got \"" + text + "\"");
+    return extension;
+}
+
+// Options of find and open: marking, acting on the marks, writing the result.
+bool ParseResultOption(const std::string& argument, TArgumentReader& reader, TCommandLine& line)
+{
+    TMarkRequest& mark = line.Mark;
+    TActionRequest& act = line.Act;
+    const auto setAction = [&](TFileAction action) {
+        if (act.Action)
+            throw EUsageError("give only one of --delete, --trash, --move-to and --copy-to");
+        act.Action = action;
+    };
+    if (argument == "--keep")
+        mark.Keep = ParseKeepRule(reader.Value(argument));
+    else if (argument == "--protect")
+        mark.ProtectedFolders.push_back(IncludeTrailingSlash(Absolute(reader.Value(argument))));
+    else if (argument == "--protect-ext")
+        mark.ProtectedExtensions.push_back(ParseExtension(reader.Value(argument)));
+    else if (argument == "--keep-method") {
+        const TMethodSet methods = ParseMethods(argument, reader.Value(argument));
+        for (int m = kFirstMethod; m <= kLastMethod; ++m)
+            if (methods.Contains(m))
+                mark.Methods.Include(m);
+    } else if (argument == "--delete")
+        setAction(TFileAction::Delete);
+    else if (argument == "--trash")
+        setAction(TFileAction::Trash);
+    else if (argument == "--move-to" || argument == "--copy-to") {
+        setAction(argument == "--move-to" ? TFileAction::Move : TFileAction::Copy);
+        act.Target = IncludeTrailingSlash(Absolute(reader.Value(argument)));
+    } else if (argument == "--dry-run")
+        act.DryRun = true;
+    else if (argument == "--allow-whole-group")
+        act.AllowWholeGroup = true;
+    else if (argument == "--export") {
+        line.ExportPath = reader.Value(argument);
+        if (ExportKindOfName(line.ExportPath) == TExportKind::ResultFile)
+            throw EUsageError("--export: the name must end with .csv, .txt or .html, got \"" + line.ExportPath + "\"");
+    } else if (argument == "--save")
+        line.SavePath = reader.Value(argument);
+    else
+        return false;
+    return true;
+}
+
+bool ParseRestoreOption(const std::string& argument, TActionRequest& act)
+{
+    if (argument == "--no-create-folders")
+        act.Restore.CreateFolders = false;
+    else if (argument == "--no-replace")
+        act.Restore.Replace = false;
+    else if (argument == "--dry-run")
+        act.DryRun = true;
+    else
+        return false;
+    return true;
+}
+
+// Options that only make sense together with others.
+void CheckResultOptions(const TCommandLine& line)
+{
+    const TMarkRequest& mark = line.Mark;
+    const TActionRequest& act = line.Act;
+    if (!mark.Keep) {
+        if (act.Action)
+            throw EUsageError("an action needs --keep RULE, which marks the files it acts on");
+        if (!mark.ProtectedFolders.empty() || !mark.ProtectedExtensions.empty() || !mark.Methods.Empty())
+            throw EUsageError("--protect, --protect-ext and --keep-method need --keep RULE");
+    }
+    if (!act.Action && (act.DryRun || act.AllowWholeGroup))
+        throw EUsageError("--dry-run and --allow-whole-group need --delete, --trash, --move-to or --copy-to");
+    if (line.Command == TCommand::Find)
+        for (int m = kFirstMethod; m <= kLastMethod; ++m)
+            if (mark.Methods.Contains(m) && !line.Methods.Contains(m))
+                throw EUsageError(std::string("--keep-method: the method \"") + MethodName(m)
+                                  + "\" is not searched (see --methods)");
+}
+
+} // namespace
+
+const char* MethodName(int method)
+{
+    return kMethodNames[method - 1];
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    TCommandLine line;
+    line.Methods.Include(smContent);
+    TArgumentReader reader(arguments);
+    if (reader.AtEnd())
+        throw EUsageError("no command given");
+    const std::string command = reader.Take();
+    if (command == "--help" || command == "-h" || command == "help")
+        return line;
+    if (command == "find")
+        line.Command = TCommand::Find;
+    else if (command == "open")
+        line.Command = TCommand::Open;
+    else if (command == "restore")
+        line.Command = TCommand::Restore;
+    else
+        throw EUsageError("unknown command \"" + command + "\"");
+
     std::vector<std::string> positional;
     while (!reader.AtEnd()) {
         const std::string argument = reader.Take();
-        TSearchFilter& filter = line.Filter;
         if (argument == "--json")
             line.Json = true;
         else if (argument == "--help" || argument == "-h") {
             line.Command = TCommand::Help;
             return line;
-        } else if (line.Command == TCommand::Open || argument == "--")
-            positional.push_back(argument == "--" && !reader.AtEnd() ? reader.Take() : argument);
-        else if (argument == "--methods")
-            line.Methods = ParseMethods(reader.Value(argument));
-        else if (argument == "--exclude")
-            line.Excluded.push_back(IncludeTrailingSlash(Absolute(reader.Value(argument))));
-        else if (argument == "--include-mask") {
-            filter.MaskOn = true;
-            filter.IncludeMasks = reader.Value(argument);
-        } else if (argument == "--exclude-mask") {
-            filter.MaskOn = true;
-            filter.ExcludeMasks = reader.Value(argument);
-        } else if (argument == "--size")
-            ParseSize(reader.Value(argument), filter);
-        else if (argument == "--date-kind") {
-            const std::string kind = reader.Value(argument);
-            if (kind != "modified" && kind != "created" && kind != "accessed")
-                throw EUsageError("--date-kind: expected modified, created or accessed, got \"" + kind + "\"");
-            filter.DateKind = kind == "modified" ? 0 : (kind == "created" ? 1 : 2);
-        } else if (argument == "--date-from") {
-            filter.DateOn = true;
-            filter.DateFrom = ParseDate(argument, reader.Value(argument), false);
-        } else if (argument == "--date-to") {
-            filter.DateOn = true;
-            filter.DateTo = ParseDate(argument, reader.Value(argument), true);
-        } else if (argument == "--attr-include") {
-            filter.AttrOn = true;
-            filter.IncludeAttrs = ParseAttributes(argument, reader.Value(argument));
-        } else if (argument == "--attr-exclude") {
-            filter.AttrOn = true;
-            filter.ExcludeAttrs = ParseAttributes(argument, reader.Value(argument));
-        } else if (const auto percent = percents.find(argument); percent != percents.end())
-            *percent->second.Field = static_cast<std::int32_t>(
-                ParseNumber(argument, reader.Value(argument), percent->second.Lowest, 100));
-        else if (const auto flag = flags.find(argument); flag != flags.end())
-            *flag->second.Field = flag->second.Value;
-        else if (argument == "--archives")
-            line.Archive = "zr";
-        else if (argument == "--library")
-            line.LibraryFile = Absolute(reader.Value(argument));
-        else if (argument == "--save")
-            line.SavePath = reader.Value(argument);
+        } else if (argument == "--")
+            positional.push_back(reader.AtEnd() ? argument : reader.Take());
+        else if (line.Command == TCommand::Restore ? ParseRestoreOption(argument, line.Act)
+                                                    : ParseResultOption(argument, reader, line))
+            continue;
+        else if (line.Command == TCommand::Find && ParseSearchOption(argument, reader, line))
+            continue;
         else if (argument.starts_with("-") && argument.size() > 1)
             throw EUsageError("unknown option \"" + argument + "\"");
         else
             positional.push_back(argument);
     }
 
+    if (line.Command == TCommand::Restore) {
+        if (positional.size() != 1)
+            throw EUsageError("restore needs exactly one folder of moved files");
+        line.MovedFolder = IncludeTrailingSlash(Absolute(positional.front()));
+        return line;
+    }
+    CheckResultOptions(line);
     if (line.Command == TCommand::Open) {
         if (positional.size() != 1)
             throw EUsageError("open needs exactly one result file");
@@ -236,6 +363,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             throw EUsageError("not a folder: " + folder);
         line.Folders.push_back(Absolute(folder));
     }
+    const TSearchOptions& options = line.Options;
     if (!options.UseFilePropertyName && !options.UseFilePropertyExt && !options.UseFilePropertySize)
         throw EUsageError("--no-name, --no-ext and --no-size together leave nothing to compare");
     if (!options.UseMusicTagArtist && !options.UseMusicTagSong)
@@ -254,7 +382,9 @@ const char* UsageText()
 {
     return R"(Usage:
   twinsifter-cli find [options] FOLDER...   search the folders for duplicates
-  twinsifter-cli open FILE.qbr [--json]     group a saved result again and print it
+  twinsifter-cli open FILE.qbr [options]    group a saved result again and print it
+  twinsifter-cli restore FOLDER [--no-create-folders] [--no-replace] [--dry-run] [--json]
+                                            move every file of a moved-files folder back
 
 Search methods:
   --methods LIST        comma-separated: content, image, music, property, empty,
@@ -281,14 +411,39 @@ Music method (same tags):
   --title-percent N     titles must agree to N % (20-100, default 100)
   --no-artist, --no-title   leave that comparison out
   --any-album           tracks of different albums may match
+Marking (find and open): in each group the file RULE names stays, the rest is marked
+  --keep RULE           oldest, newest (creation date), oldest-modified,
+                        newest-modified, smallest or largest
+  --protect FOLDER      never mark files in FOLDER or below it (repeatable)
+  --protect-ext .EXT    never mark files with that extension (repeatable); (none):
+                        files without one, which any protected extension also covers
+  --keep-method METHOD  mark only the groups of that method (repeatable; default: all)
+Actions on the marked files (one of them, needs --keep):
+  --delete              delete them
+  --trash               move them to the Trash
+  --move-to FOLDER      move them under FOLDER, which mirrors their former paths
+                        (the folder must exist, be writable, empty and have room)
+  --copy-to FOLDER      copy them there in the same way
+  --dry-run             report what would be done and touch nothing
+  --allow-whole-group   act even when every file of some group is marked
+  A file changed since the search is left alone; before a file of a same-content
+  group is removed it is compared byte for byte with a copy that stays.
+Restore:
+  --no-create-folders   do not create former folders that no longer exist
+  --no-replace          leave a file that is already at the former path
 Output:
-  --save FILE.qbr       save the result file
+  --save FILE.qbr       save the result file (after an action: what is left)
+  --export FILE         write the groups as a table: FILE.csv, FILE.txt or FILE.html
   --json                print one JSON document instead of text; an archive member
                         is "ARCHIVE -> MEMBER"; file names that
                         are not valid UTF-8 carry each invalid byte 0xHH as the
-                        escape \udcHH (reversible, like Python's surrogateescape)
+                        escape \udcHH (reversible, like Python's surrogateescape);
+                        in text such a byte reads \xHH
+  An action or a restore prints one line per file ("PATH - ok", "PATH -> TARGET - ok",
+  "PATH - error:"REASON"") and a summary line with the size handled.
 
-Exit codes: 0 done, 1 failed, 2 bad arguments, 130 stopped by Ctrl-C.
+Exit codes: 0 done, 1 failed (also: a file of an action failed, or a check refused
+it), 2 bad arguments, 130 stopped by Ctrl-C.
 )";
 }
 

@@ -4,7 +4,11 @@
 #include "engine/SearchMethods.h"
 #include "engine/SearchOptions.h"
 #include "filter/SearchFilter.h"
+#include "results/FileActions.h"
+#include "results/MarkerRules.h"
+#include "results/MovedFiles.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,7 +21,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCommand { Find, Open, Help };
+enum class TCommand { Find, Open, Restore, Help };
+
+// Automatic marking: which file stays in each group, what must not be marked.
+struct TMarkRequest {
+    std::optional<TKeepRule> Keep;
+    std::vector<std::string> ProtectedFolders; // absolute, ending with "/"
+    std::vector<std::string> ProtectedExtensions;
+    TMethodSet Methods; // empty: every method searched
+};
+
+// What is done with the marked files, and with a moved-files folder.
+struct TActionRequest {
+    std::optional<TFileAction> Action;
+    std::string Target; // for move and copy: absolute, ending with "/"
+    bool DryRun = false;
+    bool AllowWholeGroup = false;
+    TRestoreOptions Restore;
+};
 
 struct TCommandLine {
     TCommand Command = TCommand::Help;
@@ -30,10 +51,20 @@ struct TCommandLine {
     std::string LibraryFile; // --library
     std::string SavePath;
     std::string ResultPath; // for open
+    std::string ExportPath;  // csv, txt or html
+    std::string MovedFolder; // for restore: absolute, ending with "/"
+    TMarkRequest Mark;
+    TActionRequest Act;
     bool Json = false;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The name of a search method on the command line: "content", "image", ...
+const char* MethodName(int method);
+
+// Whether the path names a folder (a link to one counts).
+bool IsFolder(const std::string& path);
 
 const char* UsageText();
 

@@ -1,5 +1,5 @@
 #pragma once
-// JSON string literals for file-system names. Valid UTF-8 is written as it is
+// File-system names in output. JSON string literals: valid UTF-8 is written as it is
 // (with JSON's own escapes); every byte that is not valid UTF-8 is written as
 // \udcHH, the lone surrogate U+DC00 + byte, which valid UTF-8 can never produce.
 // Python reads such paths back to the exact bytes with os.fsencode().
@@ -10,5 +10,9 @@
 namespace ts::cli {
 
 std::string JsonString(std::string_view bytes);
+
+// For a line of text output: valid UTF-8 as it is, every byte that is not valid UTF-8
+// and every control character as \xHH, so a name always stays on its own line.
+std::string ReadableText(std::string_view bytes);
 
 } // namespace ts::cli

@@ -78,7 +78,8 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             std::fprintf(out, "[group %d]\n", span.Group);
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
-                std::fprintf(out, "  %14s  ", FormatSizeKb(list[index].Item.Size).c_str());
+                std::fprintf(out, "%s %14s  ", list[index].Viewed.Marked ? "*" : " ",
+                             FormatSizeKb(list[index].Item.Size).c_str());
                 PrintPath(out, list.DisplayPath(index));
                 std::fputc('\n', out);
             }
@@ -93,7 +94,10 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
         }
     }
     const TTotals totals = list.GetTotals();
-    std::fprintf(out, "Total: %d files in groups, %s\n", totals.GroupedCount, FormatSizeKb(totals.GroupedSize).c_str());
+    std::fprintf(out, "Total: %d files in groups, %s", totals.GroupedCount, FormatSizeKb(totals.GroupedSize).c_str());
+    if (totals.MarkedCount > 0)
+        std::fprintf(out, "; marked (*): %d files, %s", totals.MarkedCount, FormatSizeKb(totals.MarkedSize).c_str());
+    std::fputc('\n', out);
 }
 
 void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
@@ -118,7 +122,8 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                 const std::int32_t index = rows.Rows(method)[k];
                 json += k == span.First ? "" : ",";
                 json += "{\"path\":" + JsonString(list.DisplayPath(index))
-                    + ",\"size\":" + std::to_string(list[index].Item.Size) + "}";
+                    + ",\"size\":" + std::to_string(list[index].Item.Size)
+                    + ",\"marked\":" + (list[index].Viewed.Marked ? "true" : "false") + "}";
             }
             json += "]}";
         }

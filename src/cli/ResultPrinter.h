@@ -1,6 +1,7 @@
 #pragma once
 // Prints the groups of a grouped list: per method in the grouping's row order,
-// then the duplicate folders, as text or as one JSON document.
+// then the duplicate folders, as text or as one JSON document. Marked files carry
+// a "*" in text and "marked" in JSON.
 
 #include <cstdio>
 

@@ -30,6 +30,10 @@ const char* StepText(int textId)
         return "Reading the result file";
     case 238:
         return "Loading records";
+    case 20108:
+        return "Acting on the marked files";
+    case 258:
+        return "Restoring";
     default:
         return "Working";
     }

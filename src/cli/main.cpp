@@ -1,7 +1,11 @@
 // twinsifter-cli: the duplicate search from a terminal.
 
+#include "ActionCommand.h"
 #include "CommandLine.h"
+#include "Marking.h"
+#include "ResultExportFile.h"
 #include "ResultPrinter.h"
+#include "RestoreCommand.h"
 #include "TerminalProgress.h"
 
 #include "engine/GroupRows.h"
@@ -19,27 +23,42 @@ using namespace ts::cli;
 
 int Run(const TCommandLine& line)
 {
+    TTerminalProgress progress;
+    if (line.Command == TCommand::Restore)
+        return RunRestore(line.MovedFolder, line.Act, line.Json, progress);
+
     TSearchFilter filter = line.Filter;
     TSearchOptions options = line.Options;
     TUseFileList list(filter, options);
     TGroupRows rows;
-    TTerminalProgress progress;
-
     if (line.Command == TCommand::Find) {
         list.SetRequest(line.Methods, line.Folders, !line.LibraryFile.empty(), line.Archive, line.Excluded);
         list.LibraryFile = line.LibraryFile;
         RunFileSearch(list, nullptr, rows, progress);
-        if (!line.SavePath.empty())
-            list.SaveToFile(line.SavePath);
     } else {
         OpenResultFile(list, line.ResultPath, rows, progress);
     }
+    if (line.Mark.Keep)
+        MarkByKeepRule(list, rows, line.Mark);
     progress.Done();
-    if (line.Json)
-        PrintJson(list, rows, stdout);
-    else
-        PrintText(list, rows, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // After an action the saved result and the export hold what is left.
+    const int code = line.Act.Action ? RunFileAction(list, line.Act, line.Json, progress) : 0;
+    if (!line.SavePath.empty())
+        list.SaveToFile(line.SavePath);
+    if (!line.ExportPath.empty())
+        ExportResult(list, rows, line.ExportPath);
+    if (!line.Act.Action) {
+        if (line.Json)
+            PrintJson(list, rows, stdout);
+        else
+            PrintText(list, rows, stdout);
+    }
+    return std::fflush(stdout) == 0 ? code : 1;
+}
+
+void PrintUsageError(const EUsageError& error)
+{
+    std::fprintf(stderr, "twinsifter-cli: %s\nTry 'twinsifter-cli --help'.\n", error.what());
 }
 
 } // namespace
@@ -50,7 +69,7 @@ int main(int argc, char** argv)
     try {
         line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const EUsageError& error) {
-        std::fprintf(stderr, "twinsifter-cli: %s\nTry 'twinsifter-cli --help'.\n", error.what());
+        PrintUsageError(error);
         return 2;
     }
     if (line.Command == TCommand::Help) {
@@ -59,6 +78,9 @@ int main(int argc, char** argv)
     }
     try {
         return Run(line);
+    } catch (const EUsageError& error) {
+        PrintUsageError(error);
+        return 2;
     } catch (const EMyStop&) {
         std::fprintf(stderr, "twinsifter-cli: stopped\n");
         return 130;

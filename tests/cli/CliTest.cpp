@@ -1,61 +1,18 @@
 // twinsifter-cli run as a process: exit codes, errors, text and JSON output.
 
+#include "CliRunner.h"
+
 #include "fixtures/TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ts::test {
 
 namespace {
-
-struct TCliResult {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-TCliResult RunCli(const std::vector<std::string>& arguments)
-{
-    TempTree outputs;
-    const std::string outPath = outputs.Path("out");
-    const std::string errPath = outputs.Path("err");
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(TWINSIFTER_CLI_PATH)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(TWINSIFTER_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    TCliResult result;
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadAll(outPath);
-    result.Err = ReadAll(errPath);
-    return result;
-}
 
 // A small tree: two copies of a text, two copies of a larger file, one unique file, two empty files.
 void MakeDuplicates(TempTree& tree)
@@ -113,7 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"BadArtistPercent", {"find", "--artist-percent", "40", "TREE"}, "--artist-percent"},
         TUsageCase{"RejectedMask", {"find", "--include-mask", "*.txt;[abc", "TREE"}, "[abc"},
         TUsageCase{"MissingValue", {"find", "TREE", "--save"}, "needs a value"},
-        TUsageCase{"OpenWithoutFile", {"open"}, "exactly one"}),
+        TUsageCase{"OpenWithoutFile", {"open"}, "exactly one"},
+        TUsageCase{"OpenWithASearchOption", {"open", "--methods", "content", "x.qbr"}, "unknown option"},
+        TUsageCase{"ActionWithoutKeep", {"find", "--delete", "TREE"}, "needs --keep"},
+        TUsageCase{"TwoActions", {"find", "--keep", "oldest", "--delete", "--trash", "TREE"}, "only one"},
+        TUsageCase{"MoveAndCopy", {"find", "--keep", "oldest", "--move-to", "TREE", "--copy-to", "TREE", "TREE"},
+                   "only one"},
+        TUsageCase{"UnknownKeepRule", {"find", "--keep", "oldest-created", "TREE"}, "--keep"},
+        TUsageCase{"KeepMethodNotSearched", {"find", "--keep", "oldest", "--keep-method", "image", "TREE"},
+                   "not searched"},
+        TUsageCase{"ProtectWithoutKeep", {"find", "--protect", "TREE", "TREE"}, "need --keep"},
+        TUsageCase{"EmptyExtension", {"find", "--keep", "oldest", "--protect-ext", ".", "TREE"}, "--protect-ext"},
+        TUsageCase{"DryRunWithoutAction", {"find", "--keep", "oldest", "--dry-run", "TREE"}, "--dry-run"},
+        TUsageCase{"TargetWithoutValue", {"find", "TREE", "--keep", "oldest", "--move-to"}, "needs a value"},
+        TUsageCase{"ExportAsResultFile", {"find", "--export", "out.qbr", "TREE"}, "--export"},
+        TUsageCase{"ExportWithoutExtension", {"find", "--export", "out", "TREE"}, "--export"},
+        TUsageCase{"RestoreWithoutFolder", {"restore"}, "exactly one folder"},
+        TUsageCase{"RestoreWithAnAction", {"restore", "TREE", "--delete"}, "unknown option"}),
     [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliTest, HelpListsTheCommands)

@@ -3,6 +3,7 @@
 #include "engine/Progress.h"
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
+#include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
 
 #include <cerrno>
@@ -23,59 +24,12 @@ std::string ErrorText(const std::string& path, const std::string& what)
     return "\"" + path + "\": " + what;
 }
 
-// Writes through a temporary file beside the target, so a failed save never
-// leaves a half-written result in place of a good one.
-class TAtomicWriter {
-public:
-    explicit TAtomicWriter(const std::string& path) : path_(path), temp_(path + ".XXXXXX")
-    {
-        fd_ = mkstemp(temp_.data());
-        if (fd_ < 0)
-            throw EResultFileError(ErrorText(path_, std::strerror(errno)));
-        fchmod(fd_, 0644);
-    }
-    ~TAtomicWriter()
-    {
-        if (fd_ >= 0) {
-            close(fd_);
-            unlink(temp_.c_str());
-        }
-    }
-
-    void Write(const std::string& data)
-    {
-        for (std::size_t done = 0; done < data.size();) {
-            const ssize_t wrote = write(fd_, data.data() + done, data.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote < 0)
-                Fail();
-            done += static_cast<std::size_t>(wrote);
-        }
-    }
-
-    void Commit()
-    {
-        if (fsync(fd_) != 0 || close(fd_) != 0) {
-            fd_ = -1;
-            unlink(temp_.c_str());
-            throw EResultFileError(ErrorText(path_, std::strerror(errno)));
-        }
-        fd_ = -1;
-        if (rename(temp_.c_str(), path_.c_str()) != 0) {
-            const int error = errno;
-            unlink(temp_.c_str());
-            throw EResultFileError(ErrorText(path_, std::strerror(error)));
-        }
-    }
-
-private:
-    [[noreturn]] void Fail() { throw EResultFileError(ErrorText(path_, std::strerror(errno))); }
-
-    std::string path_;
-    std::string temp_;
-    int fd_ = -1;
-};
+// A failed step of writing the result file.
+void CheckWrite(const std::string& path, int error)
+{
+    if (error != 0)
+        throw EResultFileError(ErrorText(path, std::strerror(error)));
+}
 
 std::string ReadWholeFile(const std::string& path, TProgress& progress)
 {
@@ -147,7 +101,9 @@ void TUseFileList::SaveToFile(const std::string& path) const
                 "q" + std::to_string(lineOf[static_cast<std::size_t>(i)]) + "q";
     }
 
-    TAtomicWriter writer(path);
+    // Through a temporary file, so a failed save never replaces a good result.
+    TAtomicFile writer(path);
+    CheckWrite(path, writer.Open());
     std::string chunk = Request.ToText(true) + "\r\n" + options_.WriteText() + "\r\n" + std::to_string(Count()) + "\r\n";
     for (std::int32_t i = 0; i < Count(); ++i) {
         const TUseFileProperty& record = (*this)[i];
@@ -157,12 +113,12 @@ void TUseFileList::SaveToFile(const std::string& path) const
         chunk += RecordToLine(record, Folders, true, indexes);
         chunk += "\r\n";
         if (chunk.size() >= kLoadBlock) {
-            writer.Write(chunk);
+            CheckWrite(path, writer.Write(chunk));
             chunk.clear();
         }
     }
-    writer.Write(chunk);
-    writer.Commit();
+    CheckWrite(path, writer.Write(chunk));
+    CheckWrite(path, writer.Commit());
 }
 
 void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)

@@ -1,0 +1,16 @@
+#pragma once
+// Restoring every file of a moved-files folder to its former path from the command
+// line, with the report on stdout.
+
+#include <string>
+
+namespace ts::cli {
+
+struct TActionRequest;
+class TTerminalProgress;
+
+// The exit code: 0 when every file came back, 1 when one failed or the folder is
+// refused (the reason on stderr). EMyStop passes on after the report.
+int RunRestore(const std::string& movedFolder, const TActionRequest& request, bool json, TTerminalProgress& progress);
+
+} // namespace ts::cli

@@ -1,0 +1,23 @@
+#pragma once
+// Runs twinsifter-cli as a child process and collects what it gives back.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ts::test {
+
+struct TCliResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// environment: variables set for the child only, on top of the test's own.
+TCliResult RunCli(const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// The whole file as bytes; "" when it cannot be read.
+std::string ReadAll(const std::string& path);
+
+} // namespace ts::test
