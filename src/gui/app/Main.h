@@ -143,6 +143,7 @@ private:
     void btnBackClick();
     void btnHelpClick();
     void btnOptionsClick();
+    void btnSelectAutomaticallyClick();
     void btnSelectFolderClick();
     void btnFolderRestoreSelectClick();
     void btnResultOpenClick();

@@ -14,6 +14,7 @@
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
 #include "engine/SearchSequence.h"
+#include "results/Marker.h"
 #include "results/ResultsPage.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
@@ -74,11 +75,11 @@ void TfrmMain::ConnectPageControls()
     for (const auto& [name, tab] : optionLinks)
         connect(findChild<TLinkLabel*>(QString::fromLatin1(name)), &TLinkLabel::clicked, this,
                 [this, tab = tab] { ShowSearchOptions(tab); });
-    // The filter dialog, the folder adder of the copies task, the automatic selection
-    // and saving a result are not part of this program yet.
+    connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
+    // The filter dialog, the folder adder of the copies task and saving a result are
+    // not part of this program yet.
     btnFilter->setEnabled(false);
-    for (const char* name : {"mniOneFolderAdd", "btnSelectAutomatically", "mniSelectAutomatically", "btnSaveResult",
-                             "mniSaveResult"})
+    for (const char* name : {"mniOneFolderAdd", "btnSaveResult", "mniSaveResult"})
         findChild<QAction*>(QString::fromLatin1(name))->setEnabled(false);
 }
 
@@ -421,6 +422,12 @@ void TfrmMain::ShowSearchOptions(int tab)
     TfrmAdditionOptions options(searchOptions_, langList_, CurrentPage() != tbsOneWhat, this);
     options.SelectTab(tab);
     options.exec();
+}
+
+void TfrmMain::btnSelectAutomaticallyClick()
+{
+    TfrmMarker marker(fileList_, *resultsPage_, langList_, this);
+    marker.exec();
 }
 
 void TfrmMain::btnSelectFolderClick()
