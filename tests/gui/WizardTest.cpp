@@ -319,6 +319,35 @@ private Q_SLOTS:
         QCOMPARE(shownTab, tab);
     }
 
+    void selectAutomaticallyOpensTheMarkerOverTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("button") << "btnSelectAutomatically";
+        QTest::newRow("menu item") << "mniSelectAutomatically";
+    }
+    void selectAutomaticallyOpensTheMarkerOverTheWindow()
+    {
+        QFETCH(QString, command);
+        test::MessageLog messages;
+        TSearchTree fixture;
+        GoToFolders(fixture.Root(), {"cbxSearchMethodCrc"});
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        auto* action = Control<QAction>(command.toLatin1().constData());
+        QVERIFY(action->isEnabled());
+        QVERIFY(!Control<QAction>("btnSaveResult")->isEnabled());
+        QWidget* owner = nullptr;
+        test::OnNextModal([&](QWidget* dialog) {
+            owner = dialog->parentWidget();
+            if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnCriterionsOk")))
+                ok->click();
+        });
+        action->trigger();
+        QCOMPARE(owner, static_cast<QWidget*>(window_.get()));
+        // One of the two copies stays unmarked.
+        QCOMPARE(window_->FileList().GetTotals().MarkedCount, 1);
+    }
+
     void backOnTheReportWithoutGroupsGoesToTheStart()
     {
         window_->ShowPage(window_->tbsLog);

@@ -45,6 +45,8 @@ class TMarkerFilter {
 public:
     void Clear();
     bool IsEmpty() const;
+    bool AnyFolder() const { return !folders_.empty(); }
+    bool AnyExtension() const { return !extensions_.empty(); }
     // folder: a folder text; a trailing "/" is added when missing.
     bool HasFolder(std::string_view folder) const;
     // extension: ".jpg", or "(none)" for the files without one.

@@ -152,6 +152,7 @@ private:
     void btnBackClick();
     void btnHelpClick();
     void btnOptionsClick();
+    void btnSelectAutomaticallyClick();
     void btnResultOpenClick();
     void NextOnFirst();
     void NextOnFolders();

@@ -14,6 +14,7 @@
 #include "engine/AdditionOptions.h"
 #include "engine/SearchSequence.h"
 #include "results/ActionPage.h"
+#include "results/Marker.h"
 #include "results/RestorePage.h"
 #include "results/ResultsPage.h"
 #include "results/SaveResult.h"
@@ -77,11 +78,11 @@ void TfrmMain::ConnectPageControls()
                 [this, tab = tab] { ShowSearchOptions(tab); });
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
-    // The filter dialog, the folder adder of the copies task and the automatic
-    // selection are not part of this program yet.
+    connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
+    // The filter dialog and the folder adder of the copies task are not part of this
+    // program yet.
     btnFilter->setEnabled(false);
-    for (const char* name : {"mniOneFolderAdd", "btnSelectAutomatically", "mniSelectAutomatically"})
-        findChild<QAction*>(QString::fromLatin1(name))->setEnabled(false);
+    findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
 }
 
 void TfrmMain::btnNextClick()
@@ -423,6 +424,12 @@ void TfrmMain::ShowSearchOptions(int tab)
     TfrmAdditionOptions options(searchOptions_, langList_, CurrentPage() != tbsOneWhat, this);
     options.SelectTab(tab);
     options.exec();
+}
+
+void TfrmMain::btnSelectAutomaticallyClick()
+{
+    TfrmMarker marker(fileList_, *resultsPage_, langList_, this);
+    marker.exec();
 }
 
 void TfrmMain::btnResultOpenClick()

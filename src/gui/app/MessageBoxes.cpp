@@ -20,12 +20,12 @@ TMessageState& State()
     return state;
 }
 
-bool Show(TMessageKind kind, const QString& text)
+bool Show(TMessageKind kind, const QString& text, QWidget* over = nullptr)
 {
     TMessageState& state = State();
     if (state.answerer)
         return state.answerer(kind, text);
-    QWidget* owner = state.owner ? state.owner.data() : QApplication::activeWindow();
+    QWidget* owner = over != nullptr ? over : state.owner ? state.owner.data() : QApplication::activeWindow();
     switch (kind) {
     case TMessageKind::Info:
         QMessageBox::information(owner, state.caption, text);
@@ -46,7 +46,7 @@ void SetMessageAnswerer(TMessageAnswerer answerer) { State().answerer = std::mov
 void SetMessageOwner(QWidget* owner) { State().owner = owner; }
 void SetMessageCaption(const QString& caption) { State().caption = caption; }
 
-void ShowInfo(const QString& text) { Show(TMessageKind::Info, text); }
+void ShowInfo(const QString& text, QWidget* over) { Show(TMessageKind::Info, text, over); }
 void ShowError(const QString& text) { Show(TMessageKind::Error, text); }
 bool Confirm(const QString& text) { return Show(TMessageKind::Confirm, text); }
 

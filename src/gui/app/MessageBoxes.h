@@ -24,7 +24,8 @@ void SetMessageAnswerer(TMessageAnswerer answerer);
 void SetMessageOwner(QWidget* owner);
 void SetMessageCaption(const QString& caption);
 
-void ShowInfo(const QString& text);
+// over: a dialog the box belongs to instead of the main window.
+void ShowInfo(const QString& text, QWidget* over = nullptr);
 void ShowError(const QString& text);
 bool Confirm(const QString& text);
 

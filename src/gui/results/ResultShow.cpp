@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSize>
 
 #include <algorithm>
@@ -293,16 +294,24 @@ void TResultModel::RowsMarkChanged(int first, int last)
 
 void TResultModel::SetRowsMark(TMarkRule rule, std::int32_t folderIndex)
 {
+    MarkRows([&](TMarkerRows& rows) {
+        for (int row = 0; row < rows.Count(); ++row) {
+            if (folderIndex != -1 && fileList_[rows.FileIndex(row)].Item.PathIndex != folderIndex)
+                continue;
+            const bool value = rule == TMarkRule::Mark ? true : rule == TMarkRule::Unmark ? false : !rows.RowMarked(row);
+            rows.SetRowMark(row, value);
+        }
+    });
+}
+
+void TResultModel::MarkRows(const std::function<void(TMarkerRows&)>& marking)
+{
     // A layout change repaints the view at once; a dataChanged over a million rows of
     // unequal heights would make the tree measure rows over and over.
     Q_EMIT layoutAboutToBeChanged();
-    for (int row = 0; row < rowCount(); ++row) {
-        if (folderIndex != -1 && fileList_[Row(row).FileIndex].Item.PathIndex != folderIndex)
-            continue;
-        const bool value = rule == TMarkRule::Mark ? true : rule == TMarkRule::Unmark ? false : !RowMarked(row);
-        SetRowMark(row, value);
-    }
-    Q_EMIT layoutChanged();
+    const auto changed = qScopeGuard([this] { Q_EMIT layoutChanged(); });
+    TResultMarkerRows rows(*this);
+    marking(rows);
 }
 
 bool TResultModel::NeedsThumbnail(int row) const

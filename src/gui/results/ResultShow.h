@@ -5,11 +5,14 @@
 #include "results/ResultSort.h"
 #include "results/ResultTable.h"
 
+#include "results/MarkerRules.h"
+
 #include <QAbstractTableModel>
 #include <QImage>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +93,8 @@ public:
     bool RowMarked(int row) const { return Row(row).Checked; }
     // folderIndex -1 for every row; one layout change for all.
     void SetRowsMark(TMarkRule rule, std::int32_t folderIndex);
+    // Runs the marking over the rows (TResultMarkerRows) inside one layout change.
+    void MarkRows(const std::function<void(TMarkerRows&)>& marking);
     // Repaints the check boxes of a run of rows after SetRowMark calls that did not.
     void RowsMarkChanged(int first, int last);
 
@@ -116,6 +121,19 @@ private:
     QStringList titles_;
     int method_ = -1;
     std::vector<TResultShow> rows_;
+};
+
+// The rows of the model as the automatic selection sees them.
+class TResultMarkerRows final : public TMarkerRows {
+public:
+    explicit TResultMarkerRows(TResultModel& model) : model_(model) {}
+    int Count() const override { return model_.rowCount(); }
+    std::int32_t FileIndex(int row) const override { return model_.Row(row).FileIndex; }
+    bool RowMarked(int row) const override { return model_.RowMarked(row); }
+    void SetRowMark(int row, bool mark) override { model_.SetRowMark(row, mark); }
+
+private:
+    TResultModel& model_;
 };
 
 // Days since 1899-12-30, local time, in the locale's short date-time form.

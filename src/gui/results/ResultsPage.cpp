@@ -286,6 +286,12 @@ void TResultsPage::SetRowsMark(TMarkRule rule, std::int32_t folderIndex)
     UpdateResultStatus();
 }
 
+void TResultsPage::MarkRows(const std::function<void(TMarkerRows&)>& marking)
+{
+    model_->MarkRows(marking);
+    UpdateResultStatus();
+}
+
 void TResultsPage::trvResultChecking()
 {
     UpdateResultStatus();

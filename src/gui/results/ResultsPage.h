@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 #include "results/FolderResultModel.h"
@@ -36,6 +37,10 @@ public:
     void UpdateResultStatus();
     const TUseFileProperty* SelectedResultFile() const; // none unless the page is visible and a row is selected
     void SetRowsMark(TMarkRule rule, std::int32_t folderIndex = -1);
+    // The rows shown, for the automatic selection; MarkRows runs a marking over them
+    // in one layout change and then updates the status.
+    TResultModel& Model() { return *model_; }
+    void MarkRows(const std::function<void(TMarkerRows&)>& marking);
     void StopThumbnails();
     void SetThumbnailQueueLimit(int limit); // screen height div 60, set by the main window
     QToolBar* toolBar() const { return tbrResults_; } // the main window sets the button images
