@@ -187,8 +187,10 @@ void TfrmMarker::ApplyLanguage()
         combo->setItemText(0, text("2089"));
         combo->setItemText(1, text("2090"));
     }
-    cmbSize_->setItemText(0, text("2092"));
-    cmbSize_->setItemText(1, text("2091"));
+    // Each entry names the files that get marked, as the date entries do: the first
+    // keeps the smallest file of a group and so marks the larger ones.
+    cmbSize_->setItemText(0, text("2091"));
+    cmbSize_->setItemText(1, text("2092"));
     cbxNotUseCheked_->setText(text("2094"));
     btnFilter_->setText(text("261"));
     boxFolders_->setTitle(text("2093"));
