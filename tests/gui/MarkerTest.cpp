@@ -186,8 +186,9 @@ private Q_SLOTS:
             QCOMPARE(Child<QComboBox>(dialog, "cmbDateCreate")->currentText(), text("2089"));
             QCOMPARE(Child<QComboBox>(dialog, "cmbDateUpdate")->currentText(), text("2090"));
             auto* size = Child<QComboBox>(dialog, "cmbSize");
-            QCOMPARE(size->itemText(0), text("2092"));
-            QCOMPARE(size->itemText(1), text("2091"));
+            // Entries name what gets marked: "Largest" first, which keeps the smallest.
+            QCOMPARE(size->itemText(0), text("2091"));
+            QCOMPARE(size->itemText(1), text("2092"));
             QCOMPARE(size->currentIndex(), 0);
             QVERIFY(Child<QCheckBox>(dialog, "cbxNotUseCheked")->isChecked());
             auto* filter = Child<QPushButton>(dialog, "btnFilter");
