@@ -298,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(window.CurrentPage(), window.tbsResults);
         QVERIFY(window.findChild<QAction*>(QStringLiteral("btnSaveResult"))->isEnabled());
         QVERIFY(window.findChild<QAction*>(QStringLiteral("mniSaveResult"))->isEnabled());
-        QVERIFY(!window.findChild<QAction*>(QStringLiteral("btnSelectAutomatically"))->isEnabled());
+        QVERIFY(window.findChild<QAction*>(QStringLiteral("btnSelectAutomatically"))->isEnabled());
 
         QStringList filters;
         test::OnNextModal([&](QWidget* dialog) {

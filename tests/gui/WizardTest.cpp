@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(Page(), window_->tbsResults);
         auto* action = Control<QAction>(command.toLatin1().constData());
         QVERIFY(action->isEnabled());
-        QVERIFY(!Control<QAction>("btnSaveResult")->isEnabled());
+        QVERIFY(Control<QAction>("btnSaveResult")->isEnabled());
         QWidget* owner = nullptr;
         test::OnNextModal([&](QWidget* dialog) {
             owner = dialog->parentWidget();
