@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -355,6 +356,85 @@ TEST(FileTransferTest, CrossFileSystemMoveKeepsTimesAndModeAndRemovesTheSource)
 
     std::string left = other;
     EXPECT_EQ(rmdir(left.c_str()), 0) << "no temporary file may be left behind";
+}
+
+// A second file system for the cross-device cases, removed at the end; empty when none.
+class TOtherFileSystem {
+public:
+    explicit TOtherFileSystem(const std::string& near)
+    {
+        struct stat here {}, shm {};
+        if (stat("/dev/shm", &shm) != 0 || stat(near.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+            return;
+        char pattern[] = "/dev/shm/ts-batch-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            root_ = std::string(pattern) + "/";
+    }
+    ~TOtherFileSystem()
+    {
+        if (!root_.empty())
+            std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+    const std::string& Root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+TEST(FileTransferTest, ABatchRemovesSourcesOnlyForCopiesSafelyInPlace)
+{
+    TempTree tree;
+    const TOtherFileSystem other(tree.Root());
+    if (other.Root().empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    TMoveBatch batch;
+    std::string error;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 3; ++i) {
+        sources.push_back(tree.File("f" + std::to_string(i), "content " + std::to_string(i)));
+        ASSERT_EQ(batch.Move(sources.back(), other.Root() + "f" + std::to_string(i), false, error),
+                  TMoveBatch::TStep::Staged)
+            << error;
+    }
+    // Until the commit, every source stays and no target name is taken.
+    EXPECT_TRUE(Exists(sources[1]));
+    EXPECT_FALSE(Exists(other.Root() + "f1"));
+    // A name taken meanwhile fails that move alone.
+    std::ofstream(other.Root() + "f1") << "taken";
+    const std::vector<std::string> errors = batch.Commit();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], std::strerror(EEXIST));
+    EXPECT_EQ(errors[2], "");
+    EXPECT_FALSE(Exists(sources[0]));
+    EXPECT_EQ(ReadAll(sources[1]), "content 1");
+    EXPECT_EQ(ReadAll(other.Root() + "f1"), "taken");
+    EXPECT_EQ(ReadAll(other.Root() + "f2"), "content 2");
+    EXPECT_EQ(batch.Staged(), 0u);
+}
+
+TEST_F(FileActionsTest, AMoveToAnotherFileSystemCommitsInBatchesAndReportsInOrder)
+{
+    const TOtherFileSystem other(tree_.Root());
+    if (other.Root().empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    // More files than one batch holds, with a refused file in between.
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = tree_.File("many/" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+        AddOnDisk(path, -1, true);
+    }
+    std::ofstream(tree_.Path("many/300.txt"), std::ios::app) << " changed";
+    const TCollectedLines lines = Run(TFileAction::Move, other.Root());
+    ASSERT_EQ(lines.Lines.size(), static_cast<std::size_t>(kFiles));
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = tree_.Path("many/" + std::to_string(i) + ".txt");
+        EXPECT_EQ(lines.Lines[static_cast<std::size_t>(i)].Path, path);
+        EXPECT_EQ(lines.Lines[static_cast<std::size_t>(i)].Ok, i != 300) << i;
+        EXPECT_EQ(Exists(path), i == 300) << i;
+        EXPECT_EQ(list_[i].Removed, i != 300) << i;
+    }
+    EXPECT_EQ(ReadAll(other.Root() + tree_.Path("many/599.txt").substr(1)), "file 599");
 }
 
 TEST(FileTransferTest, CompareFilesTellsSameDifferentAndUnreadable)

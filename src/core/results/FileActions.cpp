@@ -81,6 +81,51 @@ void EncodeTrashInfoPath(const QString& pathInTrash, const QString& originalPath
 
 } // namespace
 
+namespace {
+
+// A batch is committed at this many staged files or bytes: few flushes, and the
+// report lines wait little.
+constexpr std::size_t kBatchFiles = 256;
+constexpr std::int64_t kBatchBytes = 256LL << 20;
+
+} // namespace
+
+void TPendingLines::Add(std::int32_t item, TActionLine line, bool staged, std::int64_t stagedBytes)
+{
+    if (!staged && pending_.empty()) {
+        record_(item, line);
+        return;
+    }
+    if (staged)
+        stagedBytes_ += stagedBytes;
+    pending_.push_back(TPending{item, std::move(line), staged});
+}
+
+void TPendingLines::CommitIfFull()
+{
+    if (batch_.Staged() >= kBatchFiles || stagedBytes_ >= kBatchBytes)
+        Commit();
+}
+
+void TPendingLines::Commit()
+{
+    const std::vector<std::string> errors = batch_.Commit();
+    std::size_t next = 0;
+    for (TPending& pending : pending_) {
+        if (pending.Staged) {
+            const std::string& error = errors[next++];
+            if (!error.empty()) {
+                pending.Line.Ok = false;
+                pending.Line.Problem = TActionProblem::SystemError;
+                pending.Line.Message = error;
+            }
+        }
+        record_(pending.Item, pending.Line);
+    }
+    pending_.clear();
+    stagedBytes_ = 0;
+}
+
 std::string DescribeProblem(const TActionLine& line)
 {
     switch (line.Problem) {
@@ -248,22 +293,37 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     if (!dryRun_)
         list_.SetDoneMarks(false);
     TCommitDoneMarks commit(list_);
+    TPendingLines lines(moves_, [this, &report](std::int32_t index, const TActionLine& line) {
+        Record(index, line, report);
+    });
     progress.Bar = TProgressBar{0, static_cast<std::int64_t>(files_.size()), 0};
-    for (const std::int32_t index : files_) {
-        ++progress.Bar.Position;
-        const TActionLine line = HandleFile(index);
-        if (line.Ok) {
-            freedSize_ += list_[index].Item.Size;
-            if (!dryRun_) {
-                list_[index].DoneInAction = true;
-                list_[index].Viewed.Marked = false;
-            }
-        } else {
-            ++failures_;
+    try {
+        for (const std::int32_t index : files_) {
+            ++progress.Bar.Position;
+            const std::size_t staged = moves_.Staged();
+            lines.Add(index, HandleFile(index), moves_.Staged() > staged, list_[index].Item.Size);
+            lines.CommitIfFull();
+            progress.Tick(std::string());
         }
-        report.Line(line);
-        progress.Tick(std::string());
+    } catch (...) {
+        lines.Commit();
+        throw;
     }
+    lines.Commit();
+}
+
+void TFileActionRun::Record(std::int32_t index, const TActionLine& line, TActionReport& report)
+{
+    if (line.Ok) {
+        freedSize_ += list_[index].Item.Size;
+        if (!dryRun_) {
+            list_[index].DoneInAction = true;
+            list_[index].Viewed.Marked = false;
+        }
+    } else {
+        ++failures_;
+    }
+    report.Line(line);
 }
 
 TActionLine TFileActionRun::HandleFile(std::int32_t index)
@@ -348,7 +408,7 @@ bool TFileActionRun::PerformFileAction(const std::string& fullPath, TActionLine&
         break;
     case TFileAction::Move:
         line.Target = UniqueTargetName(target_, fullPath);
-        line.Ok = MoveFile(fullPath, line.Target, false, error);
+        line.Ok = moves_.Move(fullPath, line.Target, false, error) != TMoveBatch::TStep::Failed;
         break;
     case TFileAction::Delete:
         RemoveITunesTrack(list_, fullPath);

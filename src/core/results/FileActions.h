@@ -13,7 +13,10 @@
 // Every file gives one report line. Success sets DoneInAction and clears Marked; the
 // run turns DoneInAction into Removed however it ends (stop, halt, error).
 
+#include "results/FileTransfer.h"
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -60,6 +63,31 @@ class TActionReport {
 public:
     virtual ~TActionReport() = default;
     virtual void Line(const TActionLine& line) = 0;
+};
+
+// Report lines of a run whose moves wait for their batch to be committed: a line is
+// recorded at once while nothing waits, else in order when the batch is committed.
+class TPendingLines {
+public:
+    using TRecord = std::function<void(std::int32_t item, const TActionLine& line)>;
+    TPendingLines(TMoveBatch& batch, TRecord record) : batch_(batch), record_(std::move(record)) {}
+
+    // staged: the line's move waits in the batch (its Ok is decided by the commit).
+    void Add(std::int32_t item, TActionLine line, bool staged, std::int64_t stagedBytes);
+    // Commits when the batch has grown large enough to flush.
+    void CommitIfFull();
+    void Commit();
+
+private:
+    struct TPending {
+        std::int32_t Item;
+        TActionLine Line;
+        bool Staged;
+    };
+    TMoveBatch& batch_;
+    TRecord record_;
+    std::vector<TPending> pending_;
+    std::int64_t stagedBytes_ = 0;
 };
 
 // The report in English, for the command line: "PATH - ok" or "PATH - error: "reason"".
@@ -116,11 +144,13 @@ public:
     std::int64_t FreedSize() const { return freedSize_; }
     std::int32_t Failures() const { return failures_; }
 
-    // One file, without the checks of the run: the action itself.
+    // One file, without the checks of the run: the action itself. A move to another
+    // file system waits in the run's batch: Ok then says that it was staged.
     bool PerformFileAction(const std::string& fullPath, TActionLine& line);
 
 private:
     TActionLine HandleFile(std::int32_t index);
+    void Record(std::int32_t index, const TActionLine& line, TActionReport& report);
     // A member of the record's content group that stays, to compare with; none when
     // every member goes.
     std::optional<std::int32_t> StayingCopy(std::int32_t index);
@@ -129,6 +159,7 @@ private:
     TFileAction action_;
     std::string target_;
     bool dryRun_ = false;
+    TMoveBatch moves_;
     std::vector<std::int32_t> files_;
     std::vector<bool> handled_; // per record: taken by this run
     std::map<std::int32_t, std::vector<std::int32_t>> contentGroups_;

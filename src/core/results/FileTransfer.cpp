@@ -1,6 +1,6 @@
 #include "results/FileTransfer.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +44,20 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-void SyncFolder(const std::string& folder)
+// Flushes the file systems that hold the folders, each once.
+void SyncFileSystems(const std::vector<std::string>& folders)
 {
-    const TFileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0)
-        fsync(fd.Get());
+    std::vector<dev_t> done;
+    for (const std::string& folder : folders) {
+        const TFileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0)
+            continue;
+        if (std::find(done.begin(), done.end(), info.st_dev) != done.end())
+            continue;
+        done.push_back(info.st_dev);
+        syncfs(fd.Get());
+    }
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -123,9 +132,10 @@ int Place(const std::string& from, const std::string& to, bool replace)
     return PlaceWithoutReplacing(from, to);
 }
 
-// A complete, flushed copy of source in a new temporary file beside target, with the
-// source's permission bits and times. 0, or the errno of the failure (nothing left).
-int CopyToTemporary(const std::string& source, const std::string& target, std::string& temporary)
+// A complete copy of source in a new temporary file beside target, with the source's
+// permission bits and times, flushed when asked. 0, or the errno of the failure
+// (nothing left).
+int CopyToTemporary(const std::string& source, const std::string& target, std::string& temporary, bool flush)
 {
     const TFileDescriptor from(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (from.Get() < 0)
@@ -142,7 +152,7 @@ int CopyToTemporary(const std::string& source, const std::string& target, std::s
     temporary = pattern;
     int error = CopyBytes(from.Get(), to.Get());
     struct stat copied {};
-    if (error == 0 && fsync(to.Get()) != 0)
+    if (error == 0 && flush && fsync(to.Get()) != 0)
         error = errno;
     if (error == 0 && fstat(to.Get(), &copied) != 0)
         error = errno;
@@ -204,40 +214,82 @@ int MakeFolders(const std::string& folder)
     return 0;
 }
 
-bool MoveFile(const std::string& source, const std::string& target, bool replace, std::string& error)
+TMoveBatch::~TMoveBatch()
+{
+    for (const TStagedMove& move : staged_)
+        unlink(move.Temporary.c_str());
+}
+
+TMoveBatch::TStep TMoveBatch::Move(const std::string& source, const std::string& target, bool replace,
+                                   std::string& error)
 {
     const int renamed = Place(source, target, replace);
     if (renamed == 0)
-        return true;
-    if (renamed != EXDEV)
-        return Fail(renamed, error);
-
-    // Another file system: the source goes only once its copy is safely in place.
-    if (access(FolderOf(source).c_str(), W_OK | X_OK) != 0)
-        return Fail(errno, error);
-    std::string temporary;
-    if (const int copied = CopyToTemporary(source, target, temporary); copied != 0)
-        return Fail(copied, error);
-    if (const int placed = Place(temporary, target, replace); placed != 0) {
-        unlink(temporary.c_str());
-        return Fail(placed, error);
+        return TStep::Done;
+    if (renamed != EXDEV) {
+        Fail(renamed, error);
+        return TStep::Failed;
     }
-    SyncFolder(FolderOf(target));
-    if (unlink(source.c_str()) != 0) {
-        const int unlinked = errno;
+    // Another file system: the source goes only once its copy is safely in place.
+    if (access(FolderOf(source).c_str(), W_OK | X_OK) != 0) {
+        Fail(errno, error);
+        return TStep::Failed;
+    }
+    std::string temporary;
+    if (const int copied = CopyToTemporary(source, target, temporary, false); copied != 0) {
+        Fail(copied, error);
+        return TStep::Failed;
+    }
+    staged_.push_back(TStagedMove{source, temporary, target, replace});
+    return TStep::Staged;
+}
+
+std::vector<std::string> TMoveBatch::Commit()
+{
+    std::vector<TStagedMove> moves;
+    moves.swap(staged_);
+    std::vector<std::string> errors(moves.size());
+    std::vector<std::string> folders;
+    for (const TStagedMove& move : moves)
+        folders.push_back(FolderOf(move.Target));
+    SyncFileSystems(folders); // the copies' content
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (const int placed = Place(moves[i].Temporary, moves[i].Target, moves[i].Replace); placed != 0) {
+            unlink(moves[i].Temporary.c_str());
+            Fail(placed, errors[i]);
+        }
+    SyncFileSystems(folders); // their names
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (!errors[i].empty() || unlink(moves[i].Source.c_str()) == 0)
+            continue;
+        Fail(errno, errors[i]);
         // Without replacing, the copy is ours alone to take back; a replaced file is
         // already gone, so the copy stays and both places hold the content.
-        if (!replace)
-            unlink(target.c_str());
-        return Fail(unlinked, error);
+        if (!moves[i].Replace)
+            unlink(moves[i].Target.c_str());
     }
-    return true;
+    return errors;
+}
+
+bool MoveFile(const std::string& source, const std::string& target, bool replace, std::string& error)
+{
+    TMoveBatch batch;
+    switch (batch.Move(source, target, replace, error)) {
+    case TMoveBatch::TStep::Done:
+        return true;
+    case TMoveBatch::TStep::Failed:
+        return false;
+    case TMoveBatch::TStep::Staged:
+        break;
+    }
+    error = batch.Commit().front();
+    return error.empty();
 }
 
 bool CopyFile(const std::string& source, const std::string& target, std::string& error)
 {
     std::string temporary;
-    if (const int copied = CopyToTemporary(source, target, temporary); copied != 0)
+    if (const int copied = CopyToTemporary(source, target, temporary, true); copied != 0)
         return Fail(copied, error);
     if (const int placed = PlaceWithoutReplacing(temporary, target); placed != 0) {
         unlink(temporary.c_str());

@@ -150,7 +150,7 @@ std::string PrepareRestoreTarget(const std::string& formerPath, const TRestoreOp
 }
 
 bool MoveBack(const std::string& entryPath, const std::string& target, const TRestoreOptions& options,
-              TActionLine& line)
+              TMoveBatch& batch, TActionLine& line)
 {
     line.Ok = false;
     if (target.empty())
@@ -161,7 +161,7 @@ bool MoveBack(const std::string& entryPath, const std::string& target, const TRe
         return false;
     }
     std::string error;
-    line.Ok = MoveFile(entryPath, target, options.Replace, error);
+    line.Ok = batch.Move(entryPath, target, options.Replace, error) != TMoveBatch::TStep::Failed;
     if (!line.Ok) {
         line.Problem = TActionProblem::SystemError;
         line.Message = error;
@@ -176,25 +176,43 @@ TRestoreRun::TRestoreRun(std::vector<TRestoreEntry> files, TRestoreOptions optio
 
 void TRestoreRun::Run(TActionReport& report, TProgress& progress)
 {
+    TMoveBatch moves;
+    TPendingLines lines(moves, [this, &report](std::int32_t item, const TActionLine& line) {
+        Record(files_[static_cast<std::size_t>(item)], line, report);
+    });
     progress.Bar = TProgressBar{0, static_cast<std::int64_t>(files_.size()), 0};
-    for (const TRestoreEntry& file : files_) {
-        ++progress.Bar.Position;
-        TActionLine line;
-        line.Path = file.FormerPath;
-        line.Target = file.FormerPath;
-        if (dryRun_) {
-            line.Problem = RestoreBlocker(file.FormerPath, options_);
-            line.Ok = line.Problem == TActionProblem::None;
-        } else {
-            MoveBack(file.EntryPath, PrepareRestoreTarget(file.FormerPath, options_, line), options_, line);
+    try {
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            const TRestoreEntry& file = files_[i];
+            ++progress.Bar.Position;
+            TActionLine line;
+            line.Path = file.FormerPath;
+            line.Target = file.FormerPath;
+            const std::size_t staged = moves.Staged();
+            if (dryRun_) {
+                line.Problem = RestoreBlocker(file.FormerPath, options_);
+                line.Ok = line.Problem == TActionProblem::None;
+            } else {
+                MoveBack(file.EntryPath, PrepareRestoreTarget(file.FormerPath, options_, line), options_, moves, line);
+            }
+            lines.Add(static_cast<std::int32_t>(i), std::move(line), moves.Staged() > staged, file.FileSize);
+            lines.CommitIfFull();
+            progress.Tick(std::string());
         }
-        if (line.Ok)
-            restoredSize_ += file.FileSize;
-        else
-            ++failures_;
-        report.Line(line);
-        progress.Tick(std::string());
+    } catch (...) {
+        lines.Commit();
+        throw;
     }
+    lines.Commit();
+}
+
+void TRestoreRun::Record(const TRestoreEntry& file, const TActionLine& line, TActionReport& report)
+{
+    if (line.Ok)
+        restoredSize_ += file.FileSize;
+    else
+        ++failures_;
+    report.Line(line);
 }
 
 } // namespace ts

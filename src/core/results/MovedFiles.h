@@ -51,9 +51,10 @@ struct TRestoreOptions {
 // a file: a replaced file is replaced by the move itself, so a failed move loses nothing.
 std::string PrepareRestoreTarget(const std::string& formerPath, const TRestoreOptions& options, TActionLine& line);
 
-// Moves one file back; false with the reason in line.
+// Moves one file back through the batch (a move to another file system waits there);
+// false with the reason in line.
 bool MoveBack(const std::string& entryPath, const std::string& target, const TRestoreOptions& options,
-              TActionLine& line);
+              TMoveBatch& batch, TActionLine& line);
 
 class TRestoreRun {
 public:
@@ -71,6 +72,8 @@ public:
     std::int32_t Failures() const { return failures_; }
 
 private:
+    void Record(const TRestoreEntry& file, const TActionLine& line, TActionReport& report);
+
     std::vector<TRestoreEntry> files_;
     TRestoreOptions options_;
     bool dryRun_ = false;
