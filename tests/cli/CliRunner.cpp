@@ -11,14 +11,6 @@
 
 namespace ts::test {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TCliResult RunCli(const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& environment)
 {

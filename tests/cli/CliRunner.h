@@ -1,6 +1,8 @@
 #pragma once
 // Runs twinsifter-cli as a child process and collects what it gives back.
 
+#include "fixtures/TempTree.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +18,5 @@ struct TCliResult {
 // environment: variables set for the child only, on top of the test's own.
 TCliResult RunCli(const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& environment = {});
-
-// The whole file as bytes; "" when it cannot be read.
-std::string ReadAll(const std::string& path);
 
 } // namespace ts::test

@@ -4,6 +4,7 @@
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
+#include "fixtures/CollectedLines.h"
 #include "fixtures/TempTree.h"
 #include "results/FileTransfer.h"
 
@@ -24,27 +25,9 @@
 namespace ts {
 namespace {
 
+using test::Exists;
+using test::ReadAll;
 using test::TempTree;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-class TCollectedLines final : public TActionReport {
-public:
-    void Line(const TActionLine& line) override { Lines.push_back(line); }
-    std::vector<TActionLine> Lines;
-};
 
 // Records as a search leaves them: on disk, with the walk's stamp, in content groups.
 class FileActionsTest : public testing::Test {
@@ -62,10 +45,10 @@ protected:
         return index;
     }
 
-    TCollectedLines Run(TFileAction action, const std::string& target = std::string())
+    test::TCollectedLines Run(TFileAction action, const std::string& target = std::string())
     {
         TFileActionRun run(list_, action, target);
-        TCollectedLines lines;
+        test::TCollectedLines lines;
         run.Run(lines, TNullProgress::Instance());
         freed_ = run.FreedSize();
         return lines;
@@ -89,7 +72,7 @@ TEST_F(FileActionsTest, EachActionHandlesAMarkedCopyAndKeepsTheOther)
         AddOnDisk(keep, 0, false);
         const std::int32_t marked = AddOnDisk(copy, 0, true);
 
-        const TCollectedLines lines = Run(action, target);
+        const test::TCollectedLines lines = Run(action, target);
         ASSERT_EQ(lines.Lines.size(), 1u);
         EXPECT_TRUE(lines.Lines[0].Ok) << DescribeLine(lines.Lines[0]);
         EXPECT_EQ(DescribeLine(lines.Lines[0]), copy + " - ok");
@@ -149,7 +132,7 @@ TEST_F(FileActionsTest, AFileThatIsNotAsTheSearchSawItIsNotTouched)
         c.Spoil(copy, tree_);
         const bool existed = Exists(copy);
 
-        const TCollectedLines lines = Run(TFileAction::Delete);
+        const test::TCollectedLines lines = Run(TFileAction::Delete);
         ASSERT_EQ(lines.Lines.size(), 1u);
         EXPECT_FALSE(lines.Lines[0].Ok);
         EXPECT_EQ(lines.Lines[0].Problem, c.Problem);
@@ -171,7 +154,7 @@ TEST_F(FileActionsTest, ContentIsComparedWithACopyThatStays)
     const std::int32_t marked = AddOnDisk(other, 7, true);
 
     for (const TFileAction action : {TFileAction::Delete, TFileAction::Trash, TFileAction::Move}) {
-        const TCollectedLines lines = Run(action, tree_.Folder("target") + "/");
+        const test::TCollectedLines lines = Run(action, tree_.Folder("target") + "/");
         ASSERT_EQ(lines.Lines.size(), 1u);
         EXPECT_EQ(lines.Lines[0].Problem, TActionProblem::ContentDiffers);
         EXPECT_EQ(DescribeLine(lines.Lines[0]),
@@ -189,7 +172,7 @@ TEST_F(FileActionsTest, AWholeGroupGoesWithTheStampCheckAlone)
     const std::string second = tree_.File("x/2.bin", "AAAB");
     AddOnDisk(first, 3, true);
     AddOnDisk(second, 3, true);
-    const TCollectedLines lines = Run(TFileAction::Delete);
+    const test::TCollectedLines lines = Run(TFileAction::Delete);
     ASSERT_EQ(lines.Lines.size(), 2u);
     EXPECT_TRUE(lines.Lines[0].Ok);
     EXPECT_TRUE(lines.Lines[1].Ok);
@@ -207,7 +190,7 @@ TEST_F(FileActionsTest, ArchiveMembersAreNeverActedOn)
     const std::int32_t member = list_.AddFile("", "inner.txt", archiveIndex, 14);
     list_[member].Viewed.Marked = true;
 
-    const TCollectedLines lines = Run(TFileAction::Delete);
+    const test::TCollectedLines lines = Run(TFileAction::Delete);
     ASSERT_EQ(lines.Lines.size(), 1u);
     EXPECT_EQ(lines.Lines[0].Problem, TActionProblem::InsideArchive);
     EXPECT_EQ(lines.Lines[0].Other, archive);
@@ -425,7 +408,7 @@ TEST_F(FileActionsTest, AMoveToAnotherFileSystemCommitsInBatchesAndReportsInOrde
         AddOnDisk(path, -1, true);
     }
     std::ofstream(tree_.Path("many/300.txt"), std::ios::app) << " changed";
-    const TCollectedLines lines = Run(TFileAction::Move, other.Root());
+    const test::TCollectedLines lines = Run(TFileAction::Move, other.Root());
     ASSERT_EQ(lines.Lines.size(), static_cast<std::size_t>(kFiles));
     for (int i = 0; i < kFiles; ++i) {
         const std::string path = tree_.Path("many/" + std::to_string(i) + ".txt");
@@ -526,7 +509,7 @@ TEST(UnprivilegedFileActionsTest, PermissionsDecideAndTheSystemSaysWhy)
     const std::int32_t lockedIndex = add(locked);
 
     TFileActionRun run(list, TFileAction::Delete, std::string());
-    TCollectedLines lines;
+    test::TCollectedLines lines;
     run.Run(lines, TNullProgress::Instance());
     ASSERT_EQ(lines.Lines.size(), 2u);
     EXPECT_TRUE(lines.Lines[0].Ok);

@@ -15,13 +15,7 @@
 namespace ts {
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadAll;
 
 std::size_t EntryCount(const std::string& folder)
 {

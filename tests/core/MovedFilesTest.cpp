@@ -6,6 +6,7 @@
 #include "engine/SearchSequence.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
+#include "fixtures/CollectedLines.h"
 #include "fixtures/TempTree.h"
 #include "shell/FolderChecks.h"
 
@@ -20,27 +21,9 @@
 namespace ts {
 namespace {
 
+using test::Exists;
+using test::ReadAll;
 using test::TempTree;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-class TCollectedLines final : public TActionReport {
-public:
-    void Line(const TActionLine& line) override { Lines.push_back(line); }
-    std::vector<TActionLine> Lines;
-};
 
 std::vector<TRestoreEntry> ListAll(const std::string& folder)
 {
@@ -170,7 +153,7 @@ TEST_F(MovedFolderTest, ReplaceAndCreateFoldersDecideTheOutcome)
         ASSERT_EQ(files.size(), 1u);
         const std::string entryPath = files[0].EntryPath;
         TRestoreRun run(files, TRestoreOptions{c.CreateFolders, c.Replace});
-        TCollectedLines lines;
+        test::TCollectedLines lines;
         run.Run(lines, TNullProgress::Instance());
         ASSERT_EQ(lines.Lines.size(), 1u);
         EXPECT_EQ(lines.Lines[0].Ok, c.Ok) << DescribeLine(lines.Lines[0]);
@@ -193,7 +176,7 @@ TEST_F(MovedFolderTest, ADryRunTouchesNothing)
     const std::vector<TRestoreEntry> files = FilesOf(ListAll(keep_));
     TRestoreRun run(files, TRestoreOptions{});
     run.SetDryRun(true);
-    TCollectedLines lines;
+    test::TCollectedLines lines;
     run.Run(lines, TNullProgress::Instance());
     ASSERT_EQ(lines.Lines.size(), 1u);
     EXPECT_TRUE(lines.Lines[0].Ok);
@@ -239,14 +222,14 @@ TEST(MoveAndRestoreTest, EveryMovedFileComesBackUnchanged)
 
     TFileActionRun move(list, TFileAction::Move, target);
     ASSERT_EQ(move.Files().size(), 4u);
-    TCollectedLines moved;
+    test::TCollectedLines moved;
     move.Run(moved, TNullProgress::Instance());
     for (const TActionLine& line : moved.Lines)
         EXPECT_TRUE(line.Ok) << DescribeLine(line);
     EXPECT_TRUE(IsRestoreFolder(target));
 
     TRestoreRun restore(FilesOf(ListAll(target)), TRestoreOptions{});
-    TCollectedLines restored;
+    test::TCollectedLines restored;
     restore.Run(restored, TNullProgress::Instance());
     EXPECT_EQ(restored.Lines.size(), 4u);
     for (const TActionLine& line : restored.Lines)

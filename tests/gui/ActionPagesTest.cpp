@@ -29,22 +29,10 @@
 
 using namespace ts;
 using namespace ts::gui;
+using ts::test::Exists;
+using ts::test::ReadAll;
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
 
 // Three copies of one text in three folders and a file of its own.
 struct TCopiesTree {

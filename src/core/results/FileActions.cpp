@@ -90,6 +90,28 @@ constexpr std::int64_t kBatchBytes = 256LL << 20;
 
 } // namespace
 
+void TPendingLines::Run(std::size_t count, TProgress& progress,
+                        const std::function<TActionLine(std::int32_t item)>& handle,
+                        const std::function<std::int64_t(std::int32_t item)>& bytes)
+{
+    progress.Bar = TProgressBar{0, static_cast<std::int64_t>(count), 0};
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto item = static_cast<std::int32_t>(i);
+            ++progress.Bar.Position;
+            const std::size_t staged = batch_.Staged();
+            TActionLine line = handle(item);
+            Add(item, std::move(line), batch_.Staged() > staged, bytes(item));
+            CommitIfFull();
+            progress.Tick(std::string());
+        }
+    } catch (...) {
+        Commit();
+        throw;
+    }
+    Commit();
+}
+
 void TPendingLines::Add(std::int32_t item, TActionLine line, bool staged, std::int64_t stagedBytes)
 {
     if (!staged && pending_.empty()) {
@@ -293,23 +315,13 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     if (!dryRun_)
         list_.SetDoneMarks(false);
     TCommitDoneMarks commit(list_);
-    TPendingLines lines(moves_, [this, &report](std::int32_t index, const TActionLine& line) {
-        Record(index, line, report);
+    const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
+    TPendingLines lines(moves_, [this, &report, file](std::int32_t item, const TActionLine& line) {
+        Record(file(item), line, report);
     });
-    progress.Bar = TProgressBar{0, static_cast<std::int64_t>(files_.size()), 0};
-    try {
-        for (const std::int32_t index : files_) {
-            ++progress.Bar.Position;
-            const std::size_t staged = moves_.Staged();
-            lines.Add(index, HandleFile(index), moves_.Staged() > staged, list_[index].Item.Size);
-            lines.CommitIfFull();
-            progress.Tick(std::string());
-        }
-    } catch (...) {
-        lines.Commit();
-        throw;
-    }
-    lines.Commit();
+    lines.Run(
+        files_.size(), progress, [this, file](std::int32_t item) { return HandleFile(file(item)); },
+        [this, file](std::int32_t item) { return list_[file(item)].Item.Size; });
 }
 
 void TFileActionRun::Record(std::int32_t index, const TActionLine& line, TActionReport& report)

@@ -72,13 +72,17 @@ public:
     using TRecord = std::function<void(std::int32_t item, const TActionLine& line)>;
     TPendingLines(TMoveBatch& batch, TRecord record) : batch_(batch), record_(std::move(record)) {}
 
-    // staged: the line's move waits in the batch (its Ok is decided by the commit).
+    // Handles items 0 .. count-1 in order, each by handle (which may stage a move in
+    // the batch), with the bar and one tick per item; commits whatever waits however
+    // the loop ends. bytes(item): what a staged item adds to the batch.
+    void Run(std::size_t count, TProgress& progress, const std::function<TActionLine(std::int32_t item)>& handle,
+             const std::function<std::int64_t(std::int32_t item)>& bytes);
+
+private:
     void Add(std::int32_t item, TActionLine line, bool staged, std::int64_t stagedBytes);
-    // Commits when the batch has grown large enough to flush.
     void CommitIfFull();
     void Commit();
 
-private:
     struct TPending {
         std::int32_t Item;
         TActionLine Line;

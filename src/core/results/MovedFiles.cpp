@@ -177,33 +177,24 @@ TRestoreRun::TRestoreRun(std::vector<TRestoreEntry> files, TRestoreOptions optio
 void TRestoreRun::Run(TActionReport& report, TProgress& progress)
 {
     TMoveBatch moves;
-    TPendingLines lines(moves, [this, &report](std::int32_t item, const TActionLine& line) {
-        Record(files_[static_cast<std::size_t>(item)], line, report);
+    const auto file = [this](std::int32_t item) -> const TRestoreEntry& { return files_[static_cast<std::size_t>(item)]; };
+    TPendingLines lines(moves, [this, &report, file](std::int32_t item, const TActionLine& line) {
+        Record(file(item), line, report);
     });
-    progress.Bar = TProgressBar{0, static_cast<std::int64_t>(files_.size()), 0};
-    try {
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            const TRestoreEntry& file = files_[i];
-            ++progress.Bar.Position;
-            TActionLine line;
-            line.Path = file.FormerPath;
-            line.Target = file.FormerPath;
-            const std::size_t staged = moves.Staged();
-            if (dryRun_) {
-                line.Problem = RestoreBlocker(file.FormerPath, options_);
-                line.Ok = line.Problem == TActionProblem::None;
-            } else {
-                MoveBack(file.EntryPath, PrepareRestoreTarget(file.FormerPath, options_, line), options_, moves, line);
-            }
-            lines.Add(static_cast<std::int32_t>(i), std::move(line), moves.Staged() > staged, file.FileSize);
-            lines.CommitIfFull();
-            progress.Tick(std::string());
+    const auto restore = [this, &moves, file](std::int32_t item) {
+        const TRestoreEntry& entry = file(item);
+        TActionLine line;
+        line.Path = entry.FormerPath;
+        line.Target = entry.FormerPath;
+        if (dryRun_) {
+            line.Problem = RestoreBlocker(entry.FormerPath, options_);
+            line.Ok = line.Problem == TActionProblem::None;
+        } else {
+            MoveBack(entry.EntryPath, PrepareRestoreTarget(entry.FormerPath, options_, line), options_, moves, line);
         }
-    } catch (...) {
-        lines.Commit();
-        throw;
-    }
-    lines.Commit();
+        return line;
+    };
+    lines.Run(files_.size(), progress, restore, [file](std::int32_t item) { return file(item).FileSize; });
 }
 
 void TRestoreRun::Record(const TRestoreEntry& file, const TActionLine& line, TActionReport& report)

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -177,6 +178,10 @@ private:
     bool ConfirmWholeGroups();
     void RunFileAction();
     void RunRestore();
+    // What both runs share: the buttons, the bar, the log, the grace, the ticks. The
+    // error that ended the run, if any.
+    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, TReportLog& log,
+                                       const std::function<void(TProgress& progress)>& run);
     // The 3-second pause before a run, ticking so that Stop acts at once.
     void ActionGrace();
     // After a stopped, halted or failed run; true when the window is closing.

@@ -32,13 +32,6 @@ constexpr int kGracePollMs = 80;
 constexpr std::size_t kGroupsNamed = 3;
 constexpr std::size_t kFilesNamed = 3;
 
-void StartBar(QProgressBar& bar, QLabel& percent)
-{
-    bar.setRange(0, 1);
-    bar.setValue(0);
-    percent.setText(QStringLiteral("0%"));
-}
-
 } // namespace
 
 bool TfrmMain::ConfirmWholeGroups()
@@ -94,7 +87,8 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
     return false;
 }
 
-void TfrmMain::RunFileAction()
+std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent, TReportLog& log,
+                                             const std::function<void(TProgress& progress)>& run)
 {
     btnOptions->setEnabled(false);
     SetWorkButtons();
@@ -103,17 +97,25 @@ void TfrmMain::RunFileAction()
         SetNormalButtons();
         btnOptions->setEnabled(true);
     });
-    actionLog_->Clear();
-    StartBar(*pbrDeleting, *lblDeletingPercent);
-    TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
-    std::exception_ptr failure;
+    log.Clear();
+    bar.setRange(0, 1);
+    bar.setValue(0);
+    percent.setText(QStringLiteral("0%"));
     try {
         ActionGrace();
-        TGuiActionProgress progress(*this, *pbrDeleting, [this] { actionLog_->DrawPending(); });
-        run.Run(*actionLog_, progress);
+        TGuiActionProgress progress(*this, bar, [&log] { log.DrawPending(); });
+        run(progress);
     } catch (...) {
-        failure = std::current_exception();
+        return std::current_exception();
     }
+    return nullptr;
+}
+
+void TfrmMain::RunFileAction()
+{
+    TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
+    const std::exception_ptr failure = RunOnActionPage(
+        *pbrDeleting, *lblDeletingPercent, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
     actionLog_->WriteSummary("20119", run.FreedSize(), "20120");
     if (!FinishAction(failure))
         ShowPage(tbsLog);
@@ -121,25 +123,10 @@ void TfrmMain::RunFileAction()
 
 void TfrmMain::RunRestore()
 {
-    btnOptions->setEnabled(false);
-    SetWorkButtons();
-    halt_ = false;
-    const auto restore = qScopeGuard([this] {
-        SetNormalButtons();
-        btnOptions->setEnabled(true);
-    });
     restorePage_->StopListing();
-    restoreLog_->Clear();
-    StartBar(*pbrRestoring, *lblRestoringPercent);
     TRestoreRun run(restorePage_->CheckedFiles(), restorePage_->Options());
-    std::exception_ptr failure;
-    try {
-        ActionGrace();
-        TGuiActionProgress progress(*this, *pbrRestoring, [this] { restoreLog_->DrawPending(); });
-        run.Run(*restoreLog_, progress);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = RunOnActionPage(
+        *pbrRestoring, *lblRestoringPercent, *restoreLog_, [&](TProgress& progress) { run.Run(*restoreLog_, progress); });
     restoreLog_->WriteSummary("2515", run.RestoredSize(), "2516");
     restorePage_->Clear();
     if (!FinishAction(failure))
