@@ -260,6 +260,11 @@ TEST(RecordLineTest, ReadingStopsAtTheFirstValueThatDoesNotConvert)
                         "<Mp3_Duration=0><Mp3_BitRate=0><WhatRead_Code=maybe><WhatRead_Mp3=0>" + image,
          9, 5, "25F9E794323B453885F5181F1B624D0B", false, false},
         {"OnlyNames", head, 0, 0, "", false, false},
+        // Far longer than any signature: a crafted line, not worth 161 look-ups.
+        {"OverlongSignature", head + "<Main_Size=9><Main_Code=5>" + md5 + tags +
+                                  "<Mp3_Duration=0><Mp3_BitRate=0><WhatRead_Code=-1><WhatRead_Mp3=0><DataImage=" +
+                                  std::string(10000, '<'),
+         9, 5, "25F9E794323B453885F5181F1B624D0B", true, false},
     };
     for (const TPartialCase& c : cases) {
         for (const bool escaped : {false, true}) {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -246,6 +250,119 @@ TEST_F(ResultFileTest, FilesThatAreNoResultFilesFailAndLeaveTheListEmpty)
         loaded_.AddFile("/stale/", "stale", kNoArchiveLink, 1);
         EXPECT_THROW(loaded_.LoadFromFile(tree_.Path(name), progress_), EResultFileError) << name;
         EXPECT_EQ(loaded_.Count(), 0) << name;
+    }
+}
+
+// A file of the given size: the text, then a hole of zero bytes that takes no disk space.
+std::string SparseFile(const std::string& path, const std::string& text, off_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+    return path;
+}
+
+TEST_F(ResultFileTest, HugeFilesAndOverlongLinesFailNamingTheCause)
+{
+    const std::string header = list_.Request.ToText(true) + "\r\n" + options_.WriteText() + "\r\n1\r\n";
+    const std::string record = "<Main_Path=/a/><Main_FileName=r.txt><Main_Size=3><Main_Code=0><Main_MD5=>";
+    const std::string overlong = "<Main_Path=/a/><Main_FileName=" + std::string(kMaxResultLine, 'x') + ">";
+    // The first record line ends with its CR as the last byte of a read block and its LF as the first of the next.
+    const std::string acrossBlocks = record + std::string(65536 - header.size() - record.size() - 1, ' ');
+    struct TCase {
+        const char* Label;
+        std::string Text;
+        off_t SparseSize; // 0: the text alone
+        const char* Error;
+    };
+    const std::vector<TCase> cases = {
+        {"SparseAfterHeader", header + record + "\r\n", off_t{3} << 30, "is not a text file"},
+        {"SparseOnly", "", off_t{3} << 30, "is not a text file"},
+        {"OverlongRecord", header + record + "\r\n" + overlong + "\r\n" + record + "\r\n", 0, "line 5 is longer than 8 MB"},
+        {"OverlongWithoutLineEnd", header + overlong, 0, "line 4 is longer than 8 MB"},
+        {"OverlongFirstLine", overlong + "\n", 0, "line 1 is longer than 8 MB"},
+        {"CrLfAcrossBlocks", header + acrossBlocks + "\r\n" + overlong, 0, "line 5 is longer than 8 MB"},
+    };
+    for (const TCase& c : cases) {
+        const std::string path = tree_.Path(std::string(c.Label) + ".qbr");
+        if (c.SparseSize > 0)
+            SparseFile(path, c.Text, c.SparseSize);
+        else
+            tree_.File(std::string(c.Label) + ".qbr", c.Text);
+        loaded_.AddFile("/stale/", "stale", kNoArchiveLink, 1);
+        try {
+            loaded_.LoadFromFile(path, progress_);
+            ADD_FAILURE() << c.Label << ": the load went through";
+        } catch (const EResultFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Error), std::string::npos) << c.Label << ": " << error.what();
+        }
+        EXPECT_EQ(loaded_.Count(), 0) << c.Label;
+        fs::remove(path);
+    }
+}
+
+TEST_F(ResultFileTest, LinesUpToTheLimitLoad)
+{
+    const std::string header = list_.Request.ToText(true) + "\r\n" + options_.WriteText() + "\r\n1\r\n";
+    const std::string start = "<Main_Path=/a/><Main_FileName=";
+    const std::string longest = start + std::string(kMaxResultLine - start.size() - 1, 'n') + ">";
+    loaded_.LoadFromFile(tree_.File("longest.qbr", header + longest + "\r\n" + longest), progress_);
+    ASSERT_EQ(loaded_.Count(), 2);
+    EXPECT_EQ(loaded_[1].Item.FileName.size(), kMaxResultLine - start.size() - 1);
+}
+
+TEST_F(ResultFileTest, ArchiveLinksOnlyFromAnEarlierArchiveToAFreeMember)
+{
+    const std::string header = list_.Request.ToText(true) + "\r\n" + options_.WriteText() + "\r\n0\r\n";
+    const auto line = [](const std::string& name, const char* indexes) {
+        std::string text = "<Main_Path=/a/><Main_FileName=" + name + "><Main_Size=3><Main_Code=0><Main_MD5=>"
+                           "<Mp3_SongName=><Mp3_Artist=><Mp3_Album=><Mp3_Duration=0><Mp3_BitRate=0>"
+                           "<WhatRead_Code=0><WhatRead_Mp3=0>";
+        if (indexes)
+            text += "<TempArchiveIndexs="s + indexes + ">";
+        return text + "\r\n";
+    };
+    struct TCase {
+        const char* Label;
+        std::vector<const char*> Indexes; // per record line; nullptr for a plain file
+        std::vector<std::int32_t> Links;
+    };
+    const std::vector<TCase> cases = {
+        {"Members", {"q1qq2q", nullptr, nullptr, nullptr}, {0, 0, 0, -1}},
+        {"TwoArchivesListEachOther", {"q1q", "q0q"}, {0, 1}},
+        {"MemberBeforeItsArchive", {nullptr, "q0qq2q", nullptr}, {-1, 1, 1}},
+        {"ArchiveListsItself", {"q0q", nullptr}, {0, -1}},
+        {"ArchiveListedByAnEarlierOne", {"q1qq2q", "q2q", nullptr}, {0, 1, 0}},
+        {"MemberOfTwoArchives", {"q2q", "q2q", nullptr}, {0, 1, 0}},
+    };
+    for (const TCase& c : cases) {
+        std::string text = header;
+        for (std::size_t i = 0; i < c.Indexes.size(); ++i)
+            text += line("f" + std::to_string(i) + ".zip", c.Indexes[i]);
+        loaded_.LoadFromFile(tree_.File(std::string(c.Label) + ".qbr", text), progress_);
+        ASSERT_EQ(loaded_.Count(), static_cast<std::int32_t>(c.Links.size())) << c.Label;
+        for (std::int32_t i = 0; i < loaded_.Count(); ++i)
+            EXPECT_EQ(loaded_[i].ArchiveLink, c.Links[static_cast<std::size_t>(i)]) << c.Label << " record " << i;
+    }
+}
+
+TEST_F(ResultFileTest, SavedFileHasThePermissionsTheUmaskLeaves)
+{
+    struct TRestoreUmask {
+        mode_t Saved = umask(022);
+        ~TRestoreUmask() { umask(Saved); }
+    } restore;
+    AddContent("/a/", "one.txt", 1, kMd5A);
+    const std::string path = tree_.Path("result.qbr");
+    for (const mode_t mask : {mode_t{077}, mode_t{027}, mode_t{022}, mode_t{002}}) {
+        umask(mask);
+        // A file that is already there is replaced, not reused with its old mode.
+        list_.SaveToFile(path);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ArchiveKinds.h"
 #include "media/MediaModule.h"
 
+#include "fixtures/FakeSecretStore.h"
 #include "fixtures/TempTree.h"
 #include "shell/Settings.h"
 
@@ -185,7 +186,11 @@ protected:
         SetMediaReaders(TwinSifterMediaReaders());
         ForgetPassword();
     }
-    void TearDown() override { ForgetPassword(); }
+    void TearDown() override
+    {
+        SetPasswordStore(nullptr);
+        ForgetPassword();
+    }
 
     static QString PasswordName()
     {
@@ -312,14 +317,21 @@ TEST_F(ArchiveReaderTest, EncryptedMembersOpenOnlyWithThePasswordSetting)
         const char* Encryption;
         const char* WrittenWith;
         const char* Setting; // nullptr: not set
+        bool Keyring;
         bool Opens;
     };
     const std::string content = RandomBytes(2000, 6);
-    for (const TCase& c : {TCase{"zipcrypt", "73", nullptr, true}, TCase{"zipcrypt", "12", nullptr, false},
-                           TCase{"aes256", "73", nullptr, true}, TCase{"aes128", "12", nullptr, false},
-                           TCase{"zipcrypt", "s3cret", "s3cret", true}, TCase{"zipcrypt", "73", "s3cret", false}}) {
-        SCOPED_TRACE(std::string(c.Encryption) + " " + c.WrittenWith);
+    for (const TCase& c : {TCase{"zipcrypt", "73", nullptr, true, true}, TCase{"zipcrypt", "12", nullptr, true, false},
+                           TCase{"aes256", "73", nullptr, true, true}, TCase{"aes128", "12", nullptr, true, false},
+                           TCase{"zipcrypt", "s3cret", "s3cret", true, true},
+                           TCase{"zipcrypt", "73", "s3cret", true, false},
+                           // Without a keyring a password in the clear is not used: the default is.
+                           TCase{"zipcrypt", "s3cret", "s3cret", false, false},
+                           TCase{"zipcrypt", "73", "s3cret", false, true}}) {
+        SCOPED_TRACE(std::string(c.Encryption) + " " + c.WrittenWith + (c.Keyring ? "" : " without keyring"));
         ForgetPassword();
+        test::FakeSecretStore keyring(c.Keyring);
+        SetPasswordStore(&keyring);
         if (c.Setting != nullptr)
             WriteStringValue(PasswordName(), c.Setting);
         const std::string options = std::string("zip:encryption=") + c.Encryption;
@@ -333,6 +345,11 @@ TEST_F(ArchiveReaderTest, EncryptedMembersOpenOnlyWithThePasswordSetting)
         EXPECT_EQ(sink.Completes(), (std::vector<bool>{c.Opens, c.Opens}));
         if (c.Opens && !sink.Members.empty()) {
             EXPECT_TRUE(sink.Members[0].Bytes == content);
+        }
+        // The settings file never keeps a password that the keyring took.
+        if (c.Setting != nullptr && c.Keyring) {
+            EXPECT_EQ(ReadStringValue(PasswordName(), "unset"), "73");
+            EXPECT_EQ(keyring.Values.value(PasswordName()), c.Setting);
         }
     }
 }

@@ -64,6 +64,9 @@ void TUseFileProperty::SetReadError()
 
 namespace {
 
+// 161 keys with their numbers take under 3 000 characters.
+constexpr std::size_t kMaxSignatureText = 8192;
+
 const char* FlagText(bool value)
 {
     return value ? "-1" : "0";
@@ -173,8 +176,12 @@ TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, boo
     if (!digest && !md5.empty())
         record.WhatRead_Code = false;
 
-    if (HasKey(line, "DataImage"))
-        record.Image = std::make_unique<TDataImage>(TDataImage::FromText(ReadKeyValue(line, "DataImage")));
+    if (HasKey(line, "DataImage")) {
+        // A text longer than any signature is no signature; looking up its 161 keys would only cost time.
+        const std::string signature = ReadKeyValue(line, "DataImage");
+        if (signature.size() <= kMaxSignatureText)
+            record.Image = std::make_unique<TDataImage>(TDataImage::FromText(signature));
+    }
     if (archiveIndexes && HasKey(line, "TempArchiveIndexs"))
         *archiveIndexes = ReadKeyValue(line, "TempArchiveIndexs");
     return record;

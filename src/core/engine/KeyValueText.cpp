@@ -2,6 +2,7 @@
 
 #include "shell/Diverse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -42,21 +43,19 @@ std::string ReadKeyValue(std::string_view text, std::string_view key)
     const std::size_t at = FindKey(text, key);
     if (at == std::string_view::npos)
         return {};
-    std::string value;
-    int depth = 0;
     // Skip "<", the key and the "=".
-    for (std::size_t i = at + 1 + key.size() + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '>') {
+    const std::size_t start = std::min(at + 1 + key.size() + 1, text.size());
+    std::size_t end = start;
+    for (int depth = 0; end < text.size(); ++end) {
+        if (text[end] == '>') {
             if (depth == 0)
                 break;
             --depth;
-        } else if (c == '<') {
+        } else if (text[end] == '<') {
             ++depth;
         }
-        value += c;
     }
-    return value;
+    return std::string(text.substr(start, end - start));
 }
 
 void AppendKeyValue(std::string& line, std::string_view key, std::string_view value)

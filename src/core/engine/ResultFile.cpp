@@ -31,57 +31,85 @@ void CheckWrite(const std::string& path, int error)
         throw EResultFileError(ErrorText(path, std::strerror(error)));
 }
 
-std::string ReadWholeFile(const std::string& path, TProgress& progress)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw EResultFileError(ErrorText(path, std::strerror(errno)));
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        throw EResultFileError(ErrorText(path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file"));
-    }
-    progress.Bar = TProgressBar{0, info.st_size, 0};
-    std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    std::string block(kLoadBlock, '\0');
-    try {
-        for (;;) {
-            const ssize_t got = read(fd, block.data(), block.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw EResultFileError(ErrorText(path, std::strerror(errno)));
-            if (got == 0)
-                break;
-            text.append(block.data(), static_cast<std::size_t>(got));
-            progress.Bar.Position += got;
-            progress.Tick("");
+// Reads a result file line by line, so that memory holds one line and the records,
+// whatever the size of the file. Lines end at CR LF, CR or LF.
+class TResultLines {
+public:
+    TResultLines(const std::string& path, TProgress& progress) : path_(path), progress_(progress)
+    {
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0)
+            throw EResultFileError(ErrorText(path, std::strerror(errno)));
+        struct stat info {};
+        if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd_);
+            throw EResultFileError(ErrorText(path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file"));
         }
-    } catch (...) {
-        close(fd);
-        throw;
+        progress_.Bar = TProgressBar{0, info.st_size, 0};
     }
-    close(fd);
-    return text;
-}
+    ~TResultLines() { close(fd_); }
+    TResultLines(const TResultLines&) = delete;
+    TResultLines& operator=(const TResultLines&) = delete;
 
-// Lines end at CR LF, CR or LF; blank lines carry no record and are dropped.
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+    // The next line without its line end; false after the last one.
+    bool Next(std::string& line)
+    {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (next_ == block_.size() && !Fill())
+                return any;
+            if (afterCr_) {
+                afterCr_ = false;
+                if (block_[next_] == '\n') {
+                    ++next_;
+                    continue;
+                }
+            }
+            const std::size_t end = block_.find_first_of("\r\n", next_);
+            const std::size_t stop = end == std::string::npos ? block_.size() : end;
+            if (line.size() + (stop - next_) > kMaxResultLine)
+                throw EResultFileError(ErrorText(path_, "line " + std::to_string(number_ + 1) + " is longer than "
+                                                            + std::to_string(kMaxResultLine >> 20) + " MB"));
+            line.append(block_, next_, stop - next_);
+            any = true;
+            next_ = stop;
+            if (end == std::string::npos)
+                continue;
+            afterCr_ = block_[end] == '\r';
+            next_ = end + 1;
+            ++number_;
+            return true;
+        }
     }
-    return lines;
-}
+
+private:
+    bool Fill()
+    {
+        block_.resize(kLoadBlock);
+        next_ = 0;
+        ssize_t got;
+        while ((got = read(fd_, block_.data(), block_.size())) < 0 && errno == EINTR) {
+        }
+        if (got < 0)
+            throw EResultFileError(ErrorText(path_, std::strerror(errno)));
+        block_.resize(static_cast<std::size_t>(got));
+        // A text file holds no NUL: refused at once rather than after reading a huge image.
+        if (block_.find('\0') != std::string::npos)
+            throw EResultFileError(ErrorText(path_, "is not a text file"));
+        progress_.Bar.Position += got;
+        progress_.Tick("");
+        return got > 0;
+    }
+
+    const std::string& path_;
+    TProgress& progress_;
+    int fd_ = -1;
+    std::string block_;
+    std::size_t next_ = 0;
+    bool afterCr_ = false;
+    std::int64_t number_ = 0;
+};
 
 } // namespace
 
@@ -126,31 +154,26 @@ void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)
     Clear();
     progress.SetStep(237);
     try {
-        const std::string text = ReadWholeFile(path, progress);
-        if (text.find('\0') != std::string::npos)
-            throw EResultFileError(ErrorText(path, "is not a text file"));
-        const std::vector<std::string_view> lines = SplitLines(text);
-        if (lines.empty() || lines[0].find("<WhatFind") == std::string_view::npos)
+        TResultLines lines(path, progress);
+        std::string line;
+        if (!lines.Next(line) || line.find("<WhatFind") == std::string::npos)
             throw EResultFileError(ErrorText(path, "is not a result file"));
-
-        const bool escaped = IsEscapedRequestLine(lines[0]);
-        Request.ReadText(lines[0]);
+        const bool escaped = IsEscapedRequestLine(line);
+        Request.ReadText(line);
+        lines.Next(line); // empty when there is no options line
         try {
-            options_.ReadText(lines.size() > 1 ? lines[1] : std::string_view());
+            options_.ReadText(line);
         } catch (const EConvertError& error) {
             throw EResultFileError(ErrorText(path, std::string("damaged options line: ") + error.what()));
         }
 
-        progress.Bar = TProgressBar{0, static_cast<std::int64_t>(lines.size()), 0};
         progress.SetStep(238);
-        for (std::size_t k = 3; k < lines.size(); ++k) {
-            progress.Bar.Position = static_cast<std::int64_t>(k);
-            if (k % 20 == 0)
-                progress.Tick("");
-            if (TrimBlanks(lines[k]).empty())
+        lines.Next(line); // the record count, not needed
+        while (lines.Next(line)) {
+            if (TrimBlanks(line).empty())
                 continue;
             std::string archiveIndexes;
-            const std::int32_t index = AddRecord(RecordFromLine(lines[k], Folders, escaped, &archiveIndexes));
+            const std::int32_t index = AddRecord(RecordFromLine(line, Folders, escaped, &archiveIndexes));
             SetTempArchiveIndexs(index, std::move(archiveIndexes));
         }
     } catch (const EMyStop&) {

@@ -192,8 +192,12 @@ void TUseFileList::SetTempArchiveIndexs(std::int32_t archive, std::string indexe
 
 void TUseFileList::LinkArchiveMembers()
 {
-    for (const auto& [archive, indexes] : tempArchiveIndexs_) {
+    for (const auto& [archive, indexes] : tempArchiveIndexs_)
         (*this)[archive].ArchiveLink = archive;
+    // Members follow their archive and belong to one archive only: links that point
+    // back, or make an archive or a taken member part of another, come from a
+    // damaged or crafted file and would show cycles like "b.zip -> a.zip".
+    for (const auto& [archive, indexes] : tempArchiveIndexs_) {
         // Entries look like "q5qq6q"; a "q" may close one entry and open the next.
         for (std::size_t pos = indexes.find('q'); pos != std::string::npos;) {
             const std::size_t end = indexes.find('q', pos + 1);
@@ -201,7 +205,8 @@ void TUseFileList::LinkArchiveMembers()
                 break;
             const std::string_view number = std::string_view(indexes).substr(pos + 1, end - pos - 1);
             long long member = 0;
-            if (IsDecimal(number) && ParseInt64Value(number, member) && member < Count())
+            if (IsDecimal(number) && ParseInt64Value(number, member) && member > archive && member < Count()
+                && (*this)[static_cast<std::int32_t>(member)].ArchiveLink == kNoArchiveLink)
                 (*this)[static_cast<std::int32_t>(member)].ArchiveLink = archive;
             pos = end;
         }

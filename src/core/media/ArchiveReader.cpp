@@ -2,7 +2,7 @@
 
 #include "engine/SearchMethods.h"
 #include "shell/Diverse.h"
-#include "shell/Settings.h"
+#include "media/KeyringStore.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -10,6 +10,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -59,10 +60,15 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
+std::atomic<TSecretStore*> passwordStore{nullptr};
+
 std::string ArchivePassword()
 {
+    static TKeyringStore keyring;
+    TSecretStore* store = passwordStore.load();
     const auto text = [](std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); };
-    return ReadStringValue(text(kArchivePasswordName), text(kArchivePasswordDefault)).toStdString();
+    return ReadSecretValue(store ? *store : keyring, text(kArchivePasswordName), text(kArchivePasswordDefault))
+        .toStdString();
 }
 
 enum class EFormats { ZipSeekableOnly, ZipAndRar };
@@ -132,6 +138,11 @@ void ForEachMember(archive* a, TOnMember&& onMember)
 }
 
 } // namespace
+
+void SetPasswordStore(TSecretStore* store)
+{
+    passwordStore.store(store);
+}
 
 bool CarriesZipArchive(const std::string& path)
 {

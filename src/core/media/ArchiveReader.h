@@ -5,6 +5,7 @@
 // call at any time.
 
 #include "engine/MediaReaders.h"
+#include "shell/SecretStore.h"
 
 #include <string>
 #include <string_view>
@@ -12,9 +13,14 @@
 
 namespace ts::arc {
 
-// The password tried on encrypted members, a setting read on every call.
+// The password tried on encrypted members, a secret setting read on every call
+// (SecretStore.h): kept in the keyring, the settings file holds only the default.
 inline constexpr std::string_view kArchivePasswordName = "ArchivePassword";
 inline constexpr std::string_view kArchivePasswordDefault = "73";
+
+// Where the password is kept: the system keyring, unless a test sets a store of its
+// own (nullptr: the keyring again).
+void SetPasswordStore(TSecretStore* store);
 
 // Whether the file holds a ZIP archive behind whatever comes first (the program
 // stub of a self-extracting archive); the engine asks this of ".EXE" files.

@@ -2,19 +2,31 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace ts {
 
 int TAtomicFile::Open()
 {
-    temp_ = path_ + ".XXXXXX";
-    fd_ = mkstemp(temp_.data());
-    if (fd_ < 0)
-        return errno;
-    fchmod(fd_, 0644);
-    return 0;
+    // Not mkstemp: its mode 0600 would need an fchmod, and the only way to learn the
+    // umask for that changes it for every thread. Created with 0666, the file gets
+    // exactly the permissions the user's umask allows.
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = path_ + ".";
+        for (int i = 0; i < 6; ++i)
+            temp_ += letters[pick(random)];
+        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 int TAtomicFile::Write(std::string_view data)

@@ -2,7 +2,8 @@
 // Writing a file through a temporary file beside it, renamed into place only when all
 // of it is written and flushed, so a failed write never leaves half a file in place of
 // a good one. Each step returns 0 or the errno of its failure; after a failure, and
-// when Commit is never reached, the temporary file is removed.
+// when Commit is never reached, the temporary file is removed. The file gets the
+// permissions that the user's umask leaves of rw-rw-rw-.
 
 #include <string>
 #include <string_view>
