@@ -114,6 +114,37 @@ void BM_SimilarityPercentLong(benchmark::State& state)
 }
 BENCHMARK(BM_SimilarityPercentLong);
 
+// Four-letter blocks, in one order and in the opposite one: every block is a chunk
+// of its own, so the chunk search runs once per block. With cycle set the blocks
+// repeat every 64, so that the compared parts share almost all of theirs.
+std::pair<std::string, std::string> OppositeBlocks(std::size_t length, bool cycle)
+{
+    std::vector<std::string> blocks;
+    for (std::size_t i = 0; i < length / 4; ++i) {
+        std::string block;
+        for (std::size_t rest = cycle ? i % 64 : i, n = 0; n < 4; ++n, rest /= 26)
+            block += static_cast<char>('A' + rest % 26);
+        blocks.push_back(block);
+    }
+    std::string forward, backward;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        forward += blocks[i];
+        backward += blocks[blocks.size() - 1 - i];
+    }
+    return {forward, backward};
+}
+
+// Arguments: tag length, whether the blocks repeat (see OppositeBlocks).
+void BM_TagSimilarityPercentLongTags(benchmark::State& state)
+{
+    const auto [a, b] = OppositeBlocks(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ts::TagSimilarityPercent(a, b));
+    state.counters["percent"] = ts::TagSimilarityPercent(a, b);
+    state.counters["steps"] = static_cast<double>(ts::CountCommonChunks(ts::CleanTagText(a), ts::CleanTagText(b)).Steps);
+}
+BENCHMARK(BM_TagSimilarityPercentLongTags)->ArgsProduct({{252, 1000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -5,8 +5,10 @@
 #include "engine/PairwiseMatcher.h"
 #include "engine/Progress.h"
 #include "engine/SearchOptions.h"
+#include "engine/Similarity.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
+#include "shell/Diverse.h"
 
 #include <gtest/gtest.h>
 
@@ -383,6 +385,72 @@ INSTANTIATE_TEST_SUITE_P(
                                       o.UseMusicTagAlbumDiffer = false;
                                   }}),
     [](const testing::TestParamInfo<TPairwiseCase>& info) { return std::string(info.param.Label); });
+
+// Texts are compared by their first kComparedLength characters, and the records
+// offered for comparison must be chosen by the same parts.
+TEST_F(GroupingTest, LongTextsAreGroupedByTheirComparedParts)
+{
+    const std::string start(kComparedLength, 'k');
+    const std::vector<std::string> texts = {start + "XYZ", start + std::string(5000, 'W'), "Q" + start};
+    for (const int method : {smMusicTag, smProperty}) {
+        list_.Clear();
+        for (const std::string& text : texts) {
+            const std::int32_t index = list_.AddFile("/a/", text + ".mp3", kNoArchiveLink, 9);
+            TMusicTag& tag = list_[index].EditMusicTag();
+            tag.Artist = text;
+            tag.SongName = text;
+        }
+        Group(Methods({method}));
+        EXPECT_EQ(Groups(method), (TIndexes{1, 1, -1})) << "method " << method;
+    }
+}
+
+// Stands for a user who presses Stop once the comparisons have begun: the request
+// is noted at that tick and honoured at the next one.
+class TStopDuringComparisons final : public TProgress {
+public:
+    void Tick(const std::string&) override
+    {
+        if (requested_) {
+            StoppedAt = Bar;
+            throw EMyStop();
+        }
+        requested_ = Bar.Position > 0;
+    }
+
+    TProgressBar StoppedAt;
+
+private:
+    bool requested_ = false;
+};
+
+// Titles of the same four-letter blocks in other orders: every pair is compared and
+// the chunk search runs once per block, the slowest kind of comparison there is.
+TEST_F(GroupingTest, StopDuringLongTagComparisonsIsHonoured)
+{
+    constexpr int kRecords = 30;
+    options_.MusicTagSongPercent = 99;
+    std::vector<std::string> blocks;
+    for (char c = 'A'; c < 'A' + 16; ++c)
+        for (char d = 'a'; d < 'a' + 4; ++d)
+            blocks.push_back(std::string{c, d, c, d});
+    std::mt19937 random(5);
+    for (int i = 0; i < kRecords; ++i) {
+        const std::int32_t index = list_.AddFile("/a/", "t" + std::to_string(i) + ".mp3", kNoArchiveLink, 9);
+        TMusicTag& tag = list_[index].EditMusicTag();
+        tag.Artist = "Band";
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        while (tag.SongName.size() < 8000)
+            for (const std::string& block : blocks)
+                tag.SongName += block;
+    }
+    list_.ResetGroups(-1);
+    TStopDuringComparisons stopping;
+    EXPECT_THROW(BuildGroups(list_, Methods({smMusicTag}), rows_, stopping), EMyStop);
+    // Every seed moves the bar, so the stop acts before the third seed at the latest.
+    EXPECT_GT(stopping.StoppedAt.Position, 0);
+    EXPECT_LT(stopping.StoppedAt.Position, 3 * 100 / kRecords);
+}
 
 // Signatures near a few prototypes: many pairs lie close to the 90 % border in
 // some cell, which is where an index over cell bands could lose a partner.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -230,6 +231,106 @@ INSTANTIATE_TEST_SUITE_P(
                     TTagCase{"ABC", "ABD", 0}, TTagCase{"", "Singers", 0}, TTagCase{"!!!", "???", 0},
                     TTagCase{"\xD0\x91\xD0\xB8-2", "\xD0\xB1\xD0\xB8 2", 100},
                     TTagCase{"Caf\xE9 Tacuba", "CAF\xC9 TACUBA", 60}));
+
+// Texts beyond the compared length, built from a repeated pattern and a marker.
+TText Repeated(const TText& pattern, std::size_t length)
+{
+    TText text;
+    while (text.size() < length)
+        text += pattern;
+    text.resize(length);
+    return text;
+}
+
+const TText kLower = U"abcdefghijklmnopqrstuvwxyz"; // no chunk in common with upper-case markers
+const TText kStart = Repeated(U"0123456789" + kLower, kComparedLength);
+
+struct TLongCase {
+    const char* Label;
+    TText X;
+    TText Y;
+    double Expected;
+};
+
+void PrintTo(const TLongCase& c, std::ostream* os)
+{
+    *os << c.Label;
+}
+
+class LongTextTest : public testing::TestWithParam<TLongCase> {};
+
+TEST_P(LongTextTest, OnlyTheFirstCharactersAreCompared)
+{
+    const TLongCase& c = GetParam();
+    EXPECT_EQ(SimilarityPercent(c.X, c.Y), c.Expected);
+    EXPECT_EQ(SimilarityPercent(c.X, c.Y), SimilarityPercent(ComparedPart(c.X), ComparedPart(c.Y)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, LongTextTest,
+    testing::Values(
+        TLongCase{"SameStartOtherEnds", kStart + Repeated(U"XY", 5000), kStart + U"Z", 100},
+        TLongCase{"LongTextAgainstItsStart", kStart + Repeated(U"XY", 5000), kStart, 100},
+        // Up to the compared length every character counts.
+        TLongCase{"LastComparedCharacterDiffers", kStart.substr(0, kComparedLength - 1) + U"X",
+                  kStart.substr(0, kComparedLength - 1) + U"Y", (kComparedLength - 1) * 100.0 / kComparedLength},
+        TLongCase{"ChunkBeyondTheComparedPart", kStart + U"HELLOWORLD", U"HELLOWORLD", 0},
+        TLongCase{"ChunkCutAtTheComparedLength", kStart.substr(0, kComparedLength - 4) + U"WXYZABCD", U"WXYZABCD",
+                  4 * 100.0 / kComparedLength},
+        // The longer text counts with its compared length only.
+        TLongCase{"ShortAgainstLong", kStart.substr(0, 100), kStart + Repeated(U"XY", 5000),
+                  100 * 100.0 / kComparedLength}),
+    [](const testing::TestParamInfo<TLongCase>& info) { return std::string(info.param.Label); });
+
+// The compared length counts the characters left after the clean-up.
+TEST(LongTagTest, CleanedCharactersAreCompared)
+{
+    std::string dotted;
+    for (std::size_t n = 0; n < kComparedLength + 50; ++n)
+        dotted += "a.";
+    const std::string plain(kComparedLength, 'A');
+    EXPECT_EQ(TagSimilarityPercent(dotted, plain), 100);
+    EXPECT_EQ(TagSimilarityPercent(dotted, plain + "B"), 100);
+    EXPECT_EQ(TagSimilarityPercent(dotted, "B" + plain), (kComparedLength - 1) * 100.0 / kComparedLength);
+}
+
+// Four-letter blocks in opposite orders make every block a chunk of its own, one
+// search each: the case that took the uncapped rule minutes at 8000 characters.
+// With cycle set the blocks repeat every 64, so the compared parts share most of theirs.
+std::pair<TText, TText> OppositeBlocks(std::size_t length, bool cycle)
+{
+    std::vector<TText> blocks;
+    for (std::size_t i = 0; i < length / 4; ++i) {
+        TText block;
+        for (std::size_t rest = cycle ? i % 64 : i, n = 0; n < 4; ++n, rest /= 26)
+            block += static_cast<char32_t>(U'A' + rest % 26);
+        blocks.push_back(block);
+    }
+    TText forward, backward;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        forward += blocks[i];
+        backward += blocks[blocks.size() - 1 - i];
+    }
+    return {forward, backward};
+}
+
+class LongChunkWorkTest : public testing::TestWithParam<bool> {};
+
+TEST_P(LongChunkWorkTest, WorkIsBoundedByTheComparedLength)
+{
+    const auto [forward, backward] = OppositeBlocks(8000, GetParam());
+    const TChunkCount count = CountCommonChunks(forward, backward);
+    // At most one search per chunk of four, each over the compared parts; the first
+    // search over the whole texts alone would take 64 million steps.
+    EXPECT_LE(count.Steps, kComparedLength * kComparedLength * (kComparedLength / 4 + 1));
+    EXPECT_EQ(count.Length, CommonChunkLength(forward.substr(0, kComparedLength), backward.substr(0, kComparedLength)));
+    if (GetParam()) {
+        EXPECT_GT(count.Length, 200) << "the compared parts should share most blocks";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, LongChunkWorkTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Repeating" : "Distinct"; });
 
 } // namespace
 } // namespace ts

@@ -80,8 +80,9 @@ private:
         progress_.Tick(" (" + std::to_string(ticks_) + ")");
     }
 
-    // Between the counted ticks: image comparisons and the keys of many records
-    // take long enough that the front end would wait too long for a Pause or Stop.
+    // Between the counted ticks: image comparisons, comparisons of long tags and names
+    // and the keys of many records take long enough that the front end would wait too
+    // long for a Pause or Stop.
     void TickWhenDue()
     {
         constexpr auto kMaxWait = std::chrono::milliseconds(20);
@@ -198,10 +199,12 @@ private:
                     }
                     Assign(other, counter_);
                 }
+                // A comparison of texts at the compared length takes up to about a
+                // millisecond, so the clock is read after a few of them.
                 if (++comparisons > 70000) {
                     GroupingTick(0);
                     comparisons = 0;
-                } else if (comparisons % 256 == 0) {
+                } else if (comparisons % 8 == 0) {
                     TickWhenDue();
                 }
             });

@@ -47,13 +47,15 @@ std::int32_t ReadPercent(std::string_view line, std::string_view key)
 TPropertyKey MakePropertyKey(const TUseFileProperty& record)
 {
     const std::string_view name = record.Item.FileName;
-    return {record.Item.Size, UpperText(FileStem(name)), UpperText(FileExtension(name))};
+    return {record.Item.Size, TText(ComparedPart(UpperText(FileStem(name)))),
+            TText(ComparedPart(UpperText(FileExtension(name))))};
 }
 
 TMusicKey MakeMusicKey(const TUseFileProperty& record)
 {
     const TMusicTag& tag = record.MusicTag();
-    return {CleanTagText(tag.Artist), CleanTagText(tag.SongName), tag.Album};
+    return {TText(ComparedPart(CleanTagText(tag.Artist))), TText(ComparedPart(CleanTagText(tag.SongName))),
+            tag.Album};
 }
 
 void TSearchOptions::SetDefaults()

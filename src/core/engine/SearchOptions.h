@@ -11,7 +11,8 @@ namespace ts {
 
 class TUseFileProperty;
 
-// What the property test compares, prepared once per record.
+// What the property test compares, prepared once per record. The texts hold only
+// their compared parts, so that whatever is derived from a key agrees with the test.
 struct TPropertyKey {
     std::int64_t Size = 0;
     TText Stem;      // upper-cased name without extension
@@ -19,7 +20,7 @@ struct TPropertyKey {
 };
 TPropertyKey MakePropertyKey(const TUseFileProperty& record);
 
-// What the music test compares, prepared once per record.
+// What the music test compares, prepared once per record; the texts as in TPropertyKey.
 struct TMusicKey {
     TText Artist;   // cleaned
     TText SongName; // cleaned

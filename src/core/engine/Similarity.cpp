@@ -54,8 +54,9 @@ struct TChunk {
 // reaching it is where the chunk first ends in b, hence its first occurrence.
 // Only strictly greater runs replace the best, which keeps both choices.
 TChunk LongestChunk(const TText& a, const TText& b, std::vector<std::size_t>& previous,
-                    std::vector<std::size_t>& current)
+                    std::vector<std::size_t>& current, std::uint64_t& steps)
 {
+    steps += static_cast<std::uint64_t>(a.size()) * b.size();
     TChunk best;
     previous.assign(b.size() + 1, 0);
     current.assign(b.size() + 1, 0);
@@ -106,34 +107,46 @@ TText CleanTagText(std::string_view utf8)
     return cleaned;
 }
 
-int CommonChunkLength(const TText& a, const TText& b)
+std::u32string_view ComparedPart(std::u32string_view text)
 {
-    TText restA = a;
-    TText restB = b;
+    return text.substr(0, kComparedLength);
+}
+
+TChunkCount CountCommonChunks(std::u32string_view a, std::u32string_view b)
+{
+    TText restA(ComparedPart(a));
+    TText restB(ComparedPart(b));
     std::vector<std::size_t> previous;
     std::vector<std::size_t> current;
-    std::size_t total = 0;
+    TChunkCount count;
     // Cutting a chunk out joins its neighbours, and a later chunk may span the join.
     while (restA.size() >= kMinChunk && restB.size() >= kMinChunk) {
-        const TChunk chunk = LongestChunk(restA, restB, previous, current);
+        const TChunk chunk = LongestChunk(restA, restB, previous, current, count.Steps);
         if (chunk.Length == 0)
             break;
-        total += chunk.Length;
+        count.Length += static_cast<int>(chunk.Length);
         restA.erase(chunk.InA, chunk.Length);
         restB.erase(chunk.InB, chunk.Length);
     }
-    return static_cast<int>(total);
+    return count;
 }
 
-double SimilarityPercent(const TText& x, const TText& y)
+int CommonChunkLength(std::u32string_view a, std::u32string_view b)
 {
+    return CountCommonChunks(a, b).Length;
+}
+
+double SimilarityPercent(std::u32string_view x, std::u32string_view y)
+{
+    x = ComparedPart(x);
+    y = ComparedPart(y);
     if (x.empty() || y.empty())
         return 0;
     if (x == y)
         return 100;
     const bool xShorter = x.size() <= y.size();
-    const TText& shorter = xShorter ? x : y;
-    const TText& longer = xShorter ? y : x;
+    const std::u32string_view shorter = xShorter ? x : y;
+    const std::u32string_view longer = xShorter ? y : x;
     // Multiplying first keeps whole percentages exact (7 of 25 is 28, not 28.000000000000004),
     // which matters because they are compared against whole-number thresholds.
     return CommonChunkLength(shorter, longer) * 100.0 / static_cast<double>(longer.size());

@@ -2,6 +2,8 @@
 // Text similarity by common chunks of at least four characters, used for
 // music tags and for file names. Texts are compared as Unicode code points.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,28 @@ TText UpperText(std::string_view utf8);
 // Trimmed of blanks and control characters, upper-cased, stripped of the 31 tag punctuation characters.
 TText CleanTagText(std::string_view utf8);
 
-// Characters in common chunks: the longest common chunk (of 4 or more, the earliest
-// in a, its first occurrence in b) is cut out of both texts, then repeat on the rest.
-int CommonChunkLength(const TText& a, const TText& b);
-// 0 when a text is empty, 100 when equal, else chunk characters of the longer text in percent.
-double SimilarityPercent(const TText& x, const TText& y);
+// Only the first kComparedLength characters of a text take part in a comparison:
+// tags and file names are shorter in practice, and the chunk search grows with
+// the cube of the length.
+inline constexpr std::size_t kComparedLength = 255;
+
+// The part of a text that takes part in a comparison.
+std::u32string_view ComparedPart(std::u32string_view text);
+
+struct TChunkCount {
+    int Length = 0;
+    // Character pairs looked at, for checking the bound on the work.
+    std::uint64_t Steps = 0;
+};
+
+// Characters in common chunks of the compared parts: the longest common chunk (of 4
+// or more, the earliest in a, its first occurrence in b) is cut out of both texts,
+// then repeat on the rest.
+TChunkCount CountCommonChunks(std::u32string_view a, std::u32string_view b);
+int CommonChunkLength(std::u32string_view a, std::u32string_view b);
+// Of the compared parts: 0 when a text is empty, 100 when equal, else chunk characters
+// of the longer text in percent.
+double SimilarityPercent(std::u32string_view x, std::u32string_view y);
 // SimilarityPercent of the cleaned texts.
 double TagSimilarityPercent(std::string_view x, std::string_view y);
 
