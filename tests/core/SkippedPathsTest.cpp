@@ -71,8 +71,14 @@ protected:
     test::TRecordingProgress progress_;
 };
 
-TEST_F(SkippedPathsTest, PathsLongerThanTheSystemTakesAreKept)
+class LongPathTest : public SkippedPathsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(LongPathTest, PathsLongerThanTheSystemTakesAreKept)
 {
+    // With a mask the deep files are not wanted: one that does not fit is no loss.
+    const bool masked = GetParam();
+    filter_.MaskOn = masked;
+    filter_.IncludeMasks = "*.txt";
     tree_.File("short.txt", "s");
     const std::string fileName(250, 'f');
     const TPaths folders = tree_.DeepFolders("", 30, std::string(200, 'd'), fileName);
@@ -87,18 +93,23 @@ TEST_F(SkippedPathsTest, PathsLongerThanTheSystemTakesAreKept)
             break;
         }
         const std::string file = folder + fileName;
+        if (masked)
+            continue;
         if (file.size() >= PATH_MAX)
             skipped.emplace_back(Relative(file), ENAMETOOLONG);
         else
             collected.push_back(Relative(file));
     }
-    ASSERT_EQ(skipped.size(), 2u) << "the tree must show a file and a folder that do not fit";
+    ASSERT_EQ(skipped.size(), masked ? 1u : 2u) << "the tree must show a file and a folder that do not fit";
     std::sort(collected.begin(), collected.end());
 
     EXPECT_EQ(Collect({""}), collected);
     EXPECT_EQ(Skipped(), skipped);
     EXPECT_EQ(list_.Skipped.Kept().back().Reason(), "File name too long");
 }
+
+INSTANTIATE_TEST_SUITE_P(Filter, LongPathTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Masked" : "Unmasked"; });
 
 TEST_F(SkippedPathsTest, TheSearchKeepsWhatItSkippedUntilTheNextSearch)
 {

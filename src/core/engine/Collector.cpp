@@ -121,8 +121,9 @@ TFileCollector::TFolderHandle TFileCollector::OpenFolder(const std::string& fold
     }
     TFolderHandle dir(fdopendir(fd), &closedir);
     if (!dir) {
-        list_.Skipped.Add(folder, errno);
+        const int error = errno;
         close(fd);
+        list_.Skipped.Add(folder, error);
     }
     return dir;
 }
@@ -160,16 +161,16 @@ void TFileCollector::ListFolder(const std::string& folder, bool start, std::vect
                 entryError = errno;
         } else if (S_ISDIR(info.stx_mode)) {
             subfolders.push_back(folder + std::string(name) + "/");
-        } else if (S_ISREG(info.stx_mode) && folder.size() + name.size() >= PATH_MAX) {
-            // Reading, comparing and acting all go by the full path.
-            list_.Skipped.Add(folder + std::string(name), ENAMETOOLONG);
         } else if (S_ISREG(info.stx_mode)) {
             const auto size = static_cast<std::int64_t>(info.stx_size);
             bool passes = filter.MatchName(name) && filter.MatchSize(size);
             const TFileDetails details = DetailsOf(info, name);
             if (passes && filter.NeedsDetails())
                 passes = filter.MatchDate(details) && filter.MatchAttributes(details);
-            if (passes)
+            // Reading, comparing and acting all go by the full path.
+            if (passes && folder.size() + name.size() >= PATH_MAX)
+                list_.Skipped.Add(folder + std::string(name), ENAMETOOLONG);
+            else if (passes)
                 AddFile(folder, name, info, details, true);
         }
         CountEntry();
