@@ -184,6 +184,8 @@ bool ParseSearchOption(const std::string& argument, TArgumentReader& reader, TCo
         line.Archive = "zr";
     else if (argument == "--library")
         line.LibraryFile = Absolute(reader.Value(argument));
+    else if (argument == "--strict")
+        line.Strict = true;
     else
         return false;
     return true;
@@ -392,6 +394,8 @@ Search methods:
   --exclude FOLDER      never enter this folder (repeatable)
   --archives            also look inside ZIP (and self-extracting ZIP) and RAR archives
   --library FILE        also search the files of a music library ("Library.xml")
+  --strict              exit with 3 when the search had to skip folders or files
+                        (see "Skipped" below)
 Filter (files that fail are not collected):
   --include-mask MASKS  ";"-separated masks the name must match, e.g. "*.jpg;*.png"
   --exclude-mask MASKS  masks the name must not match
@@ -438,12 +442,17 @@ Output:
                         is "ARCHIVE -> MEMBER"; file names that
                         are not valid UTF-8 carry each invalid byte 0xHH as the
                         escape \udcHH (reversible, like Python's surrogateescape);
-                        in text such a byte reads \xHH
+                        in text such a byte, and a control character, reads \xHH
   An action or a restore prints one line per file ("PATH - ok", "PATH -> TARGET - ok",
   "PATH - error:"REASON"") and a summary line with the size handled.
 
-Exit codes: 0 done, 1 failed (also: a file of an action failed, or a check refused
-it), 2 bad arguments, 130 stopped by Ctrl-C.
+Skipped: folders that cannot be read and paths longer than the system allows are
+  left out of the search; a warning on stderr names how many and the first few, and
+  --json lists them under "errors" ("path", "reason"; "errorCount": all of them).
+
+Exit codes: 0 done (also when something was skipped), 1 failed (also: a file of an
+action failed, or a check refused it), 2 bad arguments, 3 done but something was
+skipped and --strict was given, 130 stopped by Ctrl-C.
 )";
 }
 

@@ -56,6 +56,7 @@ struct TCommandLine {
     TMarkRequest Mark;
     TActionRequest Act;
     bool Json = false;
+    bool Strict = false; // a search that skipped paths exits with 3
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);

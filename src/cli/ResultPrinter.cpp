@@ -59,10 +59,14 @@ std::vector<TFolderGroup> FolderGroups(const TUseFileList& list, int method)
     return groups;
 }
 
-// For text output only: names that are not valid UTF-8 are shown as they are.
+// Paths the warning names; the JSON document lists every kept one.
+constexpr std::size_t kSkippedNamed = 5;
+
+// A name with a line break or an escape sequence must not split a line or reach the terminal.
 void PrintPath(std::FILE* out, const std::string& path)
 {
-    std::fwrite(path.data(), 1, path.size(), out);
+    const std::string text = ReadableText(path);
+    std::fwrite(text.data(), 1, text.size(), out);
 }
 
 } // namespace
@@ -142,8 +146,26 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             json += "]}";
         }
     }
-    json += "]}\n";
+    json += "],\"errors\":[";
+    const std::vector<TSkippedPath>& skipped = list.Skipped.Kept();
+    for (std::size_t k = 0; k < skipped.size(); ++k)
+        json += (k == 0 ? "{\"path\":" : ",{\"path\":") + JsonString(skipped[k].Path)
+            + ",\"reason\":" + JsonString(skipped[k].Reason()) + "}";
+    json += "],\"errorCount\":" + std::to_string(list.Skipped.Count()) + "}\n";
     std::fwrite(json.data(), 1, json.size(), out);
+}
+
+std::string SkippedWarning(const TSkippedPaths& skipped)
+{
+    const std::int64_t count = skipped.Count();
+    std::string text = "the search is not complete: " + std::to_string(count)
+        + (count == 1 ? " folder or file" : " folders or files") + " could not be read:";
+    const std::vector<TSkippedPath>& kept = skipped.Kept();
+    for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
+        text += "\n  " + ReadableText(kept[k].Path) + ": " + kept[k].Reason();
+    if (count > static_cast<std::int64_t>(kSkippedNamed))
+        text += "\n  and " + std::to_string(count - static_cast<std::int64_t>(kSkippedNamed)) + " more";
+    return text;
 }
 
 } // namespace ts::cli

@@ -53,7 +53,15 @@ int Run(const TCommandLine& line)
         else
             PrintText(list, rows, stdout);
     }
-    return std::fflush(stdout) == 0 ? code : 1;
+    if (std::fflush(stdout) != 0)
+        return 1;
+    // Last, so that the groups do not scroll it away.
+    if (!list.Skipped.Empty()) {
+        progress.Warning(SkippedWarning(list.Skipped));
+        if (line.Strict && code == 0)
+            return 3;
+    }
+    return code;
 }
 
 void PrintUsageError(const EUsageError& error)

@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <climits>
 #include <memory>
 
 using namespace ts;
@@ -189,6 +190,45 @@ private Q_SLOTS:
         QCOMPARE(messages.Texts, QStringList{window_->Text("2039")});
         QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
         QVERIFY(Control<QPushButton>("btnOptions")->isEnabled());
+    }
+
+    void searchThatSkippedAPathSaysSo_data()
+    {
+        QTest::addColumn<bool>("duplicates");
+        QTest::newRow("with duplicates") << true;
+        QTest::newRow("without duplicates") << false;
+    }
+    void searchThatSkippedAPathSaysSo()
+    {
+        QFETCH(bool, duplicates);
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("one.txt", "same");
+        tree.File("two.txt", duplicates ? "same" : "else");
+        // Deeper than the system's limit on paths: the walk cannot enter the last folders.
+        std::string tooLong;
+        for (const std::string& folder : tree.DeepFolders("", 25, std::string(200, 'd'), "f"))
+            if (tooLong.empty() && folder.size() >= PATH_MAX)
+                tooLong = folder;
+        QVERIFY(!tooLong.empty());
+        GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
+        Next();
+
+        const TSkippedPaths& skipped = window_->FileList().Skipped;
+        QVERIFY(skipped.Count() >= 1);
+        QVERIFY(!messages.Texts.isEmpty());
+        QCOMPARE(messages.Kinds.first(), TMessageKind::Error);
+        const QString& text = messages.Texts.first();
+        QVERIFY2(text.startsWith(FormatText(window_->Text("20160"), {QString::number(skipped.Count())})), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\n") + QString::fromStdString(tooLong) + QStringLiteral(" (")),
+                 qPrintable(text));
+        if (duplicates) {
+            QCOMPARE(messages.Texts.size(), 1);
+            QCOMPARE(Page(), window_->tbsResults);
+        } else {
+            QCOMPARE(messages.Texts.mid(1), QStringList{window_->Text("2039")});
+            QCOMPARE(Page(), window_->tbsFolders);
+        }
     }
 
     void searchStepsThroughTheMethods()

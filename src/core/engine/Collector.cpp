@@ -9,8 +9,11 @@
 #include "shell/Diverse.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <deque>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -87,35 +90,59 @@ void TFileCollector::WalkFolder(const std::string& folder)
 {
     std::deque<std::string> queue{StartFolder(folder)};
     std::vector<std::string> found;
+    bool start = true;
     while (!queue.empty()) {
         const std::string current = std::move(queue.front());
         queue.pop_front();
         if (IsSkippedFolder(current))
             continue;
         found.clear();
-        ListFolder(current, found);
+        ListFolder(current, start, found);
+        start = false;
         for (std::string& sub : found)
             queue.push_back(std::move(sub));
     }
 }
 
-void TFileCollector::ListFolder(const std::string& folder, std::vector<std::string>& subfolders)
+TFileCollector::TFolderHandle TFileCollector::OpenFolder(const std::string& folder, bool start)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return; // a folder that cannot be listed yields nothing
+    if (fd < 0) {
+        const int error = errno;
+        // A subfolder removed or replaced since its parent was listed hid nothing.
+        if (start || (error != ENOENT && error != ENOTDIR))
+            list_.Skipped.Add(folder, error);
+        return {nullptr, &closedir};
+    }
     struct stat own {};
-    if (fstat(fd, &own) != 0 || !seenFolders_.insert({own.st_dev, own.st_ino}).second) {
+    if (fstat(fd, &own) == 0 && !seenFolders_.insert({own.st_dev, own.st_ino}).second) {
         close(fd);
-        return;
+        return {nullptr, &closedir};
     }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
+    TFolderHandle dir(fdopendir(fd), &closedir);
+    if (!dir) {
+        const int error = errno;
         close(fd);
-        return;
+        list_.Skipped.Add(folder, error);
     }
+    return dir;
+}
+
+void TFileCollector::ListFolder(const std::string& folder, bool start, std::vector<std::string>& subfolders)
+{
+    // Closed also when a tick stops the search.
+    const TFolderHandle dir = OpenFolder(folder, start);
+    if (!dir)
+        return;
     const TSearchFilter& filter = list_.Filter();
-    while (const dirent* entry = readdir(dir)) {
+    int entryError = 0; // the folder is kept once, however many of its entries fail
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (entry == nullptr) {
+            entryError = errno != 0 ? errno : entryError;
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") {
             CountEntry();
@@ -127,22 +154,29 @@ void TFileCollector::ListFolder(const std::string& folder, std::vector<std::stri
             continue;
         }
         struct statx info {};
-        if (statx(dirfd(dir), entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) == 0) {
-            if (S_ISDIR(info.stx_mode)) {
-                subfolders.push_back(folder + std::string(name) + "/");
-            } else if (S_ISREG(info.stx_mode)) {
-                const auto size = static_cast<std::int64_t>(info.stx_size);
-                bool passes = filter.MatchName(name) && filter.MatchSize(size);
-                const TFileDetails details = DetailsOf(info, name);
-                if (passes && filter.NeedsDetails())
-                    passes = filter.MatchDate(details) && filter.MatchAttributes(details);
-                if (passes)
-                    AddFile(folder, name, info, details, true);
-            }
+        if (statx(dirfd(dir.get()), entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) != 0) {
+            // Listed but not searchable (read without execute permission), say; a file
+            // removed since the listing hid nothing.
+            if (errno != ENOENT)
+                entryError = errno;
+        } else if (S_ISDIR(info.stx_mode)) {
+            subfolders.push_back(folder + std::string(name) + "/");
+        } else if (S_ISREG(info.stx_mode)) {
+            const auto size = static_cast<std::int64_t>(info.stx_size);
+            bool passes = filter.MatchName(name) && filter.MatchSize(size);
+            const TFileDetails details = DetailsOf(info, name);
+            if (passes && filter.NeedsDetails())
+                passes = filter.MatchDate(details) && filter.MatchAttributes(details);
+            // Reading, comparing and acting all go by the full path.
+            if (passes && folder.size() + name.size() >= PATH_MAX)
+                list_.Skipped.Add(folder + std::string(name), ENAMETOOLONG);
+            else if (passes)
+                AddFile(folder, name, info, details, true);
         }
         CountEntry();
     }
-    closedir(dir);
+    if (entryError != 0)
+        list_.Skipped.Add(folder, entryError);
 }
 
 void TFileCollector::AddFile(const std::string& folder, std::string_view name, const struct statx& info,

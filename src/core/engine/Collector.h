@@ -4,12 +4,17 @@
 // the user filter. Symbolic links are never followed, only regular files are
 // collected, /proc, /sys, /dev and /run are never entered, and a folder or file
 // reached by a second path (hard links, bind mounts, nested folders) is taken once.
+// A folder that cannot be listed and a path longer than the system takes are
+// skipped and kept in the list's Skipped.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <dirent.h>
 
 struct statx;
 
@@ -46,12 +51,17 @@ private:
         std::size_t operator()(const TNodeId& id) const { return id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device; }
     };
 
+    using TFolderHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
+
     bool IsSkippedFolder(const std::string& folder) const;
+    // A folder not reached before, open for listing; null when it was or cannot be opened.
+    TFolderHandle OpenFolder(const std::string& folder, bool start);
     // Adds a regular file unless it was reached before; an enabled archive's members follow it.
     void AddFile(const std::string& folder, std::string_view name, const struct statx& info,
                  const TFileDetails& details, bool openArchive);
     void AddArchiveMembers(std::int32_t archive);
-    void ListFolder(const std::string& folder, std::vector<std::string>& queue);
+    // start: a folder of the request, which is missed also when it does not exist.
+    void ListFolder(const std::string& folder, bool start, std::vector<std::string>& queue);
     void CountEntry();
 
     TUseFileList& list_;

@@ -48,6 +48,7 @@ void TUseFileList::Clear()
     files_.clear();
     tempArchiveIndexs_.clear();
     Folders.Clear();
+    Skipped.Clear();
 }
 
 std::int32_t TUseFileList::AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink,

@@ -10,6 +10,7 @@
 #include "engine/FileRecord.h"
 #include "engine/FolderTable.h"
 #include "engine/SearchRequest.h"
+#include "engine/SkippedPaths.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,8 @@ public:
     bool UseITunes = false;
     std::string LibraryFile; // the music library read when UseITunes is set
     FolderTable Folders;
+    // What the last walk could not look at (empty after loading a result file).
+    TSkippedPaths Skipped;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(files_.size()); }
     TUseFileProperty& operator[](std::int32_t index) { return files_[static_cast<std::size_t>(index)]; }
@@ -58,6 +61,7 @@ public:
     std::int32_t AddRecord(TUseFileProperty record);
 
     // Step 1 of a search: walks the request's folders and then the chosen files (when given).
+    // What the walk cannot look at goes to Skipped.
     // Throws EBadMask before walking when a filter mask is rejected.
     void Collect(const std::vector<std::string>* chosenFiles, TProgress& progress);
     // Exact, case-sensitive comparison; -1 when there is none.

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace ts::gui {
@@ -51,6 +52,23 @@ public:
 private:
     std::function<void()> restore_;
 };
+
+// Paths the message names; the rest are counted.
+constexpr std::size_t kSkippedNamed = 5;
+
+// After a search that could not look everywhere: how much it left out and where.
+QString SkippedMessage(const TfrmMain& main, const TSkippedPaths& skipped)
+{
+    QString text = FormatText(main.Text("20160"), {QString::number(skipped.Count())}) + QStringLiteral("\n");
+    const std::vector<TSkippedPath>& kept = skipped.Kept();
+    for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
+        text += QStringLiteral("\n") + QString::fromUtf8(kept[k].Path) + QStringLiteral(" (")
+            + QString::fromStdString(kept[k].Reason()) + QLatin1Char(')');
+    if (skipped.Count() > static_cast<std::int64_t>(kSkippedNamed))
+        text += QStringLiteral("\n")
+            + FormatText(main.Text("20161"), {QString::number(skipped.Count() - static_cast<std::int64_t>(kSkippedNamed))});
+    return text;
+}
 
 } // namespace
 
@@ -183,6 +201,8 @@ void TfrmMain::NextOnFolders()
         if (CopiesTask())
             searchFilter_.Clear();
         RunSearch(folders);
+        if (!fileList_.Skipped.Empty())
+            ShowError(SkippedMessage(*this, fileList_.Skipped));
         if (fileList_.AnyGrouped()) {
             stepStorage_->Next();
         } else {
