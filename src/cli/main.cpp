@@ -13,6 +13,9 @@
 #include "engine/UsePropertyFile.h"
 #include "shell/Diverse.h"
 
+#include <QCoreApplication>
+
+#include <clocale>
 #include <cstdio>
 #include <exception>
 
@@ -84,6 +87,10 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    // The keyring that holds the archive password answers through Qt's event loop.
+    QCoreApplication application(argc, argv);
+    // Qt takes the user's locale; numbers we print and write keep the C form.
+    std::setlocale(LC_NUMERIC, "C");
     try {
         return Run(line);
     } catch (const EUsageError& error) {
