@@ -120,7 +120,8 @@ TEST(PictureLoaderTest, ExtensionListIsSortedUpperCaseAndWhatTheLibrariesRead)
 TEST(PictureLoaderTest, ReadsPluginFormatsWithoutApplicationObject)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    // TIFF and WebP come from Qt's plugins, found without an application object.
+    // WebP comes from Qt's plugin, found without an application object; TIFF, written
+    // by Qt's plugin, is read by GraphicsMagick.
     for (const char* format : {"tiff", "webp"}) {
         const std::string bytes = EncodeWithQt(Drawing(64, 48), format);
         const std::string name = std::string("a.") + format;
@@ -233,6 +234,19 @@ TEST(PictureLoaderTest, CmykJpegLooksAsQtShowsIt)
         EXPECT_NEAR(g, qGreen(expected), 3);
         EXPECT_NEAR(b, qBlue(expected), 3);
     }
+}
+
+TEST(PictureLoaderTest, CmykTiffIsShownInRgb)
+{
+    // Full red needs no black ink, so the inks convert back exactly.
+    const QColor colour(255, 40, 90);
+    const std::string bytes = EncodeWithMagick(Filled(48, 40, colour), "TIFF", true);
+    const auto canvas = Readers().RenderPicture(TMemoryFile{"cmyk.tif", bytes}, 48, 40, true);
+    ASSERT_TRUE(canvas);
+    const auto [r, g, b] = PixelAt(*canvas, 20, 20);
+    EXPECT_NEAR(r, colour.red(), 3);
+    EXPECT_NEAR(g, colour.green(), 3);
+    EXPECT_NEAR(b, colour.blue(), 3);
 }
 #endif
 
