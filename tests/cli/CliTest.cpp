@@ -192,6 +192,23 @@ TEST(CliTest, ArchiveMembersAreNamedThroughTheirArchive)
     EXPECT_NE(opened.Out.find("\"path\":\"" + rar + " -> testdir/test.txt\",\"size\":20"), std::string::npos);
 }
 
+// A TIFF whose directory lies beyond its end, loose and as a ZIP member, once
+// ended the whole program: it is a file without a picture.
+TEST(CliTest, DamagedPictureLeavesTheSearchRunning)
+{
+    for (const auto& [fixture, archives] : {std::pair{"damaged.tif", false}, {"damaged-tif.zip", true}}) {
+        SCOPED_TRACE(fixture);
+        TempTree tree;
+        std::filesystem::copy_file(std::string(TWINSIFTER_FIXTURES_DIR) + "/pictures/" + fixture, tree.Path(fixture));
+        std::vector<std::string> arguments = {"find", "--json", "--methods", "image", tree.Root()};
+        if (archives)
+            arguments.push_back("--archives");
+        const TCliResult result = RunCli(arguments);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_NE(result.Out.find("\"groups\":[]"), std::string::npos) << result.Out;
+    }
+}
+
 TEST(CliTest, AMissingLibraryIsAWarning)
 {
     TempTree tree;

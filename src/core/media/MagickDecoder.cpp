@@ -94,7 +94,9 @@ bool MagickMayRead(std::span<const char> bytes, std::string_view coder)
         return true;
     if (coder == "EPS" && std::string_view(detected) == "EPT") // EPS with a TIFF preview
         return true;
-    static constexpr std::string_view kPictures[] = {"BMP", "GIF", "JPEG", "PCD", "PCX", "PNG", "PNM", "SGI", "TIFF"};
+    // Once the HEIC coder is registered, AVIF bytes show as "HEIC".
+    static constexpr std::string_view kPictures[] = {"AVIF", "BMP", "GIF", "HEIC", "JPEG", "PCD",
+                                                     "PCX",  "PNG", "PNM", "SGI",  "TIFF"};
     return std::find(std::begin(kPictures), std::end(kPictures), std::string_view(detected)) != std::end(kPictures);
 }
 
@@ -137,6 +139,9 @@ std::optional<QImage> DecodeWithMagick(std::span<const char> bytes, const char* 
         picture.magick(coder);
         picture.subRange(1);
         picture.read(blob);
+        // The pixels are handed over as RGB, which CMYK (a TIFF for print) is not.
+        if (picture.colorSpace() == Magick::CMYKColorspace)
+            picture.colorSpace(Magick::RGBColorspace);
         const unsigned width = picture.columns();
         const unsigned height = picture.rows();
         if (TooLarge(width, height))

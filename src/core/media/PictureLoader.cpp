@@ -50,7 +50,7 @@ constexpr TFormat kFormats[] = {
     {".DIB", false, "bmp", "BMP"},
     {".EPS", false, nullptr, "EPS"},
     {".FAX", false, nullptr, "FAX"},
-    {".GIF", false, "gif", "GIF"},
+    {".GIF", false, nullptr, "GIF"}, // Qt's reader shows a GIF cut short as whole
     {".HEIC", false, nullptr, "HEIC"},
     {".ICB", false, "tga", "TGA"},
     {".ICO", false, "ico", "ICO"},
@@ -71,8 +71,8 @@ constexpr TFormat kFormats[] = {
     {".RLE", false, "bmp", "BMP"},
     {".SGI", false, nullptr, "SGI"},
     {".TGA", false, "tga", "TGA"},
-    {".TIF", false, "tiff", "TIFF"},
-    {".TIFF", false, "tiff", "TIFF"},
+    {".TIF", false, nullptr, "TIFF"},
+    {".TIFF", false, nullptr, "TIFF"},
     {".VDA", false, "tga", "TGA"},
     {".VST", false, "tga", "TGA"},
     {".WEBP", false, "webp", "WEBP"},
@@ -86,6 +86,13 @@ const TFormat* FindFormat(std::string_view extension)
         if (extension == format.Extension)
             return &format;
     return nullptr;
+}
+
+// Whether two extensions lead to the same decoders (".JPG" and ".JPEG", ".BMP" and ".DIB").
+bool SameDecoders(const TFormat& a, const TFormat& b)
+{
+    const auto same = [](const char* x, const char* y) { return x == y || (x && y && std::strcmp(x, y) == 0); };
+    return a.Jpeg == b.Jpeg && same(a.QtFormat, b.QtFormat) && same(a.MagickCoder, b.MagickCoder);
 }
 
 // Only listed extensions are decoded: EPS without Ghostscript would start a shell in vain.
@@ -134,17 +141,45 @@ void PrepareQt()
     });
 }
 
-// A null format lets the content decide.
+// The bytes, not copied, as a device that Qt's readers read.
+class TByteDevice {
+public:
+    explicit TByteDevice(std::span<const char> bytes)
+        : data_(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))), buffer_(&data_)
+    {
+        buffer_.open(QIODevice::ReadOnly);
+    }
+    QIODevice* Device() { return &buffer_; }
+
+private:
+    QByteArray data_;
+    QBuffer buffer_;
+};
+
+// libtiff has one error handler for the whole process. GraphicsMagick sets its own
+// when its TIFF coder registers, and that handler needs GraphicsMagick's per-thread
+// state: reached from Qt's TIFF plugin it fails an assertion and aborts. So libtiff
+// runs only under GraphicsMagick, and Qt never gets TIFF bytes, whatever the name.
+bool IsTiffData(std::span<const char> bytes)
+{
+    if (bytes.size() < 4)
+        return false;
+    const std::string_view start(bytes.data(), 4);
+    // Classic and BigTIFF, in both byte orders.
+    return start == std::string_view("II*\0", 4) || start == std::string_view("MM\0*", 4) ||
+           start == std::string_view("II+\0", 4) || start == std::string_view("MM\0+", 4);
+}
+
 std::optional<QImage> DecodeWithQt(std::span<const char> bytes, const char* format)
 {
+    if (IsTiffData(bytes))
+        return std::nullopt;
     PrepareQt();
     const TDecodingWithQt quiet;
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&buffer, format != nullptr ? QByteArray(format) : QByteArray());
-    reader.setDecideFormatFromContent(format == nullptr);
+    TByteDevice device(bytes);
+    // Only the named reader: none that Qt would pick by the content on its own.
+    QImageReader reader(device.Device(), format);
+    reader.setAutoDetectImageFormat(false);
     // The JPEG path ignores orientation too, so copies in any format look alike.
     reader.setAutoTransform(false);
     if (!reader.canRead())
@@ -156,6 +191,16 @@ std::optional<QImage> DecodeWithQt(std::span<const char> bytes, const char* form
     if (!reader.read(&image) || image.isNull() || TooLarge(image.width(), image.height()))
         return std::nullopt;
     return image;
+}
+
+// The listed format whose signature starts the bytes, as Qt's readers recognise it.
+const TFormat* ContentFormat(std::span<const char> bytes)
+{
+    PrepareQt();
+    const TDecodingWithQt quiet;
+    TByteDevice device(bytes);
+    const QByteArray name = QImageReader::imageFormat(device.Device()).toUpper();
+    return name.isEmpty() ? nullptr : FindListedFormat("." + name.toStdString());
 }
 
 // ---- PNG
@@ -190,12 +235,58 @@ bool PngIntact(std::span<const char> bytes)
     return false;
 }
 
+// ---- BMP
+
+std::uint32_t LittleEndian(std::span<const char> bytes, std::size_t at, std::size_t length)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = length; i-- > 0;)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Qt's BMP reader takes a file cut short for whole and leaves the rows it could not
+// read as they were in memory: all the pixel data the header promises must be there.
+// Other bytes pass.
+bool BmpComplete(std::span<const char> bytes)
+{
+    if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
+        return true;
+    const std::uint32_t offset = LittleEndian(bytes, 10, 4);
+    const std::uint32_t headerSize = LittleEndian(bytes, 14, 4);
+    std::int64_t width = 0, height = 0, bits = 0, compression = 0, dataSize = 0;
+    if (headerSize == 12) { // OS/2
+        width = LittleEndian(bytes, 18, 2);
+        height = LittleEndian(bytes, 20, 2);
+        bits = LittleEndian(bytes, 24, 2);
+    } else {
+        if (bytes.size() < 38)
+            return false;
+        width = static_cast<std::int32_t>(LittleEndian(bytes, 18, 4));
+        height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
+        bits = LittleEndian(bytes, 28, 2);
+        if (headerSize >= 24) {
+            compression = LittleEndian(bytes, 30, 4);
+            dataSize = LittleEndian(bytes, 34, 4);
+        }
+    }
+    width = width < 0 ? -width : width;
+    height = height < 0 ? -height : height;
+    if (TooLarge(width, height) || bits > 64)
+        return true; // refused for its size or its depth
+    std::int64_t needed = 0;
+    if (compression == 1 || compression == 2) // run-length coded: the stored size
+        needed = dataSize;
+    else if (compression == 0 || compression == 3 || compression == 6) // plain rows, padded to 4 bytes
+        needed = (width * bits + 31) / 32 * 4 * height;
+    return std::int64_t{offset} + needed <= static_cast<std::int64_t>(bytes.size());
+}
+
 // ---- the canvas
 
-std::optional<QImage> Decode(const TFormat& format, std::span<const char> bytes, bool fit)
+// The decoders of one format, in turn.
+std::optional<QImage> DecodeAs(const TFormat& format, std::span<const char> bytes, bool fit)
 {
-    if (!PngIntact(bytes))
-        return std::nullopt;
     if (format.Jpeg && IsJpegData(bytes)) {
         QImage picture;
         if (!DecodeJpeg(bytes, fit, picture))
@@ -208,8 +299,21 @@ std::optional<QImage> Decode(const TFormat& format, std::span<const char> bytes,
     if (format.MagickCoder != nullptr)
         if (auto picture = DecodeWithMagick(bytes, format.MagickCoder))
             return picture;
-    // A file with the wrong extension, such as a PNG saved as ".jpg".
-    return DecodeWithQt(bytes, nullptr);
+    return std::nullopt;
+}
+
+std::optional<QImage> Decode(const TFormat& format, std::span<const char> bytes, bool fit)
+{
+    if (!PngIntact(bytes) || !BmpComplete(bytes))
+        return std::nullopt;
+    if (auto picture = DecodeAs(format, bytes, fit))
+        return picture;
+    // A file with the wrong extension, such as a PNG saved as ".jpg", goes to the
+    // decoders of the format its bytes show, never to a more lenient one of its own.
+    const TFormat* shown = ContentFormat(bytes);
+    if (shown == nullptr || SameDecoders(*shown, format))
+        return std::nullopt;
+    return DecodeAs(*shown, bytes, fit);
 }
 
 std::optional<TPictureCanvas> Draw(const QImage& picture, int width, int height, bool fit)

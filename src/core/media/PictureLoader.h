@@ -1,6 +1,7 @@
 #pragma once
-// Decodes pictures into a fixed-size RGB canvas: JPEG with libjpeg-turbo, the rest
-// with Qt's image readers, and what Qt cannot read with GraphicsMagick.
+// Decodes pictures into a fixed-size RGB canvas: JPEG with libjpeg-turbo, TIFF with
+// GraphicsMagick, the rest with Qt's image readers, and what Qt cannot read with
+// GraphicsMagick.
 // Safe to call from several threads at once; needs no Qt application object.
 
 #include "engine/MediaReaders.h"
