@@ -368,12 +368,11 @@ public:
             step.Step();
             const TDataImage* image = list[index].Image.get();
             const auto [found, added] = classByMeans.try_emplace(image, static_cast<std::uint32_t>(classImage_.size()));
-            if (added) {
+            if (added)
                 classImage_.push_back(image);
-                buckets_[Bands(*image)].push_back(found->second);
-            }
             classOf_.push_back(found->second);
         }
+        FillBuckets();
         std::vector<std::uint32_t> sizes(classImage_.size() + 1, 0);
         for (const std::uint32_t c : classOf_)
             ++sizes[c + 1];
@@ -393,15 +392,8 @@ public:
         const std::uint32_t own = classOf_[seed];
         classTaken_[own] = true;
         similar_.assign(1, own);
-        const TBands bands = Bands(*classImage_[own]);
-        for (const TBands& offset : Offsets()) {
-            TBands neighbour = bands;
-            for (std::size_t d = 0; d < neighbour.size(); ++d)
-                neighbour[d] = bands[d] == kZeroBand ? (offset[d] == 0 ? kZeroBand : kNoBand) : bands[d] + offset[d];
-            const auto found = buckets_.find(neighbour);
-            if (found != buckets_.end())
-                TakeSimilarClasses(found->second, own, compared);
-        }
+        for (const std::uint32_t bucket : Neighbours(bucketOf_[own]))
+            TakeSimilarClasses(buckets_[bucket].Classes, own, compared);
         later_.clear();
         for (const std::uint32_t c : similar_)
             for (std::uint32_t m = classStart_[c]; m < classStart_[c + 1]; ++m)
@@ -420,6 +412,33 @@ private:
     static constexpr int kZeroBand = -1000000; // a mean of 0 agrees only with 0
     static constexpr int kNoBand = -2000000;
     using TBands = std::array<int, 4>;
+
+    // A few cells besides the indexed ones, kept with the bucket's classes: most
+    // images of neighbouring buckets differ in one of them, which this finds
+    // without reading the image.
+    static constexpr std::array<std::pair<int, int>, 3> kGlanceCells{{{0, 0}, {5, 4}, {9, 7}}};
+    using TGlance = std::array<std::uint32_t, kGlanceCells.size()>;
+
+    static TGlance Glance(const TDataImage& image)
+    {
+        TGlance glance{};
+        for (std::size_t d = 0; d < kGlanceCells.size(); ++d)
+            glance[d] = MeanOf(image, kGlanceCells[d].first, kGlanceCells[d].second);
+        return glance;
+    }
+
+    static bool GlanceAgrees(const TGlance& a, const TGlance& b)
+    {
+        for (std::size_t d = 0; d < a.size(); ++d)
+            if (!TDataImage::MeansAgree(a[d], b[d]))
+                return false;
+        return true;
+    }
+
+    struct TClassEntry {
+        std::uint32_t Class;
+        TGlance Means;
+    };
 
     // What the similarity test reads of a mean.
     static std::uint32_t MeanOf(const TDataImage& image, int column, int row)
@@ -447,10 +466,6 @@ private:
                         return false;
             return true;
         }
-    };
-
-    struct TBandsHash {
-        std::size_t operator()(const TBands& bands) const { return HashBytes(bands.data(), sizeof bands); }
     };
 
     // The 3^4 offsets of a bucket and its neighbours.
@@ -484,31 +499,90 @@ private:
         return bands;
     }
 
+    // One bucket per set of bands, the classes in each in ascending order. The bands
+    // are kept sorted for finding neighbours: fewer cache misses than a hash table.
+    void FillBuckets()
+    {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> classBands;
+        classBands.reserve(classImage_.size());
+        for (std::uint32_t c = 0; c < classImage_.size(); ++c)
+            classBands.emplace_back(BandsKey(Bands(*classImage_[c])), c);
+        std::sort(classBands.begin(), classBands.end());
+        bucketOf_.resize(classImage_.size());
+        for (const auto& [bands, c] : classBands) {
+            if (bucketBands_.empty() || bucketBands_.back() != bands) {
+                bucketBands_.push_back(bands);
+                buckets_.emplace_back();
+            }
+            buckets_.back().Classes.push_back({c, Glance(*classImage_[c])});
+            bucketOf_[c] = static_cast<std::uint32_t>(buckets_.size() - 1);
+        }
+    }
+
+    // The bucket itself and the buckets in neighbouring bands, found once per bucket.
+    const std::vector<std::uint32_t>& Neighbours(std::uint32_t bucket)
+    {
+        TBucket& own = buckets_[bucket];
+        if (own.NeighboursKnown)
+            return own.Neighbours;
+        const TBands bands = Bands(*classImage_[own.Classes.front().Class]);
+        for (const TBands& offset : Offsets()) {
+            TBands neighbour = bands;
+            for (std::size_t d = 0; d < neighbour.size(); ++d)
+                neighbour[d] = bands[d] == kZeroBand ? (offset[d] == 0 ? kZeroBand : kNoBand) : bands[d] + offset[d];
+            const std::uint64_t key = BandsKey(neighbour);
+            const auto found = std::lower_bound(bucketBands_.begin(), bucketBands_.end(), key);
+            if (found != bucketBands_.end() && *found == key)
+                own.Neighbours.push_back(static_cast<std::uint32_t>(found - bucketBands_.begin()));
+        }
+        own.NeighboursKnown = true;
+        return own.Neighbours;
+    }
+
+    // The four bands in one number, 16 bits each, for quick comparing. Bands of
+    // 32-bit means stay below 256; kNoBand gets a code that no image has.
+    static std::uint64_t BandsKey(const TBands& bands)
+    {
+        std::uint64_t key = 0;
+        for (const int band : bands)
+            key = key << 16 | static_cast<std::uint64_t>(band == kZeroBand ? 1 : band == kNoBand ? 0 : band + 256);
+        return key;
+    }
+
     // Moves the untaken classes of a bucket that are similar to own into similar_,
     // dropping taken classes from the bucket.
-    void TakeSimilarClasses(std::vector<std::uint32_t>& bucket, std::uint32_t own, const std::function<void()>& compared)
+    void TakeSimilarClasses(std::vector<TClassEntry>& bucket, std::uint32_t own, const std::function<void()>& compared)
     {
+        const TGlance glance = Glance(*classImage_[own]);
         std::size_t kept = 0;
-        for (const std::uint32_t c : bucket) {
-            if (classTaken_[c])
+        for (const TClassEntry& entry : bucket) {
+            if (classTaken_[entry.Class])
                 continue;
             compared();
-            if (TDataImage::Similar(*classImage_[own], *classImage_[c])) {
-                classTaken_[c] = true;
-                similar_.push_back(c);
+            if (GlanceAgrees(glance, entry.Means) && TDataImage::Similar(*classImage_[own], *classImage_[entry.Class])) {
+                classTaken_[entry.Class] = true;
+                similar_.push_back(entry.Class);
             } else {
-                bucket[kept++] = c;
+                bucket[kept++] = entry;
             }
         }
         bucket.resize(kept);
     }
+
 
     std::vector<std::uint32_t> classOf_;
     std::vector<const TDataImage*> classImage_; // the first picture of each class
     std::vector<std::uint32_t> classStart_;     // a class's positions in members_
     std::vector<std::uint32_t> members_;        // positions by class, ascending within one
     std::vector<bool> classTaken_;
-    std::unordered_map<TBands, std::vector<std::uint32_t>, TBandsHash> buckets_; // classes by bands
+    struct TBucket {
+        std::vector<TClassEntry> Classes; // untaken ones, and taken ones not yet dropped
+        std::vector<std::uint32_t> Neighbours;
+        bool NeighboursKnown = false;
+    };
+    std::vector<TBucket> buckets_; // classes by the bands of the indexed cells
+    std::vector<std::uint64_t> bucketBands_; // the keys of the bands, ascending
+    std::vector<std::uint32_t> bucketOf_; // per class
     std::vector<std::uint32_t> similar_;
     std::vector<std::uint32_t> later_;
 };
