@@ -155,7 +155,7 @@ BENCHMARK(BM_ContentGrouping)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingDefaults)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingName80SameSize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_ImageGroupingAlike)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageGroupingAlike)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingRandomNames20)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingNoExtension)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -392,7 +392,7 @@ public:
         const std::uint32_t own = classOf_[seed];
         classTaken_[own] = true;
         similar_.assign(1, own);
-        for (const std::uint32_t bucket : Neighbours(bucketOf_[own]))
+        for (const std::uint32_t bucket : Neighbours(own))
             TakeSimilarClasses(buckets_[bucket].Classes, own, compared);
         later_.clear();
         for (const std::uint32_t c : similar_)
@@ -519,13 +519,13 @@ private:
         }
     }
 
-    // The bucket itself and the buckets in neighbouring bands, found once per bucket.
-    const std::vector<std::uint32_t>& Neighbours(std::uint32_t bucket)
+    // The class's bucket and the buckets in neighbouring bands, found once per bucket.
+    const std::vector<std::uint32_t>& Neighbours(std::uint32_t c)
     {
-        TBucket& own = buckets_[bucket];
+        TBucket& own = buckets_[bucketOf_[c]];
         if (own.NeighboursKnown)
             return own.Neighbours;
-        const TBands bands = Bands(*classImage_[own.Classes.front().Class]);
+        const TBands bands = Bands(*classImage_[c]);
         for (const TBands& offset : Offsets()) {
             TBands neighbour = bands;
             for (std::size_t d = 0; d < neighbour.size(); ++d)
