@@ -1,6 +1,6 @@
 // Grouping time on synthetic record lists: the content method's sort, the image
-// method on photos and on many copies of one picture, and the property method with
-// names that share little, in one block of equal sizes.
+// method on photos and on many copies of one picture, and the property method on
+// names that share little or share a lot, in one block of equal sizes.
 
 #include "engine/GroupRows.h"
 #include "engine/Grouping.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -93,6 +94,16 @@ void FillNoExtension(TUseFileList& list, int count)
         list.AddFile("/src/p" + std::to_string(i) + "/", "LICENSE", kNoArchiveLink, 4096);
 }
 
+// Numbered names, file000000.txt on, all of one size.
+void FillNumbered(TUseFileList& list, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        list.AddFile("/scans/", "file" + std::string(6 - std::min<std::size_t>(6, number.size()), '0') + number + ".txt",
+                     kNoArchiveLink, 4096);
+    }
+}
+
 void GroupOnce(benchmark::State& state, int method, const TSearchOptions& options,
                void (*fill)(TUseFileList&, int) = FillList)
 {
@@ -143,6 +154,13 @@ void BM_PropertyGroupingRandomNames20(benchmark::State& state)
     GroupOnce(state, smProperty, options, FillRandomNames);
 }
 
+void BM_PropertyGroupingNumbered90(benchmark::State& state)
+{
+    TSearchOptions options;
+    options.FilePropertyNamePercent = 90;
+    GroupOnce(state, smProperty, options, FillNumbered);
+}
+
 void BM_PropertyGroupingNoExtension(benchmark::State& state)
 {
     GroupOnce(state, smProperty, TSearchOptions(), FillNoExtension);
@@ -157,6 +175,7 @@ BENCHMARK(BM_PropertyGroupingName80SameSize)->Arg(10000)->Arg(100000)->Unit(benc
 
 BENCHMARK(BM_ImageGroupingAlike)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingRandomNames20)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingNumbered90)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingNoExtension)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

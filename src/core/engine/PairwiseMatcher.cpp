@@ -182,14 +182,12 @@ public:
         Take(seed);
         candidates_.clear();
         const auto stamp = static_cast<std::uint32_t>(seed + 1);
-        postings_.ForEachLive(
-            seed, [this](std::uint32_t member) { return Taken(member); },
-            [&](std::uint32_t member) {
-                if (seen_[member] != stamp) {
-                    seen_[member] = stamp;
-                    candidates_.push_back(member);
-                }
-            });
+        Collect(seed, [&](std::uint32_t member) {
+            if (seen_[member] != stamp) {
+                seen_[member] = stamp;
+                candidates_.push_back(member);
+            }
+        });
         std::sort(candidates_.begin(), candidates_.end());
         for (const std::uint32_t candidate : candidates_) {
             compared();
@@ -204,6 +202,13 @@ protected:
     explicit TIndexedMatcher(std::size_t count) : TPairwiseMatcher(count), seen_(count, 0) {}
 
     virtual bool Matches(std::size_t seed, std::size_t candidate) const = 0;
+
+    using TOffer = std::function<void(std::uint32_t)>;
+    // Offers the seed's candidates, each at least once: the untaken members of its lists.
+    virtual void Collect(std::size_t seed, const TOffer& offer)
+    {
+        postings_.ForEachLive(seed, [this](std::uint32_t member) { return Taken(member); }, offer);
+    }
 
     TPostings postings_;
 
@@ -234,22 +239,50 @@ bool LengthsCanReach(std::size_t a, std::size_t b, std::int32_t percent)
 
 constexpr std::size_t kChunk = 4;
 
+// The number of ways to choose k of n, or more than cap.
+std::size_t ChooseUpTo(std::size_t n, std::size_t k, std::size_t cap)
+{
+    std::size_t result = 1;
+    for (std::size_t i = 1; i <= k && result <= cap; ++i)
+        result = result * (n - k + i) / i;
+    return result;
+}
+
+// Below 100 %, a text matches only an equal text or one that shares a chunk of at
+// least 4 characters: a short text needs its equal, a longer one is listed under
+// each run of 4 characters it holds. Runs such as "FILE" or "IMG_" are shared by
+// many names that do not match at a high percentage, so where few sets of
+// characters suffice, a text is listed under those instead: the chunks of two
+// matching texts are made of the same characters, at least K of them, K the share
+// of the longer length, so both hold a common set of K characters.
 class TPropertyMatcher final : public TIndexedMatcher {
 public:
     TPropertyMatcher(const TUseFileList& list, const std::vector<std::int32_t>& positions,
                      const std::function<void()>& pulse)
         : TIndexedMatcher(positions.size()), options_(list.Options()),
           name_(RuleOf(options_.UseFilePropertyName, options_.FilePropertyNamePercent)),
-          extension_(RuleOf(options_.UseFilePropertyExt, options_.FilePropertyExtPercent))
+          extension_(RuleOf(options_.UseFilePropertyExt, options_.FilePropertyExtPercent)),
+          chunkPercent_(name_ == TTextRule::CommonChunk ? options_.FilePropertyNamePercent : options_.FilePropertyExtPercent),
+          kinds_(positions.size(), TKind::None)
     {
         TPulse step(pulse, TPulse::kRecordSteps);
         keys_.reserve(positions.size());
         for (const std::int32_t index : positions) {
             step.Step();
             keys_.push_back(MakePropertyKey(list[index]));
-            AddKeys(static_cast<std::uint32_t>(keys_.size() - 1));
+            Classify(static_cast<std::uint32_t>(keys_.size() - 1));
+        }
+        if (name_ == TTextRule::CommonChunk || extension_ == TTextRule::CommonChunk) {
+            const bool anyLong = std::find(kinds_.begin(), kinds_.end(), TKind::Long) != kinds_.end();
+            const bool anyFew = std::find(kinds_.begin(), kinds_.end(), TKind::FewSets) != kinds_.end();
+            for (std::uint32_t position = 0; position < keys_.size(); ++position) {
+                step.Step();
+                AddChunkKeys(position, anyLong, anyFew);
+            }
         }
         postings_.Build(keys_.size(), pulse);
+        runs_.Build(keys_.size(), pulse);
+        runsOfLong_.Build(keys_.size(), pulse);
     }
 
     bool Matches(std::size_t seed, std::size_t candidate) const override
@@ -266,7 +299,61 @@ public:
     }
 
 private:
-    void AddKeys(std::uint32_t position)
+    // None: matches nothing. Block: listed under its block. Short: under its block and
+    // text. FewSets: under its sets of characters, and in runs_ for long partners.
+    // Long: under its runs of 4 characters.
+    enum class TKind : std::uint8_t { None, Block, Short, FewSets, Long };
+
+    // A set of characters shorter than this is shared by too many texts to tell much.
+    static constexpr std::size_t kSmallestSet = 6;
+    static constexpr std::size_t kMostSets = 32;
+
+    void Collect(std::size_t seed, const TOffer& offer) override
+    {
+        const auto taken = [this](std::uint32_t member) { return Taken(member); };
+        postings_.ForEachLive(seed, taken, offer);
+        if (kinds_[seed] == TKind::Long)
+            runs_.ForEachLive(seed, taken, offer);
+        else
+            runsOfLong_.ForEachLive(
+                seed, [this](std::uint32_t member) { return Taken(member) || kinds_[member] != TKind::Long; }, offer);
+    }
+
+    const TText* Chunked(std::uint32_t position) const
+    {
+        if (name_ == TTextRule::CommonChunk)
+            return &keys_[position].Stem;
+        return extension_ == TTextRule::CommonChunk ? &keys_[position].Extension : nullptr;
+    }
+
+    // The sizes K of common character sets that partners of a text of this length
+    // need, one per partner length the lengths allow, from the equal length up.
+    std::vector<std::size_t> SetSizes(std::size_t length) const
+    {
+        std::vector<std::size_t> sizes;
+        const auto percent = static_cast<std::size_t>(chunkPercent_);
+        for (std::size_t partner = length; partner * percent <= 100 * length; ++partner) {
+            const std::size_t size = (partner * percent + 99) / 100;
+            if (sizes.empty() || sizes.back() != size)
+                sizes.push_back(size);
+        }
+        return sizes;
+    }
+
+    bool HasFewSets(std::size_t length) const
+    {
+        std::size_t sets = 0;
+        for (const std::size_t size : SetSizes(length)) {
+            if (size < kSmallestSet)
+                return false;
+            sets += ChooseUpTo(length, length - size, kMostSets);
+            if (sets > kMostSets)
+                return false;
+        }
+        return true;
+    }
+
+    void Classify(std::uint32_t position)
     {
         const TPropertyKey& key = keys_[position];
         // An empty text is similar to nothing.
@@ -274,6 +361,21 @@ private:
             || (name_ != TTextRule::Ignored && key.Stem.empty())
             || (extension_ != TTextRule::Ignored && key.Extension.empty()))
             return;
+        const TText* chunked = Chunked(position);
+        if (chunked == nullptr) {
+            kinds_[position] = TKind::Block;
+            const std::string block = Block(key);
+            postings_.Add(HashBytes(block.data(), block.size()), position);
+        } else if (chunked->size() < kChunk) {
+            kinds_[position] = TKind::Short;
+        } else {
+            kinds_[position] = HasFewSets(chunked->size()) ? TKind::FewSets : TKind::Long;
+        }
+    }
+
+    // What must agree exactly.
+    std::string Block(const TPropertyKey& key) const
+    {
         std::string block;
         if (options_.UseFilePropertySize)
             AppendKeyPart(block, &key.Size, sizeof key.Size);
@@ -281,39 +383,98 @@ private:
             AppendCharacters(block, key.Stem);
         if (extension_ == TTextRule::SameCharacters)
             AppendCharacters(block, key.Extension);
-        const TText* chunked = name_ == TTextRule::CommonChunk ? &key.Stem
-            : extension_ == TTextRule::CommonChunk             ? &key.Extension
-                                                               : nullptr;
-        if (chunked == nullptr) {
-            postings_.Add(HashBytes(block.data(), block.size()), position);
+        return block;
+    }
+
+    void AddChunkKeys(std::uint32_t position, bool anyLong, bool anyFew)
+    {
+        const TKind kind = kinds_[position];
+        if (kind == TKind::None || kind == TKind::Block)
             return;
-        }
-        // Below 100 % two texts match only when equal or when they share a chunk of
-        // at least 4 characters, so a short text needs its equal and a longer one a
-        // common run of 4.
-        if (chunked->size() < kChunk) {
-            AppendKeyPart(block, chunked->data(), chunked->size() * sizeof(char32_t));
+        std::string block = Block(keys_[position]);
+        const TText& text = *Chunked(position);
+        if (kind == TKind::Short) {
+            AppendKeyPart(block, text.data(), text.size() * sizeof(char32_t));
             postings_.Add(HashBytes(block.data(), block.size()), position);
             return;
         }
         const std::uint64_t blockHash = HashBytes(block.data(), block.size());
-        grams_.clear();
-        for (std::size_t i = 0; i + kChunk <= chunked->size(); ++i) {
-            std::array<std::uint64_t, 3> gram{blockHash};
-            std::copy_n(chunked->data() + i, kChunk, reinterpret_cast<char32_t*>(&gram[1]));
-            grams_.push_back(HashBytes(gram.data(), sizeof gram));
+        if (kind == TKind::FewSets)
+            AddSets(position, blockHash, text);
+        // Long texts find every partner through runs_; texts with few sets find their
+        // long partners through runsOfLong_, which drops the others on first sight.
+        if (anyLong) {
+            Runs(blockHash, text);
+            for (const std::uint64_t run : hashes_) {
+                runs_.Add(run, position);
+                if (anyFew)
+                    runsOfLong_.Add(run, position);
+            }
         }
-        std::sort(grams_.begin(), grams_.end());
-        grams_.erase(std::unique(grams_.begin(), grams_.end()), grams_.end());
-        for (const std::uint64_t gram : grams_)
-            postings_.Add(gram, position);
+    }
+
+    void Runs(std::uint64_t blockHash, const TText& text)
+    {
+        hashes_.clear();
+        for (std::size_t i = 0; i + kChunk <= text.size(); ++i) {
+            std::array<std::uint64_t, 3> run{blockHash};
+            std::copy_n(text.data() + i, kChunk, reinterpret_cast<char32_t*>(&run[1]));
+            hashes_.push_back(HashBytes(run.data(), sizeof run));
+        }
+        Distinct(hashes_);
+    }
+
+    // Every set of K of the text's characters, for each size K partners may need.
+    void AddSets(std::uint32_t position, std::uint64_t blockHash, TText sorted)
+    {
+        std::sort(sorted.begin(), sorted.end());
+        hashes_.clear();
+        std::vector<char32_t> set;
+        for (const std::size_t size : SetSizes(sorted.size())) {
+            // Leave out the characters at the ascending indexes in left.
+            std::vector<std::size_t> left(sorted.size() - size);
+            for (std::size_t i = 0; i < left.size(); ++i)
+                left[i] = i;
+            while (true) {
+                // The block first, then the characters kept.
+                set.assign({static_cast<char32_t>(blockHash), static_cast<char32_t>(blockHash >> 32)});
+                for (std::size_t i = 0, l = 0; i < sorted.size(); ++i) {
+                    if (l < left.size() && left[l] == i)
+                        ++l;
+                    else
+                        set.push_back(sorted[i]);
+                }
+                hashes_.push_back(HashBytes(set.data(), set.size() * sizeof(char32_t)));
+                std::size_t i = left.size();
+                while (i > 0 && left[i - 1] == sorted.size() - left.size() + i - 1)
+                    --i;
+                if (i == 0)
+                    break;
+                ++left[i - 1];
+                for (std::size_t j = i; j < left.size(); ++j)
+                    left[j] = left[j - 1] + 1;
+            }
+        }
+        Distinct(hashes_);
+        for (const std::uint64_t hash : hashes_)
+            postings_.Add(hash, position);
+    }
+
+    static void Distinct(std::vector<std::uint64_t>& hashes)
+    {
+        std::sort(hashes.begin(), hashes.end());
+        hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     }
 
     const TSearchOptions& options_;
     const TTextRule name_;
     const TTextRule extension_;
+    const std::int32_t chunkPercent_;
     std::vector<TPropertyKey> keys_;
-    std::vector<std::uint64_t> grams_;
+    std::vector<TKind> kinds_;
+    TPostings runs_;       // runs of 4 characters, looked up by long texts
+    TPostings runsOfLong_; // the same, looked up by texts with few sets
+    std::vector<std::uint64_t> hashes_;
 };
 
 class TMusicMatcher final : public TIndexedMatcher {
