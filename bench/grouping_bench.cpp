@@ -1,5 +1,6 @@
-// Grouping time on synthetic record lists: the content method's sort, and the
-// property method with the options that let it compare only likely partners.
+// Grouping time on synthetic record lists: the content method's sort, the image
+// method on photos and on many copies of one picture, and the property method on
+// names that share little or share a lot, in one block of equal sizes.
 
 #include "engine/GroupRows.h"
 #include "engine/Grouping.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -58,6 +60,50 @@ void FillImages(TUseFileList& list, int count)
     }
 }
 
+// Copies of one picture: every signature the same.
+void FillAlikeImages(TUseFileList& list, int count)
+{
+    TDataImage image;
+    image.CRC = 705000;
+    for (auto& column : image.Cells)
+        for (TDataImage::TCell& cell : column)
+            cell = {235000, 850};
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t index = list.AddFile("/copies/", "c" + std::to_string(i) + ".png", kNoArchiveLink, 300);
+        list[index].Image = std::make_unique<TDataImage>(image);
+    }
+}
+
+// Random names of 8 to 16 letters and digits, all of one size and extension.
+void FillRandomNames(TUseFileList& list, int count)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937 random(11);
+    for (int i = 0; i < count; ++i) {
+        std::string name(8 + random() % 9, ' ');
+        for (char& c : name)
+            c = kLetters[random() % 36];
+        list.AddFile("/names/", name + ".txt", kNoArchiveLink, 4096);
+    }
+}
+
+// Files of one name without an extension, all of one size, one per folder.
+void FillNoExtension(TUseFileList& list, int count)
+{
+    for (int i = 0; i < count; ++i)
+        list.AddFile("/src/p" + std::to_string(i) + "/", "LICENSE", kNoArchiveLink, 4096);
+}
+
+// Numbered names, file000000.txt on, all of one size.
+void FillNumbered(TUseFileList& list, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        list.AddFile("/scans/", "file" + std::string(6 - std::min<std::size_t>(6, number.size()), '0') + number + ".txt",
+                     kNoArchiveLink, 4096);
+    }
+}
+
 void GroupOnce(benchmark::State& state, int method, const TSearchOptions& options,
                void (*fill)(TUseFileList&, int) = FillList)
 {
@@ -79,6 +125,11 @@ void BM_ImageGrouping(benchmark::State& state)
     GroupOnce(state, smImage, TSearchOptions(), FillImages);
 }
 
+void BM_ImageGroupingAlike(benchmark::State& state)
+{
+    GroupOnce(state, smImage, TSearchOptions(), FillAlikeImages);
+}
+
 void BM_ContentGrouping(benchmark::State& state)
 {
     GroupOnce(state, smContent, TSearchOptions());
@@ -96,11 +147,35 @@ void BM_PropertyGroupingName80SameSize(benchmark::State& state)
     GroupOnce(state, smProperty, options);
 }
 
+void BM_PropertyGroupingRandomNames20(benchmark::State& state)
+{
+    TSearchOptions options;
+    options.FilePropertyNamePercent = 20;
+    GroupOnce(state, smProperty, options, FillRandomNames);
+}
+
+void BM_PropertyGroupingNumbered90(benchmark::State& state)
+{
+    TSearchOptions options;
+    options.FilePropertyNamePercent = 90;
+    GroupOnce(state, smProperty, options, FillNumbered);
+}
+
+void BM_PropertyGroupingNoExtension(benchmark::State& state)
+{
+    GroupOnce(state, smProperty, TSearchOptions(), FillNoExtension);
+}
+
 } // namespace
 
 BENCHMARK(BM_ImageGrouping)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContentGrouping)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingDefaults)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingName80SameSize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ImageGroupingAlike)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingRandomNames20)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingNumbered90)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingNoExtension)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -180,6 +180,73 @@ TEST_F(GroupingTest, PairwiseSeedTakesEveryLaterMatch)
     }
 }
 
+TEST_F(GroupingTest, TextsThatCannotReachThePercentageNeverMatch)
+{
+    struct TCase {
+        const char* Label;
+        std::string A, B;
+        void (*Setup)(TSearchOptions&);
+        bool Grouped;
+    };
+    const auto defaults = [](TSearchOptions&) {};
+    const auto name50 = [](TSearchOptions& o) { o.FilePropertyNamePercent = 50; };
+    const std::vector<TCase> cases = {
+        {"NoExtension", "README", "README", defaults, false},
+        {"NoExtensionExtOff", "README", "README", [](TSearchOptions& o) { o.UseFilePropertyExt = false; }, true},
+        {"NoStem", ".profile", ".profile", defaults, false},
+        {"NoStemName50", ".profile", ".profile", name50, false},
+        {"NoStemNameOff", ".profile", ".profile", [](TSearchOptions& o) { o.UseFilePropertyName = false; }, true},
+        {"ShortEqualName50", "abc.txt", "ABC.txt", name50, true},
+        {"ShortOtherName50", "abc.txt", "abd.txt", name50, false},
+        {"SameCharacters", "ABCDEFGH.txt", "EFGHABCD.txt", defaults, true},
+        {"LengthsTooFar", "ABCD.txt", "ABCDEFGHIJ.txt", name50, false},
+        {"LengthsJustEnough", "ABCDE.txt", "ABCDEFGHIJ.txt", name50, true},
+    };
+    for (const TCase& c : cases) {
+        options_.SetDefaults();
+        c.Setup(options_);
+        list_.Clear();
+        list_.AddFile("/a/", c.A, kNoArchiveLink, 9);
+        list_.AddFile("/b/", c.B, kNoArchiveLink, 9);
+        Group(Methods({smProperty}));
+        EXPECT_EQ(Groups(smProperty), (c.Grouped ? TIndexes{1, 1} : TIndexes{-1, -1})) << c.Label;
+    }
+}
+
+// Stops at a chosen tick, as the front end does on Stop.
+class TStopAtTick final : public TProgress {
+public:
+    explicit TStopAtTick(int tick) : left_(tick) {}
+    void Tick(const std::string&) override
+    {
+        if (--left_ == 0)
+            throw EMyStop();
+    }
+
+private:
+    int left_;
+};
+
+TEST_F(GroupingTest, StopEndsThePairwiseMethodsMidway)
+{
+    for (int i = 0; i < 3000; ++i) {
+        const std::int32_t index =
+            list_.AddFile("/s/", "n" + std::to_string(i * 7919 % 3001) + ".png", kNoArchiveLink, 5);
+        auto image = std::make_unique<TDataImage>();
+        image->CRC = 700000;
+        for (auto& column : image->Cells)
+            for (TDataImage::TCell& cell : column)
+                cell = {235000 + 1000 * (i % 7), 850};
+        list_[index].Image = std::move(image);
+    }
+    options_.FilePropertyNamePercent = 20;
+    for (const int method : {smImage, smProperty}) {
+        TStopAtTick stopping(50);
+        EXPECT_THROW(BuildGroups(list_, Methods({method}), rows_, stopping), EMyStop) << "method " << method;
+        EXPECT_EQ(stopping.Bar.Position, static_cast<std::int64_t>(static_cast<double>(stopping.Bar.Maximum) * 0.9888));
+    }
+}
+
 TEST_F(GroupingTest, EmptyAndUnreadableFilesFormGroupZero)
 {
     list_.AddFile("/a/", "full", kNoArchiveLink, 5);
@@ -327,12 +394,13 @@ TEST_P(PairwiseAgreementTest, GroupsAreThoseOfComparingAllPairs)
 {
     const TPairwiseCase& c = GetParam();
     c.Setup(options_);
-    // Few chunks, so that names and tags often hold the same chunks in another order.
-    const std::vector<std::string> chunks = {"ABCD", "abcd", "EFGH", "WXYZ", "ab", "Q"};
-    const std::vector<std::string> extensions = {".txt", ".TXT", ".text", ".mp3", ".MP3", ".jpeg"};
+    // Few chunks, so that names and tags often hold the same chunks in another order;
+    // short and empty stems, names without an extension and short extensions too.
+    const std::vector<std::string> chunks = {"ABCD", "abcd", "EFGH", "WXYZ", "ab", "Q", "BCDE"};
+    const std::vector<std::string> extensions = {".txt", ".TXT", ".text", ".mp3", ".MP3", ".jpeg", "", ".ab"};
     const auto text = [&](std::mt19937& random) {
         std::string t;
-        for (unsigned n = 1 + random() % 3; n > 0; --n)
+        for (unsigned n = random() % 4; n > 0; --n)
             t += chunks[random() % chunks.size()];
         return t;
     };
@@ -340,8 +408,10 @@ TEST_P(PairwiseAgreementTest, GroupsAreThoseOfComparingAllPairs)
         std::mt19937 random(seed);
         list_.Clear();
         for (int i = 0; i < 60; ++i) {
-            const std::int32_t index = list_.AddFile("/d" + std::to_string(random() % 3) + "/",
-                                                     text(random) + extensions[random() % extensions.size()],
+            std::string name = text(random) + extensions[random() % extensions.size()];
+            if (name.empty())
+                name = "Q";
+            const std::int32_t index = list_.AddFile("/d" + std::to_string(random() % 3) + "/", name,
                                                      kNoArchiveLink, static_cast<std::int64_t>(random() % 3));
             if (c.Method == smMusicTag) {
                 TMusicTag& tag = list_[index].EditMusicTag();
@@ -377,6 +447,39 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](TSearchOptions& o) {
                                       o.UseFilePropertyName = false;
                                       o.FilePropertyExtPercent = 50;
+                                  }},
+                    TPairwiseCase{"PropertyName20", smProperty,
+                                  [](TSearchOptions& o) { o.FilePropertyNamePercent = 20; }},
+                    TPairwiseCase{"PropertyName60Ext60SizeOff", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.FilePropertyNamePercent = 60;
+                                      o.FilePropertyExtPercent = 60;
+                                      o.UseFilePropertySize = false;
+                                  }},
+                    TPairwiseCase{"PropertyName99SizeOff", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.FilePropertyNamePercent = 99;
+                                      o.UseFilePropertySize = false;
+                                  }},
+                    TPairwiseCase{"PropertyExt80NameOff", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.UseFilePropertyName = false;
+                                      o.FilePropertyExtPercent = 80;
+                                      o.UseFilePropertySize = false;
+                                  }},
+                    TPairwiseCase{"PropertyName0", smProperty, [](TSearchOptions& o) { o.FilePropertyNamePercent = 0; }},
+                    TPairwiseCase{"PropertyName101", smProperty,
+                                  [](TSearchOptions& o) { o.FilePropertyNamePercent = 101; }},
+                    TPairwiseCase{"PropertySizeOnly", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.UseFilePropertyName = false;
+                                      o.UseFilePropertyExt = false;
+                                  }},
+                    TPairwiseCase{"PropertyNothing", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.UseFilePropertyName = false;
+                                      o.UseFilePropertyExt = false;
+                                      o.UseFilePropertySize = false;
                                   }},
                     TPairwiseCase{"MusicDefaults", smMusicTag, [](TSearchOptions&) {}},
                     TPairwiseCase{"MusicArtist60AnyAlbum", smMusicTag,
@@ -454,40 +557,54 @@ TEST_F(GroupingTest, StopDuringLongTagComparisonsIsHonoured)
 
 // Signatures near a few prototypes: many pairs lie close to the 90 % border in
 // some cell, which is where an index over cell bands could lose a partner.
+// copyPercent of the pictures are exact copies of their prototype.
+void FillImages(TUseFileList& list, unsigned seed, unsigned copyPercent)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::int64_t> mean(235000, 1000000);
+    std::vector<TDataImage> prototypes(4);
+    for (TDataImage& prototype : prototypes) {
+        prototype.CRC = 700000;
+        for (auto& column : prototype.Cells)
+            for (TDataImage::TCell& cell : column)
+                cell = {mean(random), 850};
+    }
+    std::uniform_real_distribution<double> spread(0.88, 1.12);
+    list.Clear();
+    for (int i = 0; i < 150; ++i) {
+        const std::int32_t index = list.AddFile("/p/", "p" + std::to_string(i) + ".png", kNoArchiveLink, 100 + i);
+        auto image = std::make_unique<TDataImage>(prototypes[random() % prototypes.size()]);
+        const bool copy = copyPercent > 0 && random() % 100 < copyPercent;
+        for (auto& column : image->Cells)
+            for (TDataImage::TCell& cell : column)
+                if (!copy)
+                    cell.Mean = static_cast<std::int64_t>(static_cast<double>(cell.Mean) * (random() % 3 ? 1.0 : spread(random)));
+        if (i % 37 == 5)
+            image->CRC = 0; // an undecodable picture takes no part
+        if (i % 41 == 7)
+            image->Cells[2][2].Mean = 0; // an indexed cell
+        list[index].Image = std::move(image);
+    }
+}
+
 TEST_F(GroupingTest, ImageGroupsAreThoseOfComparingAllPairs)
 {
-    for (unsigned seed = 1; seed <= 10; ++seed) {
-        std::mt19937 random(seed);
-        std::uniform_int_distribution<std::int64_t> mean(235000, 1000000);
-        std::vector<TDataImage> prototypes(4);
-        for (TDataImage& prototype : prototypes) {
-            prototype.CRC = 700000;
-            for (auto& column : prototype.Cells)
-                for (TDataImage::TCell& cell : column)
-                    cell = {mean(random), 850};
-        }
-        std::uniform_real_distribution<double> spread(0.88, 1.12);
-        list_.Clear();
-        for (int i = 0; i < 150; ++i) {
-            const std::int32_t index = list_.AddFile("/p/", "p" + std::to_string(i) + ".png", kNoArchiveLink, 100 + i);
-            auto image = std::make_unique<TDataImage>(prototypes[random() % prototypes.size()]);
-            for (auto& column : image->Cells)
-                for (TDataImage::TCell& cell : column)
-                    cell.Mean = static_cast<std::int64_t>(static_cast<double>(cell.Mean) * (random() % 3 ? 1.0 : spread(random)));
-            if (i % 37 == 5)
-                image->CRC = 0; // an undecodable picture takes no part
-            if (i % 41 == 7)
-                image->Cells[2][2].Mean = 0; // an indexed cell
-            list_[index].Image = std::move(image);
-        }
-        Group(Methods({smImage}));
+    struct TCase {
+        const char* Label;
+        unsigned CopyPercent;
+    };
+    for (const TCase& c : {TCase{"Near", 0}, TCase{"ManyCopies", 70}}) {
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            FillImages(list_, seed, c.CopyPercent);
+            Group(Methods({smImage}));
 
-        std::vector<std::int32_t> expectedGroups;
-        TIndexes expectedRows;
-        NaivePairwise(list_, smImage, expectedGroups, expectedRows);
-        ASSERT_EQ(Groups(smImage), expectedGroups) << "seed " << seed;
-        ASSERT_EQ(rows_.Rows(smImage), expectedRows) << "seed " << seed;
-        EXPECT_FALSE(rows_.Rows(smImage).empty()) << "the case should hold some groups";
+            std::vector<std::int32_t> expectedGroups;
+            TIndexes expectedRows;
+            NaivePairwise(list_, smImage, expectedGroups, expectedRows);
+            ASSERT_EQ(Groups(smImage), expectedGroups) << c.Label << " seed " << seed;
+            ASSERT_EQ(rows_.Rows(smImage), expectedRows) << c.Label << " seed " << seed;
+            EXPECT_FALSE(rows_.Rows(smImage).empty()) << "the case should hold some groups";
+        }
     }
 }
 

@@ -131,14 +131,9 @@ bool TDataImage::Similar(const TDataImage& a, const TDataImage& b)
     if (a.CRC == 0 || b.CRC == 0)
         return false;
     for (int i = 0; i < kColumns; ++i)
-        for (int j = 0; j < kRows; ++j) {
-            const double p = static_cast<std::uint32_t>(a.Cells[i][j].Mean);
-            const double q = static_cast<std::uint32_t>(b.Cells[i][j].Mean);
-            const double m = std::max(p, q);
-            const double agreement = m != 0 ? (1.0 - std::abs(p - q) / m) * 100.0 : 100.0;
-            if (agreement < 90.0)
+        for (int j = 0; j < kRows; ++j)
+            if (!MeansAgree(static_cast<std::uint32_t>(a.Cells[i][j].Mean), static_cast<std::uint32_t>(b.Cells[i][j].Mean)))
                 return false;
-        }
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The image signature: mean darkness of a 10 x 8 grid over a 300 x 230 canvas.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +50,13 @@ public:
 
     // Every one of the 80 cell means agrees to at least 90 %.
     static bool Similar(const TDataImage& a, const TDataImage& b);
+    // Whether two cell means, as Similar reads them, agree to at least 90 %.
+    static bool MeansAgree(std::uint32_t p, std::uint32_t q)
+    {
+        const double m = std::max(p, q);
+        const double agreement = m != 0 ? (1.0 - std::abs(static_cast<double>(p) - static_cast<double>(q)) / m) * 100.0 : 100.0;
+        return agreement >= 90.0;
+    }
 };
 
 } // namespace ts

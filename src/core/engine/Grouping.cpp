@@ -190,24 +190,25 @@ private:
                 continue;
             ++counter_;
             bool open = false;
-            matcher->ForEachLaterCandidate(k, [&](std::size_t j) {
-                const std::int32_t other = q[j];
-                if (list_[other].Viewed.GroupOf(method_) == -1 && matcher->Matches(k, j)) {
+            matcher->TakeLaterMatches(
+                k,
+                [&](std::size_t j) {
                     if (!open) {
                         Assign(q[k], counter_);
                         open = true;
                     }
-                    Assign(other, counter_);
-                }
-                // A comparison of texts at the compared length takes up to about a
-                // millisecond, so the clock is read after a few of them.
-                if (++comparisons > 70000) {
-                    GroupingTick(0);
-                    comparisons = 0;
-                } else if (comparisons % 8 == 0) {
-                    TickWhenDue();
-                }
-            });
+                    Assign(q[j], counter_);
+                },
+                [&] {
+                    // A comparison of texts at the compared length takes up to about a
+                    // millisecond, so the clock is read after a few of them.
+                    if (++comparisons > 70000) {
+                        GroupingTick(0);
+                        comparisons = 0;
+                    } else if (comparisons % 8 == 0) {
+                        TickWhenDue();
+                    }
+                });
         }
         GroupingTick(0);
     }

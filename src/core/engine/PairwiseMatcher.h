@@ -1,9 +1,10 @@
 #pragma once
-// The comparison behind the pairwise grouping of one method, with the candidates
-// a seed needs to be compared with. Where a method's test demands that some field
-// agree exactly (equal sizes, the same album, the same characters for a 100 %
-// name), only records that agree on it are offered, in list order: the groups
-// stay exactly those of comparing every later record, without the quadratic cost.
+// The search behind the pairwise grouping of one method: for a seed, its later
+// matches among the records no seed has taken yet. Only records that can match are
+// looked at (equal sizes, the same album, the same characters for a 100 % name,
+// a common chunk for a lower one, equal or similar image signatures), and taken
+// records drop out: the groups stay exactly those of comparing every later
+// record, without the quadratic cost.
 
 #include <cstdint>
 #include <functional>
@@ -17,25 +18,27 @@ class TUseFileList;
 
 class TPairwiseMatcher {
 public:
+    explicit TPairwiseMatcher(std::size_t count) : taken_(count, false) {}
     virtual ~TPairwiseMatcher() = default;
 
-    // visit(j) for every position j > k that may match position k, ascending.
-    virtual void ForEachLaterCandidate(std::size_t k, const std::function<void(std::size_t)>& visit) const;
-    // Whether the record at position candidate matches the seed at position seed.
-    virtual bool Matches(std::size_t seed, std::size_t candidate) const = 0;
+    // Seeds come in ascending order, each untaken position at most once. visit(j)
+    // for every untaken position j > seed that matches the seed, ascending; those
+    // positions are taken from then on. compared() after each comparison made, so
+    // the caller can report progress.
+    virtual void TakeLaterMatches(std::size_t seed, const std::function<void(std::size_t)>& visit,
+                                  const std::function<void()>& compared) = 0;
+
+    bool Taken(std::size_t position) const { return taken_[position]; }
 
 protected:
-    // One blocking key per position; records with different keys never match.
-    void SetBlockingKeys(const std::vector<std::string>& keys);
+    void Take(std::size_t position) { taken_[position] = true; }
 
 private:
-    std::vector<std::uint32_t> bucketOf_;
-    std::vector<std::uint32_t> rankInBucket_;
-    std::vector<std::vector<std::uint32_t>> buckets_;
+    std::vector<bool> taken_;
 };
 
 // positions holds the record indexes of the qualifying records, in list order.
-// Preparing the keys and pairs of many records takes a while: pulse is called
+// Preparing the keys and indexes of many records takes a while: pulse is called
 // every few hundred steps, so the caller can report progress.
 std::unique_ptr<TPairwiseMatcher> MakePairwiseMatcher(const TUseFileList& list, int method,
                                                       const std::vector<std::int32_t>& positions,
