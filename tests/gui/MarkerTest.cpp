@@ -178,6 +178,7 @@ private Q_SLOTS:
     void opensWithTheBuiltInChoices()
     {
         runMarker([this](QWidget& dialog) {
+            test::SaveShot(dialog, QStringLiteral("marker"));
             QCOMPARE(dialog.windowTitle(), text("2081"));
             auto* tabs = Child<QTabWidget>(dialog, "pgcMarker");
             QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tbsCriterions"));
