@@ -2,9 +2,12 @@
 # make run    install what is missing, build, and start the window
 # make test   install what is missing, build, and run every test
 # make test-asan  the core, command-line, media and corpus tests under AddressSanitizer and UBSan
+# make fuzz   runs each fuzz target for FUZZ_SECONDS (clang, build-fuzz/)
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = result-file language mask archive picture
 
-.PHONY: all build deps run test test-asan bench clean
+.PHONY: all build deps run test test-asan fuzz bench clean
 
 all: build
 
@@ -27,9 +30,21 @@ test-asan: deps
 	  twinsifter-media-tests fuzz-corpus-tests data-files
 	ctest --preset asan -j $(JOBS)
 
+# New inputs go to build-fuzz/corpus/TARGET, crashing ones to build-fuzz/crashes/.
+FUZZ_SEEDS_archive = tests/fixtures/rar
+run-fuzzer = mkdir -p build-fuzz/corpus/$(1) && echo "== fuzz-$(1) for $(FUZZ_SECONDS) s" && \
+  build-fuzz/bin/fuzz-$(1) -max_total_time=$(FUZZ_SECONDS) -timeout=25 -rss_limit_mb=4096 \
+  -artifact_prefix=build-fuzz/crashes/$(1)- build-fuzz/corpus/$(1) tests/fuzz/$(1) $(FUZZ_SEEDS_$(1)) &&
+fuzz:
+	./scripts/setup-deps.sh --fuzz
+	@test -f build-fuzz/CMakeCache.txt || cmake --preset fuzz
+	cmake --build build-fuzz -j $(JOBS) $(addprefix --target fuzz-,$(FUZZ_TARGETS))
+	@mkdir -p build-fuzz/crashes
+	@$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t))) true
+
 bench: build
 	./scripts/setup-deps.sh --bench
 	./bench/compare.sh
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan build-fuzz
