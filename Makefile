@@ -2,12 +2,13 @@
 # make run    install what is missing, build, and start the window
 # make test   install what is missing, build, and run every test
 # make test-asan  the core, command-line, media and corpus tests under AddressSanitizer and UBSan
+# make test-tsan  the worker pool, property pass and thumbnail worker under ThreadSanitizer (not in CI)
 # make fuzz   runs each fuzz target for FUZZ_SECONDS (clang, build-fuzz/)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = result-file language mask archive picture
 
-.PHONY: all build deps run test test-asan fuzz bench clean
+.PHONY: all build deps run test test-asan test-tsan fuzz bench clean
 
 all: build
 
@@ -29,6 +30,12 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS) --target twinsifter-core-tests twinsifter-cli-tests \
 	  twinsifter-media-tests fuzz-corpus-tests data-files
 	ctest --preset asan -j $(JOBS)
+
+test-tsan: deps
+	@test -f build-tsan/CMakeCache.txt || cmake --preset tsan
+	cmake --build build-tsan -j $(JOBS) --target twinsifter-core-tests gui-ResultViewThumbnailTest \
+	  twinsifter-media data-files
+	ctest --preset tsan -j $(JOBS)
 
 # New inputs go to build-fuzz/corpus/TARGET, crashing ones to build-fuzz/crashes/.
 FUZZ_SEEDS_archive = tests/fixtures/rar
