@@ -4,9 +4,8 @@
 #include "engine/GroupRows.h"
 #include "engine/Grouping.h"
 #include "engine/Progress.h"
-#include "engine/ResultFile.h"
-#include "engine/UsePropertyFile.h"
 #include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
 
 #include <cstddef>
