@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; only the missing ones.
-# With --bench it also installs the peer tools the comparison benchmark runs.
+# With --bench it also installs the peer tools the comparison benchmark runs, with
+# --fuzz clang and its libFuzzer and sanitizer runtimes.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(jdupes rmlint fdupes rdfind time python3)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

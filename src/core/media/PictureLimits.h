@@ -10,9 +10,10 @@ inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
 
 namespace image {
 
+// Divides instead of multiplying: a damaged header may declare sides of billions.
 inline bool TooLarge(std::int64_t width, std::int64_t height)
 {
-    return width <= 0 || height <= 0 || width * height > kMaxPicturePixels;
+    return width <= 0 || height <= 0 || width > kMaxPicturePixels / height;
 }
 
 } // namespace image
