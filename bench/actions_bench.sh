@@ -67,7 +67,7 @@ echo "$pairs pairs of 4 KB files, $pairs marked, median of $runs runs (ms)"
 search=$(measure fresh "$cli find $work/tree")
 echo "search alone: $search"
 printf '%-34s %8s %8s %8s\n' "action" "ours" "plain" "ratio"
-row() { printf '%-34s %8d %8d %8.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"; }
+row() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-34s %8d %8d %8.2f\n", n, a, b, a / b }'; }
 
 ours=$(( $(measure fresh "$cli find $work/tree --keep oldest-modified --delete") - search ))
 plain=$(measure fresh "find $work/tree -name '*-b.bin' -print0 | xargs -0 rm -f")
