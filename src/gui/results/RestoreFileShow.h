@@ -35,6 +35,7 @@ public:
     void SetChecks(TCheckRule rule);
     void ToggleCheck(const QModelIndex& index);
     const TRestoreFileShow* Row(const QModelIndex& index) const;
+    std::size_t EntryCount() const { return rows_.size(); }
 
     struct TTotals {
         std::int64_t Files = 0, Size = 0, CheckedFiles = 0, CheckedSize = 0;

@@ -23,6 +23,7 @@ namespace {
 
 // The listing reports its progress every this many files.
 constexpr std::int64_t kStatusEveryFiles = 10;
+constexpr std::size_t kExpandedEntries = 2000;
 
 QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeKb(bytes)); }
 
@@ -83,6 +84,10 @@ void TRestorePage::StartListing(const std::string& folder)
     connect(loader_.get(), &QThread::finished, this, [this, generation] {
         if (generation != generation_)
             return;
+        // The files are what the user came to tick: show them, unless there are so many
+        // that a collapsed tree reads better.
+        if (model_->EntryCount() <= kExpandedEntries)
+            trvRestoreFiles_->expandAll();
         UpdateRestoreStatus();
         Q_EMIT listingRunning(false);
     });
