@@ -148,11 +148,10 @@ public:
     std::int64_t FreedSize() const { return freedSize_; }
     std::int32_t Failures() const { return failures_; }
 
+private:
     // One file, without the checks of the run: the action itself. A move to another
     // file system waits in the run's batch: Ok then says that it was staged.
     bool PerformFileAction(const std::string& fullPath, TActionLine& line);
-
-private:
     TActionLine HandleFile(std::int32_t index);
     void Record(std::int32_t index, const TActionLine& line, TActionReport& report);
     // A member of the record's content group that stays, to compare with; none when
