@@ -176,6 +176,8 @@ private:
     // MainActions.cpp: the file action and the restore, run on the main thread.
     // False (after saying why) when the user keeps every copy of some group.
     bool ConfirmWholeGroups();
+    // After the whole-group question, the progress page and the run.
+    void StartFileAction();
     void RunFileAction();
     void RunRestore();
     // What both runs share: the buttons, the bar, the log, the grace, the ticks. The

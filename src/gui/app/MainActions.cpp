@@ -111,6 +111,14 @@ std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent,
     return nullptr;
 }
 
+void TfrmMain::StartFileAction()
+{
+    if (!ConfirmWholeGroups())
+        return;
+    ShowPage(tbsDeleting);
+    RunFileAction();
+}
+
 void TfrmMain::RunFileAction()
 {
     TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);

@@ -282,14 +282,10 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
 
 void TfrmMain::NextOnAction()
 {
-    if (actionPage_->NeedsTargetFolder()) {
+    if (actionPage_->NeedsTargetFolder())
         ShowPage(tbsOpenMoveFolder);
-        return;
-    }
-    if (!ConfirmWholeGroups())
-        return;
-    ShowPage(tbsDeleting);
-    RunFileAction();
+    else
+        StartFileAction();
 }
 
 void TfrmMain::NextOnOpenMoveFolder()
@@ -298,10 +294,7 @@ void TfrmMain::NextOnOpenMoveFolder()
     if (!folder)
         return;
     targetFolder_ = *folder;
-    if (!ConfirmWholeGroups())
-        return;
-    ShowPage(tbsDeleting);
-    RunFileAction();
+    StartFileAction();
 }
 
 void TfrmMain::NextOnOpenRestoreFolder()
