@@ -37,18 +37,23 @@ std::string WholeGroupsRefusal(const TUseFileList& list)
 std::string TargetFolderProblem(const std::string& folder, std::int64_t neededBytes)
 {
     const std::string name = ReadableText(folder);
-    if (!IsFolder(folder))
+    switch (CheckTargetFolder(folder, neededBytes)) {
+    case TTargetFolderProblem::None:
+        break;
+    case TTargetFolderProblem::NotAFolder:
         return "the target is not an existing folder: " + name;
-    if (!IsWritableFolder(folder))
+    case TTargetFolderProblem::NotWritable:
         return "the target folder cannot be written to: " + name;
-    const std::int64_t free = DiskFreeBytes(folder);
-    if (free < 0)
-        return "the free space of the target folder cannot be found: " + name;
-    if (free <= neededBytes)
-        return "not enough free space on " + name + ": the marked files need " + FormatSizeKb(neededBytes)
-            + ", " + FormatSizeKb(free) + " are free";
-    if (!IsEmptyFolder(folder))
+    case TTargetFolderProblem::NoRoom: {
+        const std::int64_t free = DiskFreeBytes(folder);
+        if (free < 0)
+            return "the free space of the target folder cannot be found: " + name;
+        return "not enough free space on " + name + ": the marked files need " + FormatSizeKb(neededBytes) + ", "
+            + FormatSizeKb(free) + " are free";
+    }
+    case TTargetFolderProblem::NotEmpty:
         return "the target folder is not empty: " + name + " (choose an empty folder)";
+    }
     return std::string();
 }
 

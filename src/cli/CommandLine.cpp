@@ -4,10 +4,10 @@
 #include "results/ResultExport.h"
 #include "shell/DateTime.h"
 #include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
 
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 
 namespace ts::cli {
 
@@ -297,12 +297,6 @@ void CheckResultOptions(const TCommandLine& line)
 const char* MethodName(int method)
 {
     return kMethodNames[method - 1];
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)

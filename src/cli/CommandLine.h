@@ -64,9 +64,6 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The name of a search method on the command line: "content", "image", ...
 const char* MethodName(int method);
 
-// Whether the path names a folder (a link to one counts).
-bool IsFolder(const std::string& path);
-
 const char* UsageText();
 
 } // namespace ts::cli

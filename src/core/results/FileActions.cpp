@@ -5,6 +5,7 @@
 #include "engine/UsePropertyFile.h"
 #include "results/FileTransfer.h"
 #include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,12 +29,6 @@ std::string FileNameOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
 }
 
 // Marks DoneInAction as Removed however the run ends.
@@ -210,7 +205,7 @@ std::string UniqueTargetName(const std::string& target, const std::string& fullP
         throw ETargetFolderError("Cannot create the folder " + folder + ": " + std::strerror(error));
     const std::string name = FileNameOf(fullPath);
     std::string candidate = folder + name;
-    for (int counter = 2; Exists(candidate); ++counter)
+    for (int counter = 2; PathExists(candidate); ++counter)
         candidate = folder + CopyName(name, counter);
     return candidate;
 }
@@ -238,16 +233,27 @@ bool RecycleFile(const std::string& path, std::string& error)
     return false;
 }
 
-bool IsUnchangedSinceSearch(const TUseFileProperty& record, const std::string& path)
+TStampCheck CheckSinceSearch(const TUseFileProperty& record, const std::string& path, int& error)
 {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != record.Item.Size)
-        return false;
+    if (lstat(path.c_str(), &info) != 0) {
+        error = errno;
+        return TStampCheck::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size != record.Item.Size)
+        return TStampCheck::Changed;
     if (!record.Stamp.Known())
-        return true;
+        return TStampCheck::Unchanged;
     const std::int64_t modified = info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
-    return info.st_dev == record.Stamp.Device && info.st_ino == record.Stamp.Inode
+    const bool same = info.st_dev == record.Stamp.Device && info.st_ino == record.Stamp.Inode
         && modified == record.Stamp.ModifiedNs;
+    return same ? TStampCheck::Unchanged : TStampCheck::Changed;
+}
+
+bool IsUnchangedSinceSearch(const TUseFileProperty& record, const std::string& path)
+{
+    int error = 0;
+    return CheckSinceSearch(record, path, error) == TStampCheck::Unchanged;
 }
 
 std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
@@ -348,19 +354,22 @@ TActionLine TFileActionRun::HandleFile(std::int32_t index)
         line.Other = list_.FullPath(record.ArchiveLink);
         return line;
     }
-    if (!Exists(line.Path)) {
-        SetSystemError(line, errno);
+    int error = 0;
+    switch (CheckSinceSearch(record, line.Path, error)) {
+    case TStampCheck::Unchanged:
+        break;
+    case TStampCheck::Unreadable:
+        SetSystemError(line, error);
         return line;
-    }
-    if (!IsUnchangedSinceSearch(record, line.Path)) {
+    case TStampCheck::Changed:
         line.Problem = TActionProblem::ChangedSinceSearch;
         return line;
     }
     if (action_ != TFileAction::Copy)
         if (const std::optional<std::int32_t> staying = StayingCopy(index)) {
-            std::string error;
+            std::string message;
             const std::string other = list_.FullPath(*staying);
-            switch (CompareFiles(line.Path, other, error)) {
+            switch (CompareFiles(line.Path, other, message)) {
             case TCompareResult::Same:
                 break;
             case TCompareResult::Different:
@@ -369,7 +378,7 @@ TActionLine TFileActionRun::HandleFile(std::int32_t index)
                 return line;
             case TCompareResult::Unreadable:
                 line.Problem = TActionProblem::SystemError;
-                line.Message = error;
+                line.Message = message;
                 return line;
             }
         }
@@ -407,11 +416,9 @@ std::optional<std::int32_t> TFileActionRun::StayingCopy(std::int32_t index)
 
 bool TFileActionRun::PerformFileAction(const std::string& fullPath, TActionLine& line)
 {
+    // The run looked the file up just before; one that vanished since fails below
+    // with the system's own message.
     line.Ok = false;
-    if (!Exists(fullPath)) {
-        SetSystemError(line, errno);
-        return false;
-    }
     std::string error;
     switch (action_) {
     case TFileAction::Copy:

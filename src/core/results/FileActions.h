@@ -117,6 +117,9 @@ bool RecycleFile(const std::string& path, std::string& error);
 
 // Whether the file at path is still the file the record describes: a regular file of
 // the recorded size and, where known, the same device, inode and modification time.
+enum class TStampCheck { Unchanged, Changed, Unreadable };
+// Unreadable: nothing can be looked up at the path; error holds the errno.
+TStampCheck CheckSinceSearch(const TUseFileProperty& record, const std::string& path, int& error);
 bool IsUnchangedSinceSearch(const TUseFileProperty& record, const std::string& path);
 
 // Some group of a searched method that would have every file handled by the run.

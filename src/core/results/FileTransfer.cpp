@@ -38,12 +38,6 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 // Flushes the file systems that hold the folders, each once.
 void SyncFileSystems(const std::vector<std::string>& folders)
 {
@@ -196,6 +190,12 @@ bool ReadChunk(int fd, char* buffer, std::size_t size, std::size_t& got)
 }
 
 } // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
 
 int MakeFolders(const std::string& folder)
 {

@@ -8,6 +8,9 @@
 
 namespace ts {
 
+// The folder part of a path, ending with "/".
+std::string FolderOf(const std::string& path);
+
 // Creates every missing folder of the text (which ends with "/"), from the left.
 // 0 on success, else the errno of the first folder that could not be made.
 int MakeFolders(const std::string& folder);

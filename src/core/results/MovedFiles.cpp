@@ -3,6 +3,7 @@
 #include "engine/Progress.h"
 #include "results/FileTransfer.h"
 #include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,20 +41,6 @@ std::vector<TDirectoryEntry> ReadFolder(const std::string& folder)
     closedir(dir);
     return entries;
 }
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 class TMovedFilesLister {
 public:
@@ -95,7 +82,7 @@ public:
             row.FileSize = entry.Size;
             row.Parent = parent;
             row.Depth = depth;
-            if (Exists(row.FormerPath))
+            if (PathExists(row.FormerPath))
                 row.RowState = TRestoreRowState::FileExists;
             ++next_;
             add_(row);
@@ -112,7 +99,7 @@ private:
 // Why the file cannot go back, without changing anything; None when it can.
 TActionProblem RestoreBlocker(const std::string& formerPath, const TRestoreOptions& options)
 {
-    if (Exists(formerPath) && (!options.Replace || IsFolder(formerPath)))
+    if (PathExists(formerPath) && (!options.Replace || IsFolder(formerPath)))
         return TActionProblem::TargetExists;
     if (!IsFolder(FolderOf(formerPath)) && !options.CreateFolders)
         return TActionProblem::FolderMissing;
@@ -155,7 +142,7 @@ bool MoveBack(const std::string& entryPath, const std::string& target, const TRe
     line.Ok = false;
     if (target.empty())
         return false;
-    if (!Exists(entryPath)) {
+    if (!PathExists(entryPath)) {
         line.Problem = TActionProblem::SystemError;
         line.Message = std::strerror(errno);
         return false;

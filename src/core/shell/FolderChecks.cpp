@@ -27,6 +27,31 @@ bool IsRealFolder(const std::string& path)
 
 } // namespace
 
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+TTargetFolderProblem CheckTargetFolder(const std::string& folder, std::int64_t neededBytes)
+{
+    if (!IsFolder(folder))
+        return TTargetFolderProblem::NotAFolder;
+    if (!IsWritableFolder(folder))
+        return TTargetFolderProblem::NotWritable;
+    if (DiskFreeBytes(folder) <= neededBytes)
+        return TTargetFolderProblem::NoRoom;
+    if (!IsEmptyFolder(folder))
+        return TTargetFolderProblem::NotEmpty;
+    return TTargetFolderProblem::None;
+}
+
 bool IsWritableFolder(const std::string& folder)
 {
     std::string pattern = IncludeTrailingSlash(folder) + "tswrite-XXXXXX";

@@ -7,6 +7,11 @@
 
 namespace ts {
 
+// A folder, or a link to one.
+bool IsFolder(const std::string& path);
+// Anything at the path, a link too (not followed).
+bool PathExists(const std::string& path);
+
 // Whether a file can be created and deleted in the folder. Uses a uniquely named
 // temporary file, so no existing file is ever touched.
 bool IsWritableFolder(const std::string& folder);
@@ -23,6 +28,12 @@ bool IsRestoreFolder(const std::string& folder);
 // Bytes available to the user on the file system holding path; -1 when the file
 // system cannot be queried (e.g. the path does not exist).
 std::int64_t DiskFreeBytes(const std::string& path);
+
+// Why a folder cannot take the files of a move or copy, first failing check wins.
+enum class TTargetFolderProblem { None, NotAFolder, NotWritable, NoRoom, NotEmpty };
+// neededBytes: the marked files' size, which must be less than the free space (a file
+// system that cannot be queried has no room).
+TTargetFolderProblem CheckTargetFolder(const std::string& folder, std::int64_t neededBytes);
 
 // The operating system's own folders, each ending with "/", which a search
 // should not enter without asking.

@@ -7,7 +7,6 @@
 #include "shell/FolderChecks.h"
 #include "shell/Language.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,16 +64,23 @@ std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t marked
         ShowInfo(FormatText(texts_.GetText(QString::fromLatin1(id)), {argument}));
         return std::nullopt;
     };
-    if (folder.empty() || !QFileInfo(QString::fromStdString(folder)).isDir())
-        return refuse("2073");
-    if (kind_ == TKind::MovedFiles)
+    if (kind_ == TKind::MovedFiles) {
+        if (!IsFolder(folder))
+            return refuse("2073");
         return IsRestoreFolder(folder) ? std::optional(folder) : refuse("2511");
-    if (!IsWritableFolder(folder))
+    }
+    switch (CheckTargetFolder(folder, markedSize)) {
+    case TTargetFolderProblem::None:
+        break;
+    case TTargetFolderProblem::NotAFolder:
+        return refuse("2073");
+    case TTargetFolderProblem::NotWritable:
         return refuse("2512");
-    if (DiskFreeBytes(folder) <= markedSize)
+    case TTargetFolderProblem::NoRoom:
         return refuse("2513", QString::fromStdString(folder));
-    if (!IsEmptyFolder(folder))
+    case TTargetFolderProblem::NotEmpty:
         return refuse("2514");
+    }
     return folder;
 }
 
