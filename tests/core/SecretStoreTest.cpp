@@ -1,12 +1,12 @@
 #include "shell/SecretStore.h"
 
 #include "fixtures/FakeSecretStore.h"
+#include "fixtures/TempSettings.h"
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <optional>
@@ -17,14 +17,7 @@ namespace {
 
 class SecretStoreTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Keep the user's real configuration out of reach.
-        static QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    }
+    static void SetUpTestSuite() { test::KeepSettingsInTemporaryFolder(); }
 
     void SetUp() override { QSettings("Quillbrook", "Twin Sifter 3.8").clear(); }
 

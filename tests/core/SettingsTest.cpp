@@ -1,9 +1,10 @@
 #include "shell/Settings.h"
 
+#include "fixtures/TempSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <climits>
 #include <cstdlib>
@@ -14,15 +15,7 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Keep the user's real configuration out of reach: both the variable and
-        // the explicit path, whichever QSettings looks at first.
-        static QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    }
+    static void SetUpTestSuite() { test::KeepSettingsInTemporaryFolder(); }
 
     void SetUp() override
     {

@@ -56,10 +56,7 @@ private:
     template <typename T>
     T* Control(const char* name) const
     {
-        T* control = window_->findChild<T*>(QString::fromLatin1(name));
-        if (control == nullptr)
-            qFatal("no control %s", name);
-        return control;
+        return test::Child<T>(*window_, name);
     }
     void Next() { Control<QPushButton>("btnNext")->click(); }
     void Back() { Control<QPushButton>("btnBack")->click(); }

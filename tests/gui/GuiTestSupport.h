@@ -27,6 +27,16 @@ private:
     std::deque<bool> answers_;
 };
 
+// The control of that name below parent; the test program stops when there is none.
+template <typename T>
+T* Child(const QObject& parent, const char* name)
+{
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr)
+        qFatal("no control %s", name);
+    return child;
+}
+
 // Runs the action on the next modal dialog as soon as it is shown (within the
 // timeout), so the test can fill it in and close it.
 void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 5000);

@@ -35,14 +35,7 @@ using namespace ts::gui;
 
 namespace {
 
-template <typename T>
-T* Child(const QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr)
-        qFatal("no control %s", name);
-    return child;
-}
+using test::Child;
 
 void Click(const QWidget& parent, const char* button) { Child<QAbstractButton>(parent, button)->click(); }
 
