@@ -60,13 +60,7 @@ void ExportResult(const TUseFileList& list, const TGroupRows& rows, const std::s
     case TExportKind::Html: WriteResultHtmlPage(table, Now(), out); break;
     case TExportKind::ResultFile: throw std::logic_error("not an export: " + path);
     }
-    TAtomicFile file(path);
-    int error = file.Open();
-    if (error == 0)
-        error = file.Write(out.str());
-    if (error == 0)
-        error = file.Commit();
-    if (error != 0)
+    if (const int error = WriteWholeFile(path, out.str()); error != 0)
         throw std::runtime_error("cannot write \"" + path + "\": " + std::strerror(error));
 }
 

@@ -13,12 +13,10 @@
 #include <QUrl>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace ts {
@@ -73,10 +71,6 @@ void EncodeTrashInfoPath(const QString& pathInTrash, const QString& originalPath
     if (info.open(QIODevice::WriteOnly | QIODevice::Truncate))
         info.write(text);
 }
-
-} // namespace
-
-namespace {
 
 // A batch is committed at this many staged files or bytes: few flushes, and the
 // report lines wait little.
@@ -179,12 +173,6 @@ std::string MirrorFolderName(const std::string& fullPath, const std::string& tar
     if (slash != std::string::npos && start != std::string::npos && start <= slash)
         folder += fullPath.substr(start, slash + 1 - start);
     return folder;
-}
-
-std::string MirrorTargetFolder(const std::string& fullPath, const std::string& target)
-{
-    const std::string folder = MirrorFolderName(fullPath, target);
-    return MakeFolders(folder) == 0 ? folder : std::string();
 }
 
 std::string CopyName(std::string_view name, int counter)

@@ -99,10 +99,8 @@ std::string DescribeLine(const TActionLine& line);
 // The reason alone, in English ("" for a line that is ok).
 std::string DescribeProblem(const TActionLine& line);
 
-// The moved-files layout: /home/ann/a.txt under /mnt/keep/ goes to /mnt/keep/home/ann/.
-// The folder (ending with "/") is created on disk; "" when a folder cannot be created.
-std::string MirrorTargetFolder(const std::string& fullPath, const std::string& target);
-// The mirror folder's text without creating anything.
+// The moved-files layout: /home/ann/a.txt under /mnt/keep/ goes to /mnt/keep/home/ann/
+// (the folder's text, ending with "/"; UniqueTargetName creates it).
 std::string MirrorFolderName(const std::string& fullPath, const std::string& target);
 // "a.txt" with counter 2 gives "a-copy-2.txt"; ".bashrc" gives ".bashrc-copy-2";
 // "archive.tar.gz" gives "archive.tar-copy-2.gz".

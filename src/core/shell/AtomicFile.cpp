@@ -68,4 +68,15 @@ void TAtomicFile::Discard()
     unlink(temp_.c_str());
 }
 
+int WriteWholeFile(const std::string& path, std::string_view data)
+{
+    TAtomicFile file(path);
+    int error = file.Open();
+    if (error == 0)
+        error = file.Write(data);
+    if (error == 0)
+        error = file.Commit();
+    return error;
+}
+
 } // namespace ts

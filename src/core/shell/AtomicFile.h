@@ -29,4 +29,7 @@ private:
     int fd_ = -1;
 };
 
+// The whole file at once, as above: 0 or the errno of the step that failed.
+int WriteWholeFile(const std::string& path, std::string_view data);
+
 } // namespace ts

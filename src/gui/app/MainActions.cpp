@@ -9,6 +9,7 @@
 #include "results/RestorePage.h"
 #include "results/ResultExport.h"
 #include "results/RtfWriter.h"
+#include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
 
 #include <QElapsedTimer>
@@ -17,10 +18,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <cstring>
 #include <sstream>
 
 namespace ts::gui {
@@ -145,12 +146,10 @@ bool TfrmMain::SaveRestoreLog(const QString& name)
 {
     std::ostringstream text;
     WriteRtf(restoreLog_->RichLines(), text);
-    const std::string bytes = text.str();
-    QSaveFile file(name);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
-        && file.commit())
+    const int error = WriteWholeFile(name.toStdString(), text.str());
+    if (error == 0)
         return true;
-    ShowError(file.errorString());
+    ShowError(QLatin1Char('"') + name + QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "results/ResultsPage.h"
 
 #include "engine/UsePropertyFile.h"
+#include "shell/AtomicFile.h"
 #include "shell/Language.h"
 
 #include <QDateTime>
@@ -11,9 +12,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QSaveFile>
 #include <QScopeGuard>
 
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -95,12 +96,9 @@ void TSaveResult::writeExport(const QString& fileName, TExportKind kind) const
     else
         WriteResultHtmlPage(table, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(),
                             out);
-    const std::string bytes = out.str();
     // The file appears only when complete; an existing one stays until then.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw std::runtime_error(FailureText(fileName, file.errorString()).toStdString());
+    if (const int error = WriteWholeFile(fileName.toStdString(), out.str()); error != 0)
+        throw std::runtime_error(FailureText(fileName, QString::fromLocal8Bit(std::strerror(error))).toStdString());
 }
 
 } // namespace ts::gui
