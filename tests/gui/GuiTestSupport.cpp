@@ -1,6 +1,10 @@
 #include "gui/GuiTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
@@ -24,6 +28,32 @@ MessageLog::MessageLog()
 }
 
 MessageLog::~MessageLog() { gui::SetMessageAnswerer(nullptr); }
+
+void SetControls(QWidget& parent, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        const QString name = step.section(QLatin1Char('='), 0, 0);
+        const QString value = step.section(QLatin1Char('='), 1);
+        QWidget* control = parent.findChild<QWidget*>(name);
+        if (control == nullptr)
+            qFatal("no control %s", qPrintable(name));
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (button->isChecked() != (value == QLatin1String("1")))
+                button->click();
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            if (combo->isEditable())
+                combo->setEditText(value);
+            else
+                combo->setCurrentIndex(value.toInt());
+        } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            spin->setValue(value.toInt());
+        } else if (auto* date = qobject_cast<QDateEdit*>(control)) {
+            date->setDate(QDate::currentDate().addDays(value.toInt()));
+        } else {
+            qFatal("cannot set %s", qPrintable(name));
+        }
+    }
+}
 
 void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs)
 {

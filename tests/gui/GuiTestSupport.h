@@ -37,6 +37,11 @@ T* Child(const QObject& parent, const char* name)
     return child;
 }
 
+// Sets controls below parent as a user would, by steps "name=value": buttons are
+// clicked into the state (1 or 0), editable boxes get the text, lists and spin fields
+// the number, date fields today plus that many days.
+void SetControls(QWidget& parent, const QStringList& steps);
+
 // Runs the action on the next modal dialog as soon as it is shown (within the
 // timeout), so the test can fill it in and close it.
 void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 5000);

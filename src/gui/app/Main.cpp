@@ -7,6 +7,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
+#include "engine/MediaReaders.h"
 #include "results/ResultsPage.h"
 #include "shell/Settings.h"
 
@@ -40,9 +41,18 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     : QMainWindow(parent),
       dataModule_(dataModule),
       fileList_(searchFilter_, searchOptions_),
-      langList_(languageFolder, ReadStringValue(QStringLiteral("Language"), QStringLiteral("English")))
+      langList_(languageFolder, ReadStringValue(QStringLiteral("Language"), QStringLiteral("English"))),
+      fileGroups_(langList_, [] {
+          // Without the media module no picture is decoded, and the program still starts.
+          try {
+              return MediaReaders().ImageExtensions();
+          } catch (const EMediaUnavailable&) {
+              return std::vector<std::string>();
+          }
+      })
 {
     TCreatingFlag creating(creating_);
+    fileGroups_.Load();
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     resize(640, 520);
@@ -88,6 +98,7 @@ TfrmMain::~TfrmMain()
 {
     resultsPage_->StopThumbnails();
     SetMessageOwner(nullptr);
+    fileGroups_.Save();
     // The pages read the file list, the language list and the folders chosen: they
     // go before those members do, not with the base class after them.
     delete takeCentralWidget();

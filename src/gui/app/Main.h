@@ -6,6 +6,7 @@
 #include "engine/GroupRows.h"
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
+#include "filter/FileGroupExt.h"
 #include "filter/SearchFilter.h"
 #include "shell/Language.h"
 
@@ -154,6 +155,9 @@ private:
     void btnHelpClick();
     void btnOptionsClick();
     void btnSelectAutomaticallyClick();
+    void btnFilterClick();
+    // Pressed and bold while a filter is set.
+    void ShowFilterState();
     void btnResultOpenClick();
     void NextOnFirst();
     void NextOnFolders();
@@ -200,6 +204,7 @@ private:
     TUseFileList fileList_;
     TGroupRows groupRows_;
     TLangList langList_;
+    TListFileGroupExt fileGroups_;
     std::unique_ptr<TStepStorage> stepStorage_;
     std::unique_ptr<TSearchTray> searchTray_;
 

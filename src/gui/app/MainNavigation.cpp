@@ -13,6 +13,7 @@
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
 #include "engine/SearchSequence.h"
+#include "filter/Filter.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
 #include "results/RestorePage.h"
@@ -97,9 +98,8 @@ void TfrmMain::ConnectPageControls()
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
-    // The filter dialog and the folder adder of the copies task are not part of this
-    // program yet.
-    btnFilter->setEnabled(false);
+    connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
+    // The folder adder of the copies task is not part of this program yet.
     findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
 }
 
@@ -369,11 +369,7 @@ void TfrmMain::PageShown(QWidget* page)
         btnBack->setEnabled(false);
         searchFilter_.Clear();
     } else if (page == tbsWhat) {
-        bool filtered = !searchFilter_.IsEmpty();
-        btnFilter->setChecked(filtered);
-        QFont font = btnFilter->font();
-        font.setBold(filtered);
-        btnFilter->setFont(font);
+        ShowFilterState();
     } else if (page == tbsLog || page == tbsRestoreLog || page == tbsMailLog) {
         btnNext->setEnabled(false);
         btnBack->setEnabled(true);
@@ -443,6 +439,22 @@ void TfrmMain::btnSelectAutomaticallyClick()
 {
     TfrmMarker marker(fileList_, *resultsPage_, langList_, this);
     marker.exec();
+}
+
+void TfrmMain::btnFilterClick()
+{
+    TfrmFilter dialog(searchFilter_, fileGroups_, langList_, this);
+    dialog.exec();
+    ShowFilterState();
+}
+
+void TfrmMain::ShowFilterState()
+{
+    const bool filtered = !searchFilter_.IsEmpty();
+    btnFilter->setChecked(filtered);
+    QFont font = btnFilter->font();
+    font.setBold(filtered);
+    btnFilter->setFont(font);
 }
 
 void TfrmMain::btnResultOpenClick()
