@@ -87,7 +87,7 @@ double ParseDate(const std::string& option, const std::string& text, bool upperB
         || second > 59)
         throw EUsageError(option + ": expected a date like 2024-05-31 or 2024-05-31T18:30, got \"" + text + "\"");
     if (dateOnly && upperBound)
-        return MakeDateTime(year, month, day, 23, 59, 59);
+        return EndOfDay(year, month, day);
     return MakeDateTime(year, month, day, hour, minute, second);
 }
 

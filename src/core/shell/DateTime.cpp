@@ -1,5 +1,6 @@
 #include "shell/DateTime.h"
 
+#include <cmath>
 #include <ctime>
 
 namespace ts {
@@ -31,6 +32,12 @@ double MakeDateTime(int year, int month, int day, int hour, int minute, int seco
     const long long daysSinceUnixEpoch = static_cast<long long>(era) * 146097 + dayOfEra - 719468;
     return kUnixEpochDays + static_cast<double>(daysSinceUnixEpoch)
         + (hour * 3600 + minute * 60 + second) / kSecondsPerDay;
+}
+
+double EndOfDay(int year, int month, int day)
+{
+    // The day count is linear in the day, so day + 1 past the month's end is still right.
+    return std::nextafter(MakeDateTime(year, month, day + 1), 0.0);
 }
 
 } // namespace ts

@@ -10,5 +10,8 @@ namespace ts {
 double UnixTimeToDateTime(std::int64_t seconds, std::uint32_t nanoseconds);
 // A local calendar date and time to a date-time value.
 double MakeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The last value of that day, fractions of a second included: an upper bound that
+// keeps the whole day.
+double EndOfDay(int year, int month, int day);
 
 } // namespace ts

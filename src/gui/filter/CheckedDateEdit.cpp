@@ -50,8 +50,11 @@ void TCheckedDateEdit::SetDate(QDate date) { edit_->setDate(date); }
 
 double TCheckedDateEdit::DayStart() const { return StartOf(Date()); }
 
-// The last value before the next day: file times carry fractions of a second.
-double TCheckedDateEdit::DayEnd() const { return std::nextafter(StartOf(Date().addDays(1)), 0.0); }
+double TCheckedDateEdit::DayEnd() const
+{
+    const QDate date = Date();
+    return EndOfDay(date.year(), date.month(), date.day());
+}
 
 void TCheckedDateEdit::SetDateTime(double value)
 {
