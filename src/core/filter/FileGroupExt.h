@@ -2,11 +2,11 @@
 // The file-type groups offered in the filter dialog's mask menu: eight named mask
 // lists by default, kept in the settings store. Names come from the language.
 
+#include <QString>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 namespace ts {
 

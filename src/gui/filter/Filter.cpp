@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <tuple>
+#include <utility>
 
 namespace ts::gui {
 
