@@ -239,9 +239,29 @@ TEST_F(MboxStoreTest, DeleteAndPrefixRewriteTheFileAndNothingElse)
     EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
 }
 
+// Files another program keeps open with a lock while the test acts.
+std::vector<int> locks_;
+
+int OpenLocked(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    locks_.push_back(fd);
+    return fd;
+}
+
+// An fcntl lock as Thunderbird takes it, owned by the open file (so that this process's
+// own check sees it).
+void RecordLock(const std::string& path)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(OpenLocked(path), F_OFD_SETLK, &lock), 0) << path;
+}
+
 struct TRefusal {
     const char* Name;
-    std::function<void(const std::string& inbox)> Meddle;
+    std::function<void(TempTree& tree)> Meddle;
 };
 
 class MboxRefusalTest : public MboxStoreTest, public testing::WithParamInterface<TRefusal> {};
@@ -250,17 +270,13 @@ TEST_P(MboxRefusalTest, LeavesTheFileAlone)
 {
     std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
     MarkMailsAutomatically(rows, TMailKeep::Oldest);
-    int lockFd = -1;
-    GetParam().Meddle(InboxPath());
-    if (std::string(GetParam().Name) == "Flock") {
-        lockFd = open(InboxPath().c_str(), O_RDONLY);
-        ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
-    }
+    GetParam().Meddle(tree_);
     const auto before = Snapshot(tree_.Path("Local Folders"));
     TLines report;
     RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
-    if (lockFd >= 0)
-        close(lockFd);
+    for (const int fd : locks_)
+        close(fd);
+    locks_.clear();
     EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), before);
     ASSERT_FALSE(report.Lines.empty());
     for (const TMailActionLine& line : report.Lines) {
@@ -271,15 +287,20 @@ TEST_P(MboxRefusalTest, LeavesTheFileAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     ChangedOrLocked, MboxRefusalTest,
-    testing::Values(TRefusal{"Touched", [](const std::string& inbox) { SetTime(inbox, 1000); }},
+    testing::Values(TRefusal{"Touched", [](TempTree& t) { SetTime(t.Path("Local Folders/Inbox"), 1000); }},
                     TRefusal{"Appended",
-                             [](const std::string& inbox) {
-                                 const int fd = open(inbox.c_str(), O_WRONLY | O_APPEND);
-                                 (void)!write(fd, "x", 1);
-                                 close(fd);
+                             [](TempTree& t) {
+                                 std::ofstream(t.Path("Local Folders/Inbox"), std::ios::app).put('x');
                              }},
-                    TRefusal{"DotLock", [](const std::string& inbox) { std::ofstream(inbox + ".lock").put('1'); }},
-                    TRefusal{"Flock", [](const std::string&) {}}),
+                    TRefusal{"DotLock", [](TempTree& t) { t.File("Local Folders/Inbox.lock", ""); }},
+                    TRefusal{"Flock",
+                             [](TempTree& t) { ASSERT_EQ(flock(OpenLocked(t.Path("Local Folders/Inbox")), LOCK_EX), 0); }},
+                    TRefusal{"SummaryLocked", [](TempTree& t) { RecordLock(t.Path("Local Folders/Inbox.msf")); }},
+                    TRefusal{"ProfileInUse",
+                             [](TempTree& t) {
+                                 t.File("prefs.js", "");
+                                 RecordLock(t.Path("parent.lock"));
+                             }}),
     [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
 
 } // namespace

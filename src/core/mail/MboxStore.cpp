@@ -362,6 +362,35 @@ private:
         return message;
     }
 
+    static bool RecordLocked(const std::string& path)
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock query {};
+        query.l_type = F_WRLCK;
+        query.l_whence = SEEK_SET;
+        const bool held = fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+        close(fd);
+        return held;
+    }
+
+    // Thunderbird keeps "parent.lock" locked in its profile folder (the one with
+    // prefs.js) while it runs; its local folders lie below it.
+    static std::string ProfileLock(const std::string& path)
+    {
+        std::string folder = path;
+        for (int level = 0; level < 6; ++level) {
+            const std::size_t slash = folder.rfind('/');
+            if (slash == std::string::npos || slash == 0)
+                break;
+            folder.resize(slash);
+            if (access((folder + "/prefs.js").c_str(), F_OK) == 0)
+                return folder + "/parent.lock";
+        }
+        return std::string();
+    }
+
     // Why another program may be writing the file, or "".
     static std::string ActiveWriter(const std::string& path, int fd)
     {
@@ -369,18 +398,11 @@ private:
             return path + ".lock exists";
         if (flock(fd, LOCK_EX | LOCK_NB) != 0)
             return "another program has locked " + path;
-        for (const std::string& locked : {path, path + ".msf"}) {
-            const int other = open(locked.c_str(), O_RDWR | O_CLOEXEC);
-            if (other < 0)
-                continue;
-            struct flock query {};
-            query.l_type = F_WRLCK;
-            query.l_whence = SEEK_SET;
-            const bool held = fcntl(other, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
-            close(other);
-            if (held)
+        for (const std::string& locked : {path, path + ".msf"})
+            if (RecordLocked(locked))
                 return "another program has locked " + locked;
-        }
+        if (const std::string profile = ProfileLock(path); !profile.empty() && RecordLocked(profile))
+            return "the mail program that owns this folder is running (" + profile + " is locked); close it first";
         return std::string();
     }
 
