@@ -317,9 +317,13 @@ private:
     std::size_t Find(const std::string& folderId, const std::string& itemId)
     {
         const TFolder& folder = Current(folderId);
-        for (std::size_t k = 0; k < folder.Entries.size(); ++k)
-            if (IdText(folder.Entries[k].Digest, folder.Entries[k].Copy) == itemId)
-                return k;
+        const std::size_t dash = itemId.find('-');
+        const std::optional<TMd5Digest> digest = TMd5Digest::FromText(std::string_view(itemId).substr(0, dash));
+        const std::uint32_t copy = dash == std::string::npos ? 1 : static_cast<std::uint32_t>(std::atol(itemId.c_str() + dash + 1));
+        if (digest)
+            for (std::size_t k = 0; k < folder.Entries.size(); ++k)
+                if (folder.Entries[k].Digest == *digest && folder.Entries[k].Copy == copy)
+                    return k;
         throw EMailItemGone("the mail " + itemId + " is no longer in " + PathOf(folderId));
     }
 
