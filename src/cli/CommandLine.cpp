@@ -309,6 +309,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const std::string command = reader.Take();
     if (command == "--help" || command == "-h" || command == "help")
         return line;
+    if (command == "--version") {
+        line.Command = TCommand::Version;
+        return line;
+    }
     if (command == "find")
         line.Command = TCommand::Find;
     else if (command == "open")
@@ -381,6 +385,7 @@ const char* UsageText()
   twinsifter-cli open FILE.qbr [options]    group a saved result again and print it
   twinsifter-cli restore FOLDER [--no-create-folders] [--no-replace] [--dry-run] [--json]
                                             move every file of a moved-files folder back
+  twinsifter-cli --version                  print the version
 
 Search methods:
   --methods LIST        comma-separated: content, image, music, property, empty,
