@@ -12,6 +12,7 @@ packages=(
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg # encodes the music the tag tests read
+  dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(jdupes rmlint fdupes rdfind time python3)
