@@ -100,6 +100,7 @@ private Q_SLOTS:
         QVERIFY(messages.Texts.isEmpty());
         QCOMPARE(window_->CurrentPage(), window_->tbsResults);
         QCOMPARE(test::Child<QTreeView>(*window_, "trvResult")->model()->rowCount(), 2);
+        test::SaveShot(*window_, QStringLiteral("result-file-argument"));
         // Back leads to the open-result page with the file filled in, as if chosen there.
         messages.AnswerNext(true);
         test::Child<QPushButton>(*window_, "btnBack")->click();
