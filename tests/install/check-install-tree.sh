@@ -26,8 +26,8 @@ expected=(
   share/metainfo/$app.metainfo.xml
   share/mime/packages/$app.xml
   share/icons/hicolor/scalable/apps/$app.svg
-  share/man/man1/twinsifter.1
-  share/man/man1/twinsifter-cli.1
+  share/man/man1/twinsifter.1.gz
+  share/man/man1/twinsifter-cli.1.gz
 )
 icon_sizes=(16 22 24 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do
