@@ -10,6 +10,10 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 fail() { echo "check-deb: FAIL: $*" >&2; exit 1; }
 
+# Someone's own installation is not this check's to replace and remove.
+if [[ "$(dpkg-query -W -f='${Status}' twinsifter 2>/dev/null || true)" == *" installed" ]]; then
+  fail "twinsifter is installed on this machine already; remove it first"
+fi
 rm -f build/twinsifter_*.deb
 make deb
 debs=(build/twinsifter_*.deb)
