@@ -4,11 +4,15 @@
 # make test-asan  the core, command-line, media and corpus tests under AddressSanitizer and UBSan
 # make test-tsan  the worker pool, property pass and thumbnail worker under ThreadSanitizer (not in CI)
 # make fuzz   runs each fuzz target for FUZZ_SECONDS (clang, build-fuzz/)
+# make install  installs into PREFIX (/usr/local; DESTDIR is honoured)
+# make deb    builds the Debian package build/twinsifter_VERSION_ARCH.deb
+# make check-deb  builds the .deb, installs it here, runs it and removes it (CI)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = result-file language mask archive picture
+PREFIX ?= /usr/local
 
-.PHONY: all build deps run test test-asan test-tsan fuzz bench clean
+.PHONY: all build deps run test test-asan test-tsan fuzz bench clean programs install deb check-deb
 
 all: build
 
@@ -18,6 +22,20 @@ build:
 
 deps:
 	./scripts/setup-deps.sh
+
+# What an install holds; the tests and benchmarks need not be built for it.
+programs:
+	@test -f build/CMakeCache.txt || cmake --preset default
+	cmake --build build -j $(JOBS) --target twinsifter twinsifter-cli twinsifter-media
+
+install: programs
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX) --strip
+
+deb: programs
+	cd build && cpack -G DEB
+
+check-deb: deps
+	./scripts/check-deb.sh
 
 run: deps build
 	./build/bin/twinsifter

@@ -13,6 +13,7 @@ packages=(
   libgmime-3.0-dev libgmime-3.0-0 # mail parsing
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg # encodes the music the tag tests read
+  dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(jdupes rmlint fdupes rdfind time python3)

@@ -380,6 +380,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const std::string command = reader.Take();
     if (command == "--help" || command == "-h" || command == "help")
         return line;
+    if (command == "--version") {
+        line.Command = TCommand::Version;
+        return line;
+    }
     if (command == "find")
         line.Command = TCommand::Find;
     else if (command == "open")
@@ -457,6 +461,7 @@ const char* UsageText()
   twinsifter-cli mail SOURCE [--folder PATH]... [--subject] [--body]
                      [--keep newest|oldest] [--delete | --prefix] [--dry-run] [--json]
                                             search a mail store for duplicate mails
+  twinsifter-cli --version                  print the version
 
 Search methods:
   --methods LIST        comma-separated: content, image, music, property, empty,

@@ -25,7 +25,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCommand { Find, Open, Restore, Mail, Help };
+enum class TCommand { Find, Open, Restore, Mail, Help, Version };
 
 // Automatic marking: which file stays in each group, what must not be marked.
 struct TMarkRequest {

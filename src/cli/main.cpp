@@ -90,6 +90,10 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (line.Command == TCommand::Version) {
+        std::puts("twinsifter-cli " TWINSIFTER_VERSION);
+        return 0;
+    }
     // The keyring that holds the archive password answers through Qt's event loop.
     QCoreApplication application(argc, argv);
     // Qt takes the user's locale; numbers we print and write keep the C form.

@@ -96,6 +96,14 @@ TEST(CliTest, HelpListsTheCommands)
     EXPECT_NE(result.Out.find("twinsifter-cli find"), std::string::npos);
 }
 
+TEST(CliTest, VersionPrintsTheProjectVersion)
+{
+    const TCliResult result = RunCli({"--version"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, "twinsifter-cli " TWINSIFTER_VERSION "\n");
+    EXPECT_EQ(result.Err, "");
+}
+
 TEST(CliTest, FindPrintsContentGroupsAsJson)
 {
     TempTree tree;

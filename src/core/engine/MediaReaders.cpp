@@ -23,12 +23,14 @@ std::string ExecutableFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// Beside the executable, in ../lib (the build and install layouts), then the loader's path.
+// Beside the executable, in ../lib (the build tree), in ../lib/twinsifter (installed),
+// then the loader's path.
 TMediaReaders* LoadModule()
 {
     const std::string folder = ExecutableFolder();
     std::string errors;
-    for (const std::string& candidate : {folder + kModuleName, folder + "../lib/" + kModuleName, std::string(kModuleName)}) {
+    for (const std::string& candidate : {folder + kModuleName, folder + "../lib/" + kModuleName,
+                                          folder + "../lib/twinsifter/" + kModuleName, std::string(kModuleName)}) {
         void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             errors += std::string("; ") + dlerror();

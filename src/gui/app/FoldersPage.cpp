@@ -15,9 +15,13 @@
 #include "shell/Settings.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -31,6 +35,18 @@ bool ListsBefore(const QString& a, const QString& b)
 {
     const int blind = a.compare(b, Qt::CaseInsensitive);
     return blind != 0 ? blind < 0 : a < b;
+}
+
+// The local folders among dropped items; files and remote places are left out.
+QStringList DroppedFolders(const QMimeData* data)
+{
+    QStringList folders;
+    for (const QUrl& url : data->urls()) {
+        const QFileInfo entry(url.toLocalFile());
+        if (url.isLocalFile() && entry.isDir())
+            folders << QDir::cleanPath(entry.absoluteFilePath());
+    }
+    return folders;
 }
 
 } // namespace
@@ -92,6 +108,7 @@ TFoldersPage::TFoldersPage(const TLangList& texts, QString& lastBrowsedFolder, Q
 
     cbxFolderSelectType_->setChecked(true);
     pgcFolders_->setCurrentWidget(tbsFolderSelectSimple_);
+    setAcceptDrops(true);
 
     connect(cbxFolderSelectType_, &QCheckBox::toggled, this, &TFoldersPage::cbxFolderSelectTypeClick);
     connect(btnFolderAdd_, &QPushButton::clicked, this, &TFoldersPage::btnFolderAddClick);
@@ -184,6 +201,25 @@ void TFoldersPage::AddTunedFolder(const QString& path)
         item = lbxFoldersInclude_->item(row);
     }
     lbxFoldersInclude_->setCurrentItem(item);
+}
+
+void TFoldersPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFolders(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFoldersPage::dropEvent(QDropEvent* event)
+{
+    const QStringList folders = DroppedFolders(event->mimeData());
+    for (const QString& folder : folders) {
+        if (IsSimpleMode())
+            TickFolder(folder);
+        else
+            AddTunedFolder(folder);
+    }
+    if (!folders.isEmpty())
+        event->acceptProposedAction();
 }
 
 void TFoldersPage::cbxFolderSelectTypeClick(bool checked)

@@ -35,6 +35,11 @@ public:
     void TickFolder(const QString& path);   // for tests and for a folder given on the command line
     void AddTunedFolder(const QString& path); // as btnFolderAdd does after the chooser returned it
 
+protected:
+    // Folders dropped from a file manager are ticked (simple mode) or listed (tuned mode).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     bool IsSimpleMode() const;
     std::vector<std::string> TunedEntries() const;

@@ -79,6 +79,8 @@ public:
 
     void ShowPage(QWidget* page);
     QWidget* CurrentPage() const;
+    // Opens a saved result as the open-result task does (a file given on the command line).
+    void OpenResult(const QString& path);
     void SetNavigationEnabled(bool enabled);
     QWidget* WorkStartPage() const { return workStartPage_; }
     QString KindCaption(int method) const;

@@ -235,6 +235,14 @@ void TfrmMain::RunSearch(const std::vector<std::string>& folders)
         stepStorage_->PruneToChosen();
 }
 
+void TfrmMain::OpenResult(const QString& path)
+{
+    rbtFirstOpen->setChecked(true);
+    NextOnFirst();
+    edtResultOpen->setText(path);
+    NextOnOpenResult();
+}
+
 void TfrmMain::NextOnOpenResult()
 {
     QString path = edtResultOpen->text().trimmed();
