@@ -38,6 +38,7 @@ class QTreeWidget;
 namespace ts::gui {
 
 class TActionPage;
+class TChosenFilesPage;
 class TdtmMain;
 class TFoldersPage;
 class TReportLog;
@@ -165,7 +166,6 @@ private:
     void PageShown(QWidget* page);
     void PageHidden(QWidget* page);
     void ConnectPageControls();
-    void mniOneFileAddClick();
     void RunSearch(const std::vector<std::string>& folders);
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
@@ -249,13 +249,12 @@ private:
     TReportLog* restoreLog_ = nullptr;
     QProgressBar* pbrRestoring = nullptr;
     QLabel* lblRestoringPercent = nullptr;
-    QListWidget* lbxOneFoldersInclude = nullptr;
+    TChosenFilesPage* chosenFilesPage_ = nullptr;
     QTreeWidget* trvMailFolders = nullptr;
     QTreeWidget* trvMailResult = nullptr;
     QRadioButton* rbtMailActionDelete = nullptr;
     QProgressBar* pbrMailFinding = nullptr;
     QProgressBar* pbrMailDeleting = nullptr;
-    QMenu* mnuOneFilesAdd = nullptr;
     QMenu* mnuMailResult = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
+#include "engine/ChosenFilesPage.h"
 #include "engine/SearchSequence.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
@@ -83,10 +84,9 @@ void TfrmMain::ConnectPageControls()
     });
     connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
             &TfrmMain::btnResultOpenClick);
-    connect(findChild<QAction*>(QStringLiteral("mniOneFileAdd")), &QAction::triggered, this,
-            &TfrmMain::mniOneFileAddClick);
-    connect(findChild<QPushButton*>(QStringLiteral("btnOneFileDel")), &QPushButton::clicked, this,
-            [this] { delete lbxOneFoldersInclude->currentItem(); });
+    // The search cannot start while a folder's files are still being listed.
+    connect(chosenFilesPage_, &TChosenFilesPage::addingFolder, this,
+            [this](bool running) { SetNavigationEnabled(!running); });
     const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
                                                        {"lblOneSearchMethodMp3Options", 0},
                                                        {"lblSearchMethodPropertyOptions", 1},
@@ -97,10 +97,8 @@ void TfrmMain::ConnectPageControls()
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
-    // The filter dialog and the folder adder of the copies task are not part of this
-    // program yet.
+    // The filter dialog is not part of this program yet.
     btnFilter->setEnabled(false);
-    findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
 }
 
 void TfrmMain::btnNextClick()
@@ -113,7 +111,7 @@ void TfrmMain::btnNextClick()
         foldersPage_->archiveBox()->setVisible(true);
         ShowPage(tbsFolders);
     } else if (page == tbsFindOneFilesSelect) {
-        if (lbxOneFoldersInclude->count() > 0)
+        if (!chosenFilesPage_->IsEmpty())
             ShowPage(tbsOneWhat);
         else
             ShowInfo(Text("357"));
@@ -149,7 +147,7 @@ void TfrmMain::NextOnFirst()
     if (rbtFirstFind->isChecked())
         ShowPage(tbsWhat);
     else if (rbtFirstFindOne->isChecked()) {
-        lbxOneFoldersInclude->clear();
+        chosenFilesPage_->Clear();
         ShowPage(tbsFindOneFilesSelect);
     } else if (rbtFirstOpen->isChecked())
         ShowPage(tbsOpenResult);
@@ -198,8 +196,6 @@ void TfrmMain::NextOnFolders()
             SetNormalButtons();
             btnOptions->setEnabled(true);
         });
-        if (CopiesTask())
-            searchFilter_.Clear();
         RunSearch(folders);
         if (!fileList_.Skipped.Empty())
             ShowError(SkippedMessage(*this, fileList_.Skipped));
@@ -224,15 +220,18 @@ void TfrmMain::RunSearch(const std::vector<std::string>& folders)
     fileList_.SetRequest(methods, folders, foldersPage_->iTunesBox()->isChecked(),
                          foldersPage_->archiveBox()->isChecked() ? "zr" : "", excludedFolders_);
     fileList_.LibraryFile = MusicLibraryFile();
-    std::vector<std::string> chosenFiles;
-    if (CopiesTask())
-        for (int i = 0; i < lbxOneFoldersInclude->count(); ++i)
-            chosenFiles.push_back(lbxOneFoldersInclude->item(i)->text().toStdString());
+    std::vector<std::string> chosenPaths;
+    if (CopiesTask()) {
+        // The copies are looked for among every file of the folders: no user filter.
+        searchFilter_.Clear();
+        const std::vector<TChosenFile> chosen = chosenFilesPage_->ChosenFiles();
+        BuildAlternativeList(searchFilter_.Alternatives, chosen, methods);
+        for (const TChosenFile& file : chosen)
+            chosenPaths.push_back(file.Path);
+    }
     stepStorage_->Init(methods);
     TGuiProgress progress(*this, *pbrFind);
-    RunFileSearch(fileList_, CopiesTask() ? &chosenFiles : nullptr, groupRows_, progress);
-    if (CopiesTask())
-        stepStorage_->PruneToChosen();
+    RunFileSearch(fileList_, CopiesTask() ? &chosenPaths : nullptr, groupRows_, progress);
 }
 
 void TfrmMain::NextOnOpenResult()
@@ -451,14 +450,6 @@ void TfrmMain::btnResultOpenClick()
                                                 QStringLiteral("Twin Sifter (*.qbr);;* (*)"));
     if (!file.isEmpty())
         edtResultOpen->setText(file);
-}
-
-void TfrmMain::mniOneFileAddClick()
-{
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), lastBrowsedFolder_);
-    for (const QString& file : files)
-        if (lbxOneFoldersInclude->findItems(file, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
-            lbxOneFoldersInclude->addItem(file);
 }
 
 // The music library the iTunes box searches; the setting names another one.
