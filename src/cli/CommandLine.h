@@ -21,7 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCommand { Find, Open, Restore, Help };
+enum class TCommand { Find, Copies, Open, Restore, Help };
 
 // Automatic marking: which file stays in each group, what must not be marked.
 struct TMarkRequest {
@@ -42,7 +42,8 @@ struct TActionRequest {
 
 struct TCommandLine {
     TCommand Command = TCommand::Help;
-    std::vector<std::string> Folders;  // absolute, for find
+    std::vector<std::string> Folders;  // absolute, for find and copies
+    std::vector<std::string> CopiesOf; // absolute files and folders, for copies
     std::vector<std::string> Excluded; // absolute, ending with "/"
     TMethodSet Methods;
     TSearchFilter Filter;

@@ -8,10 +8,12 @@
 #include "RestoreCommand.h"
 #include "TerminalProgress.h"
 
+#include "engine/ChosenFiles.h"
 #include "engine/GroupRows.h"
 #include "engine/SearchSequence.h"
 #include "engine/UsePropertyFile.h"
 #include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +26,21 @@ namespace {
 using namespace ts;
 using namespace ts::cli;
 
+// The files given with --of, a folder standing for every file below it.
+std::vector<TChosenFile> ChosenFilesOf(const std::vector<std::string>& paths)
+{
+    std::vector<TChosenFile> chosen;
+    for (const std::string& path : paths) {
+        if (!IsFolder(path)) {
+            AddChosenFile(chosen, {path, ChosenFileSize(path)});
+            continue;
+        }
+        for (TChosenFile& file : ListFolderFiles(path, [] { return false; }))
+            AddChosenFile(chosen, std::move(file));
+    }
+    return chosen;
+}
+
 int Run(const TCommandLine& line)
 {
     TTerminalProgress progress;
@@ -34,10 +51,17 @@ int Run(const TCommandLine& line)
     TSearchOptions options = line.Options;
     TUseFileList list(filter, options);
     TGroupRows rows;
-    if (line.Command == TCommand::Find) {
+    if (line.Command == TCommand::Find || line.Command == TCommand::Copies) {
         list.SetRequest(line.Methods, line.Folders, !line.LibraryFile.empty(), line.Archive, line.Excluded);
         list.LibraryFile = line.LibraryFile;
-        RunFileSearch(list, nullptr, rows, progress);
+        std::vector<std::string> chosenPaths;
+        if (line.Command == TCommand::Copies) {
+            const std::vector<TChosenFile> chosen = ChosenFilesOf(line.CopiesOf);
+            BuildAlternativeList(filter.Alternatives, chosen, line.Methods);
+            for (const TChosenFile& file : chosen)
+                chosenPaths.push_back(file.Path);
+        }
+        RunFileSearch(list, line.Command == TCommand::Copies ? &chosenPaths : nullptr, rows, progress);
     } else {
         OpenResultFile(list, line.ResultPath, rows, progress);
     }
