@@ -166,6 +166,8 @@ private:
     void PageShown(QWidget* page);
     void PageHidden(QWidget* page);
     void ConnectPageControls();
+    // The music-library box: the notice, then the library must be readable to stay ticked.
+    void cbxFoldersITunesClick(bool checked);
     void RunSearch(const std::vector<std::string>& folders);
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);

@@ -13,6 +13,8 @@
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
 #include "engine/ChosenFilesPage.h"
+#include "engine/ITunesInformation.h"
+#include "engine/ITunesInformationForm.h"
 #include "engine/SearchSequence.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
@@ -23,6 +25,7 @@
 #include "shell/Diverse.h"
 #include "shell/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -84,6 +87,7 @@ void TfrmMain::ConnectPageControls()
     });
     connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
             &TfrmMain::btnResultOpenClick);
+    connect(foldersPage_->iTunesBox(), &QCheckBox::clicked, this, &TfrmMain::cbxFoldersITunesClick);
     // The search cannot start while a folder's files are still being listed.
     connect(chosenFilesPage_, &TChosenFilesPage::addingFolder, this,
             [this](bool running) { SetNavigationEnabled(!running); });
@@ -450,6 +454,23 @@ void TfrmMain::btnResultOpenClick()
                                                 QStringLiteral("Twin Sifter (*.qbr);;* (*)"));
     if (!file.isEmpty())
         edtResultOpen->setText(file);
+}
+
+void TfrmMain::cbxFoldersITunesClick(bool checked)
+{
+    if (!checked)
+        return;
+    TfrmITunesInformation notice(langList_, QString::fromStdString(MusicLibraryFile()), this);
+    notice.exec();
+    const QString file = notice.LibraryFile();
+    if (file.toStdString() != MusicLibraryFile())
+        WriteStringValue(QStringLiteral("MusicLibraryFile"), file);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string problem = ConnectITunes(file.toStdString());
+    QApplication::restoreOverrideCursor();
+    foldersPage_->iTunesBox()->setChecked(problem.empty());
+    if (!problem.empty())
+        ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + QString::fromStdString(problem));
 }
 
 // The music library the iTunes box searches; the setting names another one.
