@@ -32,7 +32,7 @@ std::vector<TChosenFile> ChosenFilesOf(const std::vector<std::string>& paths)
     std::vector<TChosenFile> chosen;
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
-            AddChosenFile(chosen, {path, ChosenFileSize(path)});
+            AddChosenFile(chosen, ChosenFileOf(path));
             continue;
         }
         for (TChosenFile& file : ListFolderFiles(path, [] { return false; }))

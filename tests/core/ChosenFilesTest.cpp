@@ -123,9 +123,25 @@ TEST(ChosenFilesTest, ListsAFolderDepthFirstWithoutLinks)
     int entries = 0;
     EXPECT_LT(ListFolderFiles(tree.Root(), [&] { return ++entries >= 1; }).size(), 3u);
     EXPECT_TRUE(ListFolderFiles(tree.Path("missing"), [] { return false; }).empty());
-    EXPECT_EQ(ChosenFileSize(tree.Path("a/b/deep.txt")), 3);
-    EXPECT_EQ(ChosenFileSize(tree.Path("a/link.txt")), -1);
-    EXPECT_EQ(ChosenFileSize(tree.Path("missing")), -1);
+}
+
+TEST(ChosenFilesTest, AChosenLinkStandsForItsFile)
+{
+    test::TempTree tree;
+    tree.File("a/b/deep.txt", "333");
+    tree.Symlink(tree.Path("a/b/deep.txt"), "link.txt");
+    tree.Symlink(tree.Path("a"), "linked folder");
+    tree.Symlink(tree.Path("gone"), "dangling");
+    const auto chosen = [&](const std::string& relative) {
+        const TChosenFile file = ChosenFileOf(tree.Path(relative));
+        return std::pair(file.Path, file.Size);
+    };
+    EXPECT_EQ(chosen("a/b/deep.txt"), std::pair(tree.Path("a/b/deep.txt"), std::int64_t{3}));
+    EXPECT_EQ(chosen("link.txt"), std::pair(tree.Path("a/b/deep.txt"), std::int64_t{3}));
+    EXPECT_EQ(chosen("linked folder/b/deep.txt"), std::pair(tree.Path("linked folder/b/deep.txt"), std::int64_t{3}));
+    EXPECT_EQ(chosen("dangling"), std::pair(tree.Path("dangling"), std::int64_t{-1}));
+    EXPECT_EQ(chosen("missing"), std::pair(tree.Path("missing"), std::int64_t{-1}));
+    EXPECT_EQ(chosen("a"), std::pair(tree.Path("a"), std::int64_t{-1}));
 }
 
 TEST(ChosenFilesTest, AddsEachPathOnceComparingExactly)
@@ -146,7 +162,7 @@ protected:
         TPaths paths;
         for (const std::string& relative : chosenRelative) {
             paths.push_back(tree_.Path(relative));
-            chosen.push_back({paths.back(), ChosenFileSize(paths.back())});
+            chosen.push_back(ChosenFileOf(paths.back()));
         }
         TMethodSet set = Methods(methods);
         set.Include(smEmpty);

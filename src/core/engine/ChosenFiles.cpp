@@ -8,6 +8,7 @@
 #include "filter/SearchFilter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
@@ -74,12 +75,18 @@ void ListInto(const std::string& folder, const std::function<bool()>& cancelled,
 
 } // namespace
 
-std::int64_t ChosenFileSize(const std::string& path)
+TChosenFile ChosenFileOf(const std::string& path)
 {
+    TChosenFile file{path, -1};
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<std::int64_t>(info.st_size);
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        const std::unique_ptr<char, decltype(&std::free)> target(realpath(path.c_str(), nullptr), &std::free);
+        if (target)
+            file.Path = target.get();
+    }
+    if (lstat(file.Path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        file.Size = static_cast<std::int64_t>(info.st_size);
+    return file;
 }
 
 std::vector<TChosenFile> ListFolderFiles(const std::string& folder, const std::function<bool()>& cancelled)

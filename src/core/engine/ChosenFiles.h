@@ -20,8 +20,9 @@ struct TChosenFile {
     std::int64_t Size = -1; // -1: the file was not found when it was chosen
 };
 
-// The size of a regular file (links not followed); -1 when there is none.
-std::int64_t ChosenFileSize(const std::string& path);
+// A file as the list keeps it: a link stands for the file it leads to (the search
+// follows no links), and the size is -1 when there is no regular file.
+TChosenFile ChosenFileOf(const std::string& path);
 
 // Every regular file under the folder, depth first, without following links and
 // without entering /proc, /sys, /dev or /run. What cannot be listed is passed over;

@@ -65,7 +65,7 @@ void TChosenFilesPage::AddFiles(const QStringList& paths)
 {
     std::vector<TChosenFile> files;
     for (const QString& path : paths)
-        files.push_back({path.toStdString(), ChosenFileSize(path.toStdString())});
+        files.push_back(ChosenFileOf(path.toStdString()));
     Merge(files, true);
 }
 
@@ -95,7 +95,8 @@ void TChosenFilesPage::Merge(const std::vector<TChosenFile>& files, bool select)
     for (const TChosenFile& file : files) {
         const QString path = QString::fromStdString(file.Path);
         if (held.contains(path)) {
-            last = lbxOneFoldersInclude_->findItems(path, Qt::MatchExactly | Qt::MatchCaseSensitive).value(0);
+            if (select)
+                last = lbxOneFoldersInclude_->findItems(path, Qt::MatchExactly | Qt::MatchCaseSensitive).value(0);
             continue;
         }
         held.insert(path);
