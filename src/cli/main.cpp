@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <set>
 
 namespace {
 
@@ -27,16 +28,22 @@ using namespace ts;
 using namespace ts::cli;
 
 // The files given with --of, a folder standing for every file below it.
+// Each path once (exact comparison).
 std::vector<TChosenFile> ChosenFilesOf(const std::vector<std::string>& paths)
 {
     std::vector<TChosenFile> chosen;
+    std::set<std::string> held;
+    const auto add = [&](TChosenFile file) {
+        if (held.insert(file.Path).second)
+            chosen.push_back(std::move(file));
+    };
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
-            AddChosenFile(chosen, ChosenFileOf(path));
+            add(ChosenFileOf(path));
             continue;
         }
         for (TChosenFile& file : ListFolderFiles(path, [] { return false; }))
-            AddChosenFile(chosen, std::move(file));
+            add(std::move(file));
     }
     return chosen;
 }

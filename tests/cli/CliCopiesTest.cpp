@@ -60,8 +60,12 @@ TEST(CliCopiesTest, AFolderGivesEveryFileBelowIt)
 {
     TempTree tree;
     MakeCopies(tree);
-    const TCliResult result = RunCli({"copies", "--json", "--of", tree.Path("mine"), tree.Path("searched")});
+    const TCliResult result = RunCli({"copies", "--json", "--of", tree.Path("mine"), "--of", tree.Path("mine/letter.txt"),
+                                      tree.Path("searched")});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const std::string letter = FileEntry(tree.Path("mine/letter.txt"), true);
+    ASSERT_NE(result.Out.find(letter), std::string::npos) << result.Out;
+    EXPECT_EQ(result.Out.find(letter, result.Out.find(letter) + 1), std::string::npos) << result.Out;
     EXPECT_NE(result.Out.find(FileEntry(tree.Path("mine/sub/photo.bin"), true)), std::string::npos) << result.Out;
     EXPECT_NE(result.Out.find(FileEntry(tree.Path("searched/photo copy.bin"), false)), std::string::npos);
     EXPECT_NE(result.Out.find(FileEntry(tree.Path("searched/copy1.txt"), false)), std::string::npos);

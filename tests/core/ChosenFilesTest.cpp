@@ -144,15 +144,6 @@ TEST(ChosenFilesTest, AChosenLinkStandsForItsFile)
     EXPECT_EQ(chosen("a"), std::pair(tree.Path("a"), std::int64_t{-1}));
 }
 
-TEST(ChosenFilesTest, AddsEachPathOnceComparingExactly)
-{
-    std::vector<TChosenFile> chosen;
-    EXPECT_TRUE(AddChosenFile(chosen, {"/a/Report.txt", 1}));
-    EXPECT_FALSE(AddChosenFile(chosen, {"/a/Report.txt", 1}));
-    EXPECT_TRUE(AddChosenFile(chosen, {"/a/report.txt", 1}));
-    EXPECT_EQ(chosen.size(), 2u);
-}
-
 class CopiesSearchTest : public testing::Test {
 protected:
     // Searches the folder "searched" for copies of the chosen files (relative paths).

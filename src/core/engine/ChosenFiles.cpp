@@ -100,14 +100,6 @@ std::vector<TChosenFile> ListFolderFiles(const std::string& folder, const std::f
     return found;
 }
 
-bool AddChosenFile(std::vector<TChosenFile>& chosen, TChosenFile file)
-{
-    if (std::any_of(chosen.begin(), chosen.end(), [&](const TChosenFile& had) { return had.Path == file.Path; }))
-        return false;
-    chosen.push_back(std::move(file));
-    return true;
-}
-
 std::string MusicMaskList()
 {
     return JoinMasks(MusicExtensions());

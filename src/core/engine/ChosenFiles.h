@@ -29,9 +29,6 @@ TChosenFile ChosenFileOf(const std::string& path);
 // cancelled is asked after every entry and ends the walk with what was found.
 std::vector<TChosenFile> ListFolderFiles(const std::string& folder, const std::function<bool()>& cancelled);
 
-// The chosen-file list without a path already in it; true when something was added.
-bool AddChosenFile(std::vector<TChosenFile>& chosen, TChosenFile file);
-
 // The masks of the music files the tag reader reads, "*.APE;*.FLAC;...".
 std::string MusicMaskList();
 // "*." and each image extension the picture loader decodes, sorted.
