@@ -356,7 +356,7 @@ void CheckResultOptions(const TCommandLine& line)
     }
     if (!act.Action && (act.DryRun || act.AllowWholeGroup))
         throw EUsageError("--dry-run and --allow-whole-group need --delete, --trash, --move-to or --copy-to");
-    if (line.Command == TCommand::Find)
+    if (line.Command == TCommand::Find || line.Command == TCommand::Copies)
         for (int m = kFirstMethod; m <= kLastMethod; ++m)
             if (mark.Methods.Contains(m) && !line.Methods.Contains(m))
                 throw EUsageError(std::string("--keep-method: the method \"") + MethodName(m)
@@ -386,6 +386,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (command == "find")
         line.Command = TCommand::Find;
+    else if (command == "copies")
+        line.Command = TCommand::Copies;
     else if (command == "open")
         line.Command = TCommand::Open;
     else if (command == "restore")
@@ -408,7 +410,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         else if (line.Command == TCommand::Restore ? ParseRestoreOption(argument, line.Act)
                                                     : ParseResultOption(argument, reader, line))
             continue;
-        else if (line.Command == TCommand::Find && ParseSearchOption(argument, reader, line))
+        else if (line.Command == TCommand::Copies && argument == "--of") {
+            const std::string& path = reader.Value(argument);
+            if (!PathExists(path))
+                throw EUsageError("--of: no such file or folder: " + path);
+            line.CopiesOf.push_back(Absolute(path));
+        } else if ((line.Command == TCommand::Find || line.Command == TCommand::Copies)
+                   && ParseSearchOption(argument, reader, line))
             continue;
         else if (argument.starts_with("-") && argument.size() > 1)
             throw EUsageError("unknown option \"" + argument + "\"");
@@ -429,8 +437,17 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.ResultPath = positional.front();
         return line;
     }
+    if (line.Command == TCommand::Copies) {
+        if (line.CopiesOf.empty())
+            throw EUsageError("copies needs --of FILE_OR_FOLDER");
+        if (line.Options.SearchForDuplicateFolders)
+            throw EUsageError("--duplicate-folders: copies keeps only the groups of the chosen files");
+        // Empty copies of an empty chosen file, as in the window.
+        line.Methods.Include(smEmpty);
+    }
     if (positional.empty() && line.LibraryFile.empty())
-        throw EUsageError("find needs at least one folder or --library");
+        throw EUsageError(std::string(line.Command == TCommand::Copies ? "copies" : "find")
+                          + " needs at least one folder or --library");
     for (const std::string& folder : positional) {
         if (!IsFolder(folder))
             throw EUsageError("not a folder: " + folder);
@@ -455,6 +472,13 @@ const char* UsageText()
 {
     static const std::string text = R"(Usage:
   twinsifter-cli find [options] FOLDER...   search the folders for duplicates
+  twinsifter-cli copies --of FILE_OR_FOLDER... [options] FOLDER...
+                                            search the folders for copies of the
+                                            files given with --of (a folder gives
+                                            every file below it); only groups that
+                                            hold such a file are shown, the given
+                                            files marked as chosen; empty files
+                                            count when a given file is empty
   twinsifter-cli open FILE.qbr [options]    group a saved result again and print it
   twinsifter-cli restore FOLDER [--no-create-folders] [--no-replace] [--dry-run] [--json]
                                             move every file of a moved-files folder back
@@ -469,6 +493,8 @@ Search methods:
   --exclude FOLDER      never enter this folder (repeatable)
   --archives            also look inside ZIP (and self-extracting ZIP) and RAR archives
   --library FILE        also search the files of a music library ("Library.xml")
+  --of FILE_OR_FOLDER   copies: a file whose copies are looked for, or a folder
+                        whose files are (repeatable)
   --strict              exit with 3 when the search had to skip folders or files
                         (see "Skipped" below)
 Filter (files that fail are not collected):

@@ -25,7 +25,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCommand { Find, Open, Restore, Mail, Help, Version };
+enum class TCommand { Find, Copies, Open, Restore, Mail, Help, Version };
 
 // Automatic marking: which file stays in each group, what must not be marked.
 struct TMarkRequest {
@@ -56,7 +56,8 @@ struct TMailCommandLine {
 
 struct TCommandLine {
     TCommand Command = TCommand::Help;
-    std::vector<std::string> Folders;  // absolute, for find
+    std::vector<std::string> Folders;  // absolute, for find and copies
+    std::vector<std::string> CopiesOf; // absolute files and folders, for copies
     std::vector<std::string> Excluded; // absolute, ending with "/"
     TMethodSet Methods;
     TSearchFilter Filter;

@@ -85,7 +85,7 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                 std::fprintf(out, "%s %14s  ", list[index].Viewed.Marked ? "*" : " ",
                              FormatSizeKb(list[index].Item.Size).c_str());
                 PrintPath(out, list.DisplayPath(index));
-                std::fputc('\n', out);
+                std::fputs(list[index].Viewed.Chosen ? "  (chosen)\n" : "\n", out);
             }
         }
         for (const TFolderGroup& group : FolderGroups(list, method)) {
@@ -127,7 +127,8 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                 json += k == span.First ? "" : ",";
                 json += "{\"path\":" + JsonString(list.DisplayPath(index))
                     + ",\"size\":" + std::to_string(list[index].Item.Size)
-                    + ",\"marked\":" + (list[index].Viewed.Marked ? "true" : "false") + "}";
+                    + ",\"marked\":" + (list[index].Viewed.Marked ? "true" : "false")
+                    + (list[index].Viewed.Chosen ? ",\"chosen\":true}" : "}");
             }
             json += "]}";
         }

@@ -9,21 +9,45 @@
 #include "RestoreCommand.h"
 #include "TerminalProgress.h"
 
+#include "engine/ChosenFiles.h"
 #include "engine/GroupRows.h"
 #include "engine/SearchSequence.h"
 #include "engine/UsePropertyFile.h"
 #include "shell/Diverse.h"
+#include "shell/FolderChecks.h"
 
 #include <QCoreApplication>
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <set>
 
 namespace {
 
 using namespace ts;
 using namespace ts::cli;
+
+// The files given with --of, a folder standing for every file below it.
+// Each path once (exact comparison).
+std::vector<TChosenFile> ChosenFilesOf(const std::vector<std::string>& paths)
+{
+    std::vector<TChosenFile> chosen;
+    std::set<std::string> held;
+    const auto add = [&](TChosenFile file) {
+        if (held.insert(file.Path).second)
+            chosen.push_back(std::move(file));
+    };
+    for (const std::string& path : paths) {
+        if (!IsFolder(path)) {
+            add(ChosenFileOf(path));
+            continue;
+        }
+        for (TChosenFile& file : ListFolderFiles(path, [] { return false; }))
+            add(std::move(file));
+    }
+    return chosen;
+}
 
 int Run(const TCommandLine& line)
 {
@@ -37,10 +61,17 @@ int Run(const TCommandLine& line)
     TSearchOptions options = line.Options;
     TUseFileList list(filter, options);
     TGroupRows rows;
-    if (line.Command == TCommand::Find) {
+    if (line.Command == TCommand::Find || line.Command == TCommand::Copies) {
         list.SetRequest(line.Methods, line.Folders, !line.LibraryFile.empty(), line.Archive, line.Excluded);
         list.LibraryFile = line.LibraryFile;
-        RunFileSearch(list, nullptr, rows, progress);
+        std::vector<std::string> chosenPaths;
+        if (line.Command == TCommand::Copies) {
+            const std::vector<TChosenFile> chosen = ChosenFilesOf(line.CopiesOf);
+            BuildAlternativeList(filter.Alternatives, chosen, line.Methods);
+            for (const TChosenFile& file : chosen)
+                chosenPaths.push_back(file.Path);
+        }
+        RunFileSearch(list, line.Command == TCommand::Copies ? &chosenPaths : nullptr, rows, progress);
     } else {
         OpenResultFile(list, line.ResultPath, rows, progress);
     }

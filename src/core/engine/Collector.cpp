@@ -25,9 +25,6 @@ namespace ts {
 
 namespace {
 
-// Pseudo file systems whose "files" are no user data and may block on reading.
-const char* const kSystemFolders[] = {"/proc/", "/sys/", "/dev/", "/run/"};
-
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME;
 
 double StatxTime(const struct statx_timestamp& t)
@@ -69,6 +66,14 @@ std::string StartFolder(const std::string& folder)
 
 } // namespace
 
+bool IsPseudoFileSystemFolder(std::string_view folder)
+{
+    for (const char* system : {"/proc/", "/sys/", "/dev/", "/run/"})
+        if (folder == system)
+            return true;
+    return false;
+}
+
 TFileCollector::TFileCollector(TUseFileList& list, TProgress& progress, bool rememberEveryFile)
     : list_(list), progress_(progress), rememberEveryFile_(rememberEveryFile)
 {
@@ -82,8 +87,7 @@ bool TFileCollector::IsSkippedFolder(const std::string& folder) const
     // Whole folder entries: /usr/ excluded leaves /home/ann/usr/ alone.
     if (std::find(excluded_.begin(), excluded_.end(), folder) != excluded_.end())
         return true;
-    return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
-                       [&](const char* system) { return folder == system; });
+    return IsPseudoFileSystemFolder(folder);
 }
 
 void TFileCollector::WalkFolder(const std::string& folder)

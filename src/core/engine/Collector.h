@@ -24,6 +24,10 @@ class TProgress;
 class TUseFileList;
 struct TFileDetails;
 
+// /proc/, /sys/, /dev/ and /run/ (the folder text ends with "/"): pseudo file systems
+// whose "files" are no user data and may block on reading; never entered.
+bool IsPseudoFileSystemFolder(std::string_view folder);
+
 class TFileCollector {
 public:
     // rememberEveryFile: chosen files will be added after the walk, so every walked

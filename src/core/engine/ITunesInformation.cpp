@@ -5,6 +5,16 @@
 
 namespace ts {
 
+std::string ConnectITunes(const std::string& libraryFile)
+{
+    try {
+        MediaReaders().LibraryTrackPaths(libraryFile);
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 bool RemoveITunesTrack(const TUseFileList& list, const std::string& path)
 {
     if (!list.UseITunes || list.LibraryFile.empty())

@@ -1,5 +1,6 @@
 #include "engine/SearchSequence.h"
 
+#include "engine/ChosenFiles.h"
 #include "engine/GroupRows.h"
 #include "engine/Grouping.h"
 #include "engine/Progress.h"
@@ -31,7 +32,12 @@ bool RunFileSearch(TUseFileList& list, const std::vector<std::string>* chosenFil
         progress.SetStep(2043);
         list.ReadProperties(progress);
         list.MarkUniqueDigests();
-        return GroupAll(list, rows, progress);
+        GroupAll(list, rows, progress);
+        if (chosenFiles) {
+            MarkChosen(list, *chosenFiles);
+            PruneToChosen(list, rows);
+        }
+        return list.AnyGrouped();
     } catch (const EMyStop&) {
         list.Clear();
         rows.Clear();

@@ -11,7 +11,9 @@ class TGroupRows;
 class TProgress;
 class TUseFileList;
 
-// Collects, reads and groups. Returns whether some record was grouped.
+// Collects, reads and groups. Returns whether some record was grouped. With chosen
+// files (the copies task; the filter's alternative list built from them) only the
+// groups that hold one of them are kept.
 // On EMyStop or EMyHalt the list is cleared before the exception goes on.
 bool RunFileSearch(TUseFileList& list, const std::vector<std::string>* chosenFiles, TGroupRows& rows,
                    TProgress& progress);

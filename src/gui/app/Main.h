@@ -24,7 +24,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -39,6 +38,7 @@ class QTreeWidget;
 namespace ts::gui {
 
 class TActionPage;
+class TChosenFilesPage;
 class TdtmMain;
 class TFoldersPage;
 class TReportLog;
@@ -171,7 +171,8 @@ private:
     void PageShown(QWidget* page);
     void PageHidden(QWidget* page);
     void ConnectPageControls();
-    void mniOneFileAddClick();
+    // The music-library box: the notice, then the library must be readable to stay ticked.
+    void cbxFoldersITunesClick(bool checked);
     void RunSearch(const std::vector<std::string>& folders);
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
@@ -256,13 +257,12 @@ private:
     TReportLog* restoreLog_ = nullptr;
     QProgressBar* pbrRestoring = nullptr;
     QLabel* lblRestoringPercent = nullptr;
-    QListWidget* lbxOneFoldersInclude = nullptr;
+    TChosenFilesPage* chosenFilesPage_ = nullptr;
     QTreeWidget* trvMailFolders = nullptr;
     QTreeWidget* trvMailResult = nullptr;
     QRadioButton* rbtMailActionDelete = nullptr;
     QProgressBar* pbrMailFinding = nullptr;
     QProgressBar* pbrMailDeleting = nullptr;
-    QMenu* mnuOneFilesAdd = nullptr;
     QMenu* mnuMailResult = nullptr;
 };
 

@@ -12,6 +12,9 @@
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
+#include "engine/ChosenFilesPage.h"
+#include "engine/ITunesInformation.h"
+#include "engine/ITunesInformationForm.h"
 #include "engine/SearchSequence.h"
 #include "filter/Filter.h"
 #include "results/ActionPage.h"
@@ -23,13 +26,13 @@
 #include "shell/Diverse.h"
 #include "shell/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,10 +87,10 @@ void TfrmMain::ConnectPageControls()
     });
     connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
             &TfrmMain::btnResultOpenClick);
-    connect(findChild<QAction*>(QStringLiteral("mniOneFileAdd")), &QAction::triggered, this,
-            &TfrmMain::mniOneFileAddClick);
-    connect(findChild<QPushButton*>(QStringLiteral("btnOneFileDel")), &QPushButton::clicked, this,
-            [this] { delete lbxOneFoldersInclude->currentItem(); });
+    connect(foldersPage_->iTunesBox(), &QCheckBox::clicked, this, &TfrmMain::cbxFoldersITunesClick);
+    // The search cannot start while a folder's files are still being listed.
+    connect(chosenFilesPage_, &TChosenFilesPage::addingFolder, this,
+            [this](bool running) { SetNavigationEnabled(!running); });
     const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
                                                        {"lblOneSearchMethodMp3Options", 0},
                                                        {"lblSearchMethodPropertyOptions", 1},
@@ -99,8 +102,6 @@ void TfrmMain::ConnectPageControls()
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
     connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
-    // The folder adder of the copies task is not part of this program yet.
-    findChild<QAction*>(QStringLiteral("mniOneFolderAdd"))->setEnabled(false);
 }
 
 void TfrmMain::btnNextClick()
@@ -113,7 +114,7 @@ void TfrmMain::btnNextClick()
         foldersPage_->archiveBox()->setVisible(true);
         ShowPage(tbsFolders);
     } else if (page == tbsFindOneFilesSelect) {
-        if (lbxOneFoldersInclude->count() > 0)
+        if (!chosenFilesPage_->IsEmpty())
             ShowPage(tbsOneWhat);
         else
             ShowInfo(Text("357"));
@@ -149,7 +150,7 @@ void TfrmMain::NextOnFirst()
     if (rbtFirstFind->isChecked())
         ShowPage(tbsWhat);
     else if (rbtFirstFindOne->isChecked()) {
-        lbxOneFoldersInclude->clear();
+        chosenFilesPage_->Clear();
         ShowPage(tbsFindOneFilesSelect);
     } else if (rbtFirstOpen->isChecked())
         ShowPage(tbsOpenResult);
@@ -198,8 +199,6 @@ void TfrmMain::NextOnFolders()
             SetNormalButtons();
             btnOptions->setEnabled(true);
         });
-        if (CopiesTask())
-            searchFilter_.Clear();
         RunSearch(folders);
         if (!fileList_.Skipped.Empty())
             ShowError(SkippedMessage(*this, fileList_.Skipped));
@@ -224,15 +223,18 @@ void TfrmMain::RunSearch(const std::vector<std::string>& folders)
     fileList_.SetRequest(methods, folders, foldersPage_->iTunesBox()->isChecked(),
                          foldersPage_->archiveBox()->isChecked() ? "zr" : "", excludedFolders_);
     fileList_.LibraryFile = MusicLibraryFile();
-    std::vector<std::string> chosenFiles;
-    if (CopiesTask())
-        for (int i = 0; i < lbxOneFoldersInclude->count(); ++i)
-            chosenFiles.push_back(lbxOneFoldersInclude->item(i)->text().toStdString());
+    std::vector<std::string> chosenPaths;
+    if (CopiesTask()) {
+        // The copies are looked for among every file of the folders: no user filter.
+        searchFilter_.Clear();
+        const std::vector<TChosenFile> chosen = chosenFilesPage_->ChosenFiles();
+        BuildAlternativeList(searchFilter_.Alternatives, chosen, methods);
+        for (const TChosenFile& file : chosen)
+            chosenPaths.push_back(file.Path);
+    }
     stepStorage_->Init(methods);
     TGuiProgress progress(*this, *pbrFind);
-    RunFileSearch(fileList_, CopiesTask() ? &chosenFiles : nullptr, groupRows_, progress);
-    if (CopiesTask())
-        stepStorage_->PruneToChosen();
+    RunFileSearch(fileList_, CopiesTask() ? &chosenPaths : nullptr, groupRows_, progress);
 }
 
 void TfrmMain::OpenResult(const QString& path)
@@ -473,12 +475,21 @@ void TfrmMain::btnResultOpenClick()
         edtResultOpen->setText(file);
 }
 
-void TfrmMain::mniOneFileAddClick()
+void TfrmMain::cbxFoldersITunesClick(bool checked)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), lastBrowsedFolder_);
-    for (const QString& file : files)
-        if (lbxOneFoldersInclude->findItems(file, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
-            lbxOneFoldersInclude->addItem(file);
+    if (!checked)
+        return;
+    TfrmITunesInformation notice(langList_, QString::fromStdString(MusicLibraryFile()), this);
+    notice.exec();
+    const QString file = notice.LibraryFile();
+    if (file.toStdString() != MusicLibraryFile())
+        WriteStringValue(QStringLiteral("MusicLibraryFile"), file);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string problem = ConnectITunes(file.toStdString());
+    QApplication::restoreOverrideCursor();
+    foldersPage_->iTunesBox()->setChecked(problem.empty());
+    if (!problem.empty())
+        ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + QString::fromStdString(problem));
 }
 
 // The music library the iTunes box searches; the setting names another one.

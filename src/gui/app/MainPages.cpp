@@ -6,6 +6,7 @@
 #include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/NamedWidget.h"
+#include "engine/ChosenFilesPage.h"
 #include "results/ActionPage.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -105,13 +105,6 @@ QToolBar* Toolbar(const char* name, std::initializer_list<std::pair<const char*,
         action->setObjectName(QString::fromLatin1(button));
     }
     return bar;
-}
-
-QAction* MenuItem(QMenu* menu, const char* name)
-{
-    QAction* action = menu->addAction(QString());
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
 }
 
 // A page's client made by its own class, below the top panel.
@@ -341,19 +334,8 @@ void TfrmMain::CreateCopiesPages()
     TWizardPage select = AddPage("tbsFindOneFilesSelect", "lblFindOneFilesSelect", "boxFindOneFilesSelect", 1);
     tbsFindOneFilesSelect = select.Page;
     auto* layout = new QHBoxLayout(select.Client);
-    lbxOneFoldersInclude = Named<QListWidget>("lbxOneFoldersInclude");
-    lbxOneFoldersInclude->setSortingEnabled(true);
-    layout->addWidget(lbxOneFoldersInclude, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = Named<QPushButton>("btnOneFileAdd");
-    mnuOneFilesAdd = Named<QMenu>("mnuOneFilesAdd", this);
-    MenuItem(mnuOneFilesAdd, "mniOneFileAdd");
-    MenuItem(mnuOneFilesAdd, "mniOneFolderAdd");
-    add->setMenu(mnuOneFilesAdd);
-    buttons->addWidget(add);
-    buttons->addWidget(Named<QPushButton>("btnOneFileDel"));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    chosenFilesPage_ = new TChosenFilesPage(lastBrowsedFolder_, langList_);
+    layout->addWidget(chosenFilesPage_);
 
     TWizardPage what = AddPage("tbsOneWhat", "lblOneWhatTop", "boxOneWhatClient", 1);
     tbsOneWhat = what.Page;

@@ -7,7 +7,6 @@
 #include "results/ResultsPage.h"
 
 #include <algorithm>
-#include <set>
 
 namespace ts::gui {
 
@@ -58,26 +57,6 @@ int TStepStorage::IndexOfMethod(int method) const
 }
 
 void TStepStorage::ShowMethod(int method) { main_.ResultsPage().ShowMethod(method, rows_.Rows(method)); }
-
-void TStepStorage::PruneToChosen()
-{
-    for (int method = kFirstMethod; method <= kLastMethod; ++method) {
-        std::set<std::int32_t> chosenGroups;
-        for (std::int32_t index : rows_.Rows(method))
-            if (fileList_[index].Viewed.Chosen)
-                chosenGroups.insert(fileList_[index].Viewed.GroupOf(method));
-        std::vector<std::int32_t> kept;
-        for (std::int32_t index : rows_.Rows(method)) {
-            if (chosenGroups.contains(fileList_[index].Viewed.GroupOf(method)))
-                kept.push_back(index);
-            else
-                fileList_[index].Viewed.SetGroup(method, -1);
-        }
-        rows_.Clear(method);
-        for (std::int32_t index : kept)
-            rows_.AddRow(method, index);
-    }
-}
 
 void TStepStorage::Next()
 {

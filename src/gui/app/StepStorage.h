@@ -31,8 +31,6 @@ public:
     int ShownMethod() const { return shownMethod_; }
 
     void ShowMethod(int method);
-    // Copies task: keeps only the groups that hold a chosen file.
-    void PruneToChosen();
     void Next();
     void Back();
 
