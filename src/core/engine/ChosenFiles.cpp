@@ -5,6 +5,7 @@
 #include "engine/MediaReaders.h"
 #include "engine/SearchMethods.h"
 #include "engine/UsePropertyFile.h"
+#include "filter/FileGroupExt.h"
 #include "filter/SearchFilter.h"
 
 #include <algorithm>
@@ -103,13 +104,6 @@ std::vector<TChosenFile> ListFolderFiles(const std::string& folder, const std::f
 std::string MusicMaskList()
 {
     return JoinMasks(MusicExtensions());
-}
-
-std::string ImageMaskList(const std::vector<std::string>& imageExtensions)
-{
-    std::vector<std::string> sorted = imageExtensions;
-    std::sort(sorted.begin(), sorted.end());
-    return JoinMasks(sorted);
 }
 
 void BuildAlternativeList(TFilterOr& alternatives, const std::vector<TChosenFile>& chosen, const TMethodSet& methods)

@@ -31,8 +31,6 @@ std::vector<TChosenFile> ListFolderFiles(const std::string& folder, const std::f
 
 // The masks of the music files the tag reader reads, "*.APE;*.FLAC;...".
 std::string MusicMaskList();
-// "*." and each image extension the picture loader decodes, sorted.
-std::string ImageMaskList(const std::vector<std::string>& imageExtensions);
 
 // Fills the alternative list from the chosen files and the methods of the request:
 // empty (every chosen file passes) with the property method, else the sizes for the

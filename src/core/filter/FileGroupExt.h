@@ -12,7 +12,7 @@ namespace ts {
 
 class TLangList;
 
-// The music masks, also the copies search's music list.
+// The masks of the default music group.
 extern const char* const kMusicMaskList;
 
 // "*.ext" for each extension (given as ".EXT"), sorted without regard to case,
