@@ -96,8 +96,18 @@ TfrmMain::~TfrmMain()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // A confirmed close during main-thread work comes back here once the work unwound.
-    if (halt_ || !IsWorkingPage(CurrentPage())) {
+    if (halt_) {
         event->accept();
+        return;
+    }
+    if (!IsWorkingPage(CurrentPage())) {
+        // Marks made on the results are lost with the window, as when Back leaves them.
+        const bool resultPage = CurrentPage() == tbsResults || CurrentPage() == tbsAction
+            || CurrentPage() == tbsOpenMoveFolder;
+        if (resultPage && fileList_.AnyMarked() && !Confirm(Text("2097")))
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     TIconAnimation* animation = searchTray_->animation();

@@ -171,6 +171,10 @@ private:
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
     std::string MusicLibraryFile() const;
     TMethodSet RequestedMethods() const;
+    // A search method box of the methods page shown is ticked.
+    bool AnyMethodTicked(QWidget* page) const;
+    // The target page names a copy or a move.
+    void UpdateTargetFolderHeading();
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
 
     // MainActions.cpp: the file action and the restore, run on the main thread.

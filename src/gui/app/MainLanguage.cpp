@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
 #include "app/StepStorage.h"
+#include "results/ActionPage.h"
 #include "results/ResultsPage.h"
 
 #include <QAbstractButton>
@@ -131,6 +132,7 @@ void TfrmMain::ApplyLanguage()
     if (StepStorage().ShownMethod() > 0)
         resultsPage_->SetMethodCaption(KindCaption(StepStorage().ShownMethod()));
     SetMessageCaption(Text("2045"));
+    UpdateTargetFolderHeading();
 }
 
 QString TfrmMain::KindCaption(int method) const

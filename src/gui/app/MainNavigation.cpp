@@ -108,6 +108,8 @@ void TfrmMain::btnNextClick()
     QWidget* page = CurrentPage();
     if (page == tbsFirst)
         NextOnFirst();
+    else if ((page == tbsWhat || page == tbsOneWhat) && !AnyMethodTicked(page))
+        ShowInfo(Text("20240"));
     else if (page == tbsWhat) {
         foldersPage_->ResetForFileSearch();
         foldersPage_->archiveBox()->setVisible(true);
@@ -163,6 +165,13 @@ void TfrmMain::NextOnFirst()
     foldersPage_->iTunesBox()->setChecked(false);
 }
 
+bool TfrmMain::AnyMethodTicked(QWidget* page) const
+{
+    const auto ticked = [](QCheckBox* box) { return box->isChecked(); };
+    return page == tbsOneWhat ? std::any_of(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod), ticked)
+                              : std::any_of(std::begin(cbxSearchMethod), std::end(cbxSearchMethod), ticked);
+}
+
 TMethodSet TfrmMain::RequestedMethods() const
 {
     TMethodSet methods;
@@ -182,7 +191,7 @@ TMethodSet TfrmMain::RequestedMethods() const
 void TfrmMain::NextOnFolders()
 {
     excludedFolders_.clear();
-    if (!foldersPage_->CheckSystemFolders(excludedFolders_))
+    if (!foldersPage_->CheckListedFoldersExist() || !foldersPage_->CheckSystemFolders(excludedFolders_))
         return;
     std::vector<std::string> folders = foldersPage_->ChosenFolders();
     if (folders.empty() && !foldersPage_->iTunesBox()->isChecked()) {
@@ -282,10 +291,18 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
 
 void TfrmMain::NextOnAction()
 {
-    if (actionPage_->NeedsTargetFolder())
+    if (actionPage_->NeedsTargetFolder()) {
+        UpdateTargetFolderHeading();
         ShowPage(tbsOpenMoveFolder);
+    }
     else
         StartFileAction();
+}
+
+void TfrmMain::UpdateTargetFolderHeading()
+{
+    findChild<QLabel*>(QStringLiteral("lblOpenMoveFolderTop"))
+        ->setText(Text(actionPage_->Action() == TFileAction::Copy ? "20243" : "20114"));
 }
 
 void TfrmMain::NextOnOpenMoveFolder()
