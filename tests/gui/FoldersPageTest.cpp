@@ -97,8 +97,40 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(Tree().IndexOf(QStringLiteral("/")), model.index(0, 0));
         QVERIFY(Tree().isExpanded(Tree().IndexOf(QDir::homePath())));
+        QCOMPARE(Tree().currentIndex(), Tree().IndexOf(QDir::homePath()));
         QVERIFY(Tree().isHeaderHidden());
         QVERIFY(Tree().isColumnHidden(1));
+    }
+
+    // Only a folder with a subfolder the tree lists has an expand arrow, before and after
+    // it was opened.
+    void leafFoldersHaveNoExpandArrow_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("arrow");
+        QTest::newRow("subfolder") << "parent" << true;
+        QTest::newRow("files only") << "leaf" << false;
+        QTest::newRow("hidden subfolder only") << "hiding" << false;
+        QTest::newRow("empty") << "parent/child" << false;
+    }
+    void leafFoldersHaveNoExpandArrow()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, arrow);
+        test::TempTree tree;
+        tree.Folder("parent/child");
+        tree.File("leaf/file.txt", "text");
+        tree.Folder("hiding/.git");
+        const QString path = QString::fromStdString(tree.Root()) + folder;
+        // Persistent: the rows of the folders above move while they are read.
+        const QPersistentModelIndex index = Tree().IndexOf(path);
+        QVERIFY(index.isValid());
+        QCOMPARE(Tree().model()->hasChildren(index), arrow);
+        // What opening the folder does: the file system model reads it.
+        Tree().model()->fetchMore(index);
+        QTRY_COMPARE(Tree().model()->rowCount(index), arrow ? 1 : 0);
+        QVERIFY(!Tree().model()->canFetchMore(index));
+        QCOMPARE(Tree().model()->hasChildren(index), arrow);
     }
 
     void modeSwitchShowsTheTreeOrTheList()

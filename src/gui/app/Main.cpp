@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -24,6 +25,7 @@ namespace {
 
 const QString kProductTitle = QStringLiteral("Quillbrook Twin Sifter");
 const QString kVersion = QStringLiteral("3.8");
+const QString kSearchOptionsValue = QStringLiteral("SearchOptions");
 
 class TCreatingFlag {
 public:
@@ -44,6 +46,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
 {
     TCreatingFlag creating(creating_);
     setObjectName(QStringLiteral("frmMain"));
+    LoadSearchOptions();
     setWindowIcon(ApplicationIcon());
     resize(640, 520);
     pgcMain = new QStackedWidget;
@@ -63,6 +66,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     connect(btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &TfrmMain::btnHelpClick);
     ConnectPageControls();
     connect(pgcMain, &QStackedWidget::currentChanged, this, [this](int index) {
         if (shownPage_ != nullptr)
@@ -73,8 +77,10 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
 
     SetMessageOwner(this);
     ApplyLanguage();
-    setWindowTitle(kProductTitle + QLatin1Char(' ') + kVersion);
-    QGuiApplication::setApplicationDisplayName(kProductTitle);
+    // The desktop adds the display name to a window title that does not end with it:
+    // the caption is the display name, so the name is shown once.
+    QGuiApplication::setApplicationDisplayName(kProductTitle + QLatin1Char(' ') + kVersion);
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     lastBrowsedFolder_.clear();
     shownPage_ = tbsFirst;
     pgcMain->setCurrentWidget(tbsFirst);
@@ -126,6 +132,23 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     bool workerPage = CurrentPage() == tbsMailFinding || CurrentPage() == tbsMailDeleting;
     if (workerPage)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmMain::LoadSearchOptions()
+{
+    const QString stored = ReadStringValue(kSearchOptionsValue, QString());
+    if (stored.isEmpty())
+        return;
+    try {
+        searchOptions_.ReadText(stored.toStdString());
+    } catch (const std::exception&) {
+        searchOptions_.SetDefaults(); // a damaged value is no reason not to start
+    }
+}
+
+void TfrmMain::StoreSearchOptions() const
+{
+    WriteStringValue(kSearchOptionsValue, QString::fromStdString(searchOptions_.WriteText()));
 }
 
 bool TfrmMain::IsWorkingPage(QWidget* page) const

@@ -74,6 +74,9 @@ public:
     void SetWorkButtons();
     void SetNormalButtons();
     void SetStepText(int textId);
+    // The time the step has run, the time it still needs (-1: no estimate) and the file
+    // being read, below the search's bar.
+    void ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file);
     bool Paused() const { return paused_; }
 
     void ShowPage(QWidget* page);
@@ -194,6 +197,11 @@ private:
     bool FinishAction(std::exception_ptr failure);
     void btnRestoreLogSaveClick();
 
+    // Alt keys for the bottom buttons and the controls of the page shown.
+    void AssignPageMnemonics();
+    // The search options are kept in the settings between runs.
+    void LoadSearchOptions();
+    void StoreSearchOptions() const;
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
     void ApplyPageLanguage();
@@ -240,6 +248,8 @@ private:
     QLabel* lblStep = nullptr;
     QLabel* lblPercent = nullptr;
     QProgressBar* pbrFind = nullptr;
+    QLabel* lblFindingTime = nullptr;
+    QLabel* lblFindingFile = nullptr;
     TResultsPage* resultsPage_ = nullptr;
     QGroupBox* boxResultsClient = nullptr;
     TActionPage* actionPage_ = nullptr;

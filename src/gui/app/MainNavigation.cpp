@@ -8,6 +8,7 @@
 #include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
+#include "app/Mnemonics.h"
 #include "app/Options.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
@@ -22,6 +23,7 @@
 #include "shell/Diverse.h"
 #include "shell/Settings.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -398,6 +400,17 @@ void TfrmMain::PageShown(QWidget* page)
         SetNavigationEnabled(true);
     }
     UpdateHelpButton();
+    AssignPageMnemonics();
+}
+
+void TfrmMain::AssignPageMnemonics()
+{
+    QList<QWidget*> controls{btnNext, btnBack, btnExit, btnOptions, btnHelp};
+    if (QWidget* page = CurrentPage())
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child))
+                controls << child;
+    AssignMnemonics(controls);
 }
 
 void TfrmMain::PageHidden(QWidget* page)
@@ -453,7 +466,8 @@ void TfrmMain::ShowSearchOptions(int tab)
 {
     TfrmAdditionOptions options(searchOptions_, langList_, CurrentPage() != tbsOneWhat, this);
     options.SelectTab(tab);
-    options.exec();
+    if (options.exec() == QDialog::Accepted)
+        StoreSearchOptions();
 }
 
 void TfrmMain::btnSelectAutomaticallyClick()

@@ -65,6 +65,7 @@ TRestorePage::TRestorePage(const TLangList& texts, QWidget* parent)
         layout->addWidget(box);
     }
     QStatusBar* bar = Named<QStatusBar>("barRestoreFiles");
+    bar->setSizeGripEnabled(false); // the window's corner has the grip, not the page
     statusPanel_->setMinimumWidth(200);
     bar->addPermanentWidget(statusPanel_);
     layout->addWidget(bar);
