@@ -276,6 +276,7 @@ private Q_SLOTS:
         const QString remaining = FormatText(window_->Text("20246"), {QString()});
         QCOMPARE(time.contains(remaining), estimate);
         QCOMPARE(Control<QLabel>("lblFindingFile")->toolTip(), QStringLiteral("/home/ann/music/song.mp3"));
+        test::SaveShot(*window_, QStringLiteral("finding-step-%1").arg(step));
         window_->ResetProgress();
         QCOMPARE(Control<QLabel>("lblFindingFile")->toolTip(), QString());
     }

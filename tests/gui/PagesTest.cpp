@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
@@ -98,6 +99,8 @@ private Q_SLOTS:
             QCoreApplication::processEvents(); // the layout of the page shown
             test::SaveShot(window, language + QLatin1Char('-') + pages->widget(i)->objectName());
             QCOMPARE(ClippedTexts(*pages->widget(i)), QStringList());
+            for (const QStatusBar* bar : pages->widget(i)->findChildren<QStatusBar*>())
+                QVERIFY2(!bar->isSizeGripEnabled(), qPrintable(bar->objectName()));
         }
     }
 

@@ -173,6 +173,13 @@ void TFolderTree::AttachNewFileSystemModel()
     files->setReadOnly(true);
     files->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
     files->setRootPath(QStringLiteral("/"));
+    // The folders on the way to home are listed a while after the tree opens and push home
+    // down: it goes back to the top as each of them arrives.
+    connect(files, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        const QString home = QDir::homePath();
+        if (home == folder || home.startsWith(QString::fromStdString(IncludeTrailingSlash(folder.toStdString()))))
+            scrollTo(IndexOf(home), QAbstractItemView::PositionAtTop);
+    });
     checks_->setSourceModel(files);
     delete files_;
     files_ = files;

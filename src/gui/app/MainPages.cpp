@@ -172,6 +172,9 @@ void TfrmMain::CreatePages()
     CreateRestorePages();
     CreateCopiesPages();
     CreateMailPages();
+    // The window's corner has the size grip; a status bar inside a page would show another.
+    for (QStatusBar* bar : pgcMain->findChildren<QStatusBar*>())
+        bar->setSizeGripEnabled(false);
 }
 
 void TfrmMain::CreateBottomPanel()

@@ -65,7 +65,6 @@ TRestorePage::TRestorePage(const TLangList& texts, QWidget* parent)
         layout->addWidget(box);
     }
     QStatusBar* bar = Named<QStatusBar>("barRestoreFiles");
-    bar->setSizeGripEnabled(false); // the window's corner has the grip, not the page
     statusPanel_->setMinimumWidth(200);
     bar->addPermanentWidget(statusPanel_);
     layout->addWidget(bar);
