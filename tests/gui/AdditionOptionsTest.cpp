@@ -46,6 +46,7 @@ private Q_SLOTS:
         TfrmAdditionOptions dialog(options, texts, true);
         dialog.show();
         QCoreApplication::processEvents();
+        test::SaveShot(dialog, QStringLiteral("addition-options-") + language);
         QTabBar* tabs = Control<QTabWidget>(dialog, "pgcOptions")->tabBar();
         QCOMPARE(tabs->count(), 3);
         for (int tab = 0; tab < tabs->count(); ++tab)

@@ -178,7 +178,7 @@ void TFolderTree::AttachNewFileSystemModel()
     connect(files, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
         const QString home = QDir::homePath();
         if (home == folder || home.startsWith(QString::fromStdString(IncludeTrailingSlash(folder.toStdString()))))
-            scrollTo(IndexOf(home), QAbstractItemView::PositionAtTop);
+            ScrollHomeToTop();
     });
     checks_->setSourceModel(files);
     delete files_;
@@ -192,7 +192,19 @@ void TFolderTree::ShowHomeFolder()
     for (QModelIndex folder = home; folder.isValid(); folder = folder.parent())
         expand(folder);
     setCurrentIndex(home);
-    scrollTo(home, QAbstractItemView::PositionAtTop);
+    ScrollHomeToTop();
+}
+
+void TFolderTree::ScrollHomeToTop() { scrollTo(IndexOf(QDir::homePath()), QAbstractItemView::PositionAtTop); }
+
+void TFolderTree::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // A view that was never shown has no height to scroll in: the first showing places home.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QMetaObject::invokeMethod(this, &TFolderTree::ScrollHomeToTop, Qt::QueuedConnection);
+    }
 }
 
 QModelIndex TFolderTree::IndexOf(const QString& path) const

@@ -61,12 +61,17 @@ public:
     // The tree index of a folder, loading the folders on its way.
     QModelIndex IndexOf(const QString& path) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void AttachNewFileSystemModel();
     void ShowHomeFolder();
+    void ScrollHomeToTop();
 
     TFolderCheckModel* checks_ = nullptr;
     QFileSystemModel* files_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 } // namespace ts::gui
