@@ -23,7 +23,6 @@
 #include "shell/Diverse.h"
 #include "shell/Settings.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -296,9 +295,9 @@ void TfrmMain::NextOnAction()
     if (actionPage_->NeedsTargetFolder()) {
         UpdateTargetFolderHeading();
         ShowPage(tbsOpenMoveFolder);
-    }
-    else
+    } else {
         StartFileAction();
+    }
 }
 
 void TfrmMain::UpdateTargetFolderHeading()
@@ -407,9 +406,7 @@ void TfrmMain::AssignPageMnemonics()
 {
     QList<QWidget*> controls{btnNext, btnBack, btnExit, btnOptions, btnHelp};
     if (QWidget* page = CurrentPage())
-        for (QWidget* child : page->findChildren<QWidget*>())
-            if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child))
-                controls << child;
+        controls += page->findChildren<QWidget*>();
     AssignMnemonics(controls);
 }
 
