@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -48,8 +47,8 @@ QStringList UntranslatedControls(const QWidget& window)
     return names;
 }
 
-// Labels, check boxes and radio buttons of the page whose text needs more room than
-// they have: wider than a one-line control, or higher than a wrapped label.
+// Labels and buttons of the page whose text needs more room than they have: wider
+// than a one-line control, or higher than a wrapped label.
 QStringList ClippedTexts(const QWidget& page)
 {
     QStringList clipped;
@@ -58,8 +57,7 @@ QStringList ClippedTexts(const QWidget& page)
             continue;
         const auto* label = qobject_cast<const QLabel*>(control);
         const auto* button = qobject_cast<const QAbstractButton*>(control);
-        const bool box = qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control);
-        const QString text = label ? label->text() : box ? button->text() : QString();
+        const QString text = label ? label->text() : button ? button->text() : QString();
         if (text.isEmpty())
             continue;
         const bool fits = label && label->wordWrap() ? label->heightForWidth(control->width()) <= control->height()
