@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libxkbcommon-dev qtkeychain-qt6-dev
+  qt6-translations-l10n # Qt's own dialog texts in the interface language
   fonts-dejavu-core # text renders on a bare machine, Cyrillic included
   zlib1g-dev libssl-dev libxxhash-dev
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev

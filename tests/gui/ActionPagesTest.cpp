@@ -292,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(Page(), window_->tbsLog);
         QCOMPARE(Log("memLog").split(QLatin1Char('\n')).size(), 3);
         QVERIFY(Exists(copies.second) && Exists(copies.first) && Exists(copies.third));
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
     }
 
     void closingDuringARunEndsTheProgram()

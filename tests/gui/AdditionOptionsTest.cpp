@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -30,6 +31,28 @@ private:
     }
 
 private Q_SLOTS:
+    // Every tab is shown whole, without scroll arrows, in every shipped language.
+    void everyTabFits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Russian") << "Русский";
+    }
+    void everyTabFits()
+    {
+        QFETCH(QString, language);
+        const TLangList texts = test::ShippedLanguages(language);
+        TSearchOptions options;
+        TfrmAdditionOptions dialog(options, texts, true);
+        dialog.show();
+        QCoreApplication::processEvents();
+        test::SaveShot(dialog, QStringLiteral("addition-options-") + language);
+        QTabBar* tabs = Control<QTabWidget>(dialog, "pgcOptions")->tabBar();
+        QCOMPARE(tabs->count(), 3);
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            QVERIFY2(tabs->rect().contains(tabs->tabRect(tab)), qPrintable(tabs->tabText(tab)));
+    }
+
     void okStoresTheControlsCancelKeepsTheOptions()
     {
         TSearchOptions options;

@@ -11,6 +11,7 @@
 #include "shell/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -239,16 +240,19 @@ private Q_SLOTS:
 
     void helpHasEveryTopic_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("topic");
-        for (int topic = 1; topic <= 15; ++topic)
-            QTest::addRow("m%d", topic) << topic;
+        for (const char* file : {"index.html", "index.ru.html"})
+            for (int topic = 1; topic <= 15; ++topic)
+                QTest::addRow("%s m%d", file, topic) << QString::fromLatin1(file) << topic;
     }
     void helpHasEveryTopic()
     {
+        QFETCH(QString, file);
         QFETCH(int, topic);
-        QFile file(QStringLiteral(TWINSIFTER_DATA_DIR "/Help/index.html"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString page = QString::fromUtf8(file.readAll());
+        QFile help(QStringLiteral(TWINSIFTER_DATA_DIR "/Help/") + file);
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(help.readAll());
         const QRegularExpression anchor(QStringLiteral("(name|id)=\"m%1\"").arg(topic));
         QVERIFY(page.contains(anchor));
     }
@@ -269,6 +273,35 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Help"));
         QCOMPARE(source.fragment(), QStringLiteral("m7"));
         QCOMPARE(source.toLocalFile(), HelpFile());
+    }
+
+    // The help page and the window title follow the language; a language without a
+    // help page of its own gets the English one.
+    void helpFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("Russian") << "Русский" << "index.ru.html";
+        QTest::newRow("English") << "English" << "index.html";
+        QTest::newRow("no help page") << "Deutsch" << "index.html";
+    }
+    void helpFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, page);
+        SetHelpLanguage(QStringLiteral("Title of ") + language, language);
+        QString title;
+        QUrl source;
+        test::OnNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            source = dialog->findChild<QTextBrowser*>(QStringLiteral("brwMain"))->source();
+            dialog->close();
+        });
+        ShowHelp(nullptr, 3);
+        SetHelpLanguage(QStringLiteral("Help"), QString());
+        QCOMPARE(title, QStringLiteral("Title of ") + language);
+        QCOMPARE(QFileInfo(source.toLocalFile()).fileName(), page);
+        QCOMPARE(source.fragment(), QStringLiteral("m3"));
     }
 };
 

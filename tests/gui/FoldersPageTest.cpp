@@ -5,6 +5,7 @@
 #include "app/FoldersPage.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
+#include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 #include "shell/Settings.h"
 
@@ -96,8 +97,40 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(Tree().IndexOf(QStringLiteral("/")), model.index(0, 0));
         QVERIFY(Tree().isExpanded(Tree().IndexOf(QDir::homePath())));
+        QCOMPARE(Tree().currentIndex(), Tree().IndexOf(QDir::homePath()));
         QVERIFY(Tree().isHeaderHidden());
         QVERIFY(Tree().isColumnHidden(1));
+    }
+
+    // Only a folder with a subfolder the tree lists has an expand arrow, before and after
+    // it was opened.
+    void leafFoldersHaveNoExpandArrow_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("arrow");
+        QTest::newRow("subfolder") << "parent" << true;
+        QTest::newRow("files only") << "leaf" << false;
+        QTest::newRow("hidden subfolder only") << "hiding" << false;
+        QTest::newRow("empty") << "parent/child" << false;
+    }
+    void leafFoldersHaveNoExpandArrow()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, arrow);
+        test::TempTree tree;
+        tree.Folder("parent/child");
+        tree.File("leaf/file.txt", "text");
+        tree.Folder("hiding/.git");
+        const QString path = QString::fromStdString(tree.Root()) + folder;
+        // Persistent: the rows of the folders above move while they are read.
+        const QPersistentModelIndex index = Tree().IndexOf(path);
+        QVERIFY(index.isValid());
+        QCOMPARE(Tree().model()->hasChildren(index), arrow);
+        // What opening the folder does: the file system model reads it.
+        Tree().model()->fetchMore(index);
+        QTRY_COMPARE(Tree().model()->rowCount(index), arrow ? 1 : 0);
+        QVERIFY(!Tree().model()->canFetchMore(index));
+        QCOMPARE(Tree().model()->hasChildren(index), arrow);
     }
 
     void modeSwitchShowsTheTreeOrTheList()
@@ -107,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tbsFolderSelectSimple"));
         SimpleMode().click();
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tbsFolderSelectTune"));
-        page_->AddTunedFolder(QStringLiteral("/srv/"));
+        page_->AddTunedFolder(QDir::homePath());
         page_->ResetForFileSearch();
         QVERIFY(SimpleMode().isChecked());
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tbsFolderSelectSimple"));
@@ -117,29 +150,78 @@ private Q_SLOTS:
 
     void tunedListAddsSortedOnceAndSelects()
     {
-        for (const char* folder : {"/srv/b", "/home/Ann", "/srv/b", "/home/ann", "/srv/b/"})
-            page_->AddTunedFolder(QString::fromLatin1(folder));
-        // Sorted without regard to case for reading, but only the exact text counts as already listed.
-        QCOMPARE(Texts(List()), (QStringList{"/home/Ann", "/home/ann", "/srv/b", "/srv/b/"}));
-        QCOMPARE(List().currentItem()->text(), QStringLiteral("/srv/b/"));
-        page_->AddTunedFolder(QStringLiteral("/home/Ann"));
-        QCOMPARE(List().count(), 4);
-        QCOMPARE(List().currentItem()->text(), QStringLiteral("/home/Ann"));
+        test::TempTree tree;
+        for (const char* folder : {"srv/b", "home/Ann", "home/ann"})
+            tree.Folder(folder);
+        const QString root = QString::fromStdString(tree.Root());
+        for (const char* folder : {"srv/b", "home/Ann", "srv/b", "home/ann", "srv/b/", "srv/./b//"})
+            page_->AddTunedFolder(root + QString::fromLatin1(folder));
+        // Sorted without regard to case for reading, but only the exact path counts as already
+        // listed; every entry in one form, ending with "/".
+        QCOMPARE(Texts(List()), (QStringList{root + "home/Ann/", root + "home/ann/", root + "srv/b/"}));
+        QCOMPARE(List().currentItem()->text(), root + "srv/b/");
+        page_->AddTunedFolder(root + "home/Ann");
+        QCOMPARE(List().count(), 3);
+        QCOMPARE(List().currentItem()->text(), root + "home/Ann/");
         page_->AddTunedFolder(QString());
-        QCOMPARE(List().count(), 4);
+        QCOMPARE(List().count(), 3);
+    }
+
+    // What is not an existing folder given by its full path is refused when it is added.
+    void tunedListRefusesWhatIsNoFolder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("missing") << "@/missing";
+        QTest::newRow("a file") << "@/file.txt";
+        QTest::newRow("relative") << "relative/folder";
+        QTest::newRow("home shorthand") << "~/Music";
+    }
+    void tunedListRefusesWhatIsNoFolder()
+    {
+        QFETCH(QString, entry);
+        test::TempTree tree;
+        tree.File("file.txt", "text");
+        entry.replace(u'@', QString::fromStdString(tree.Root()).chopped(1));
+        test::MessageLog messages;
+        page_->AddTunedFolder(entry);
+        QCOMPARE(List().count(), 0);
+        QCOMPARE(messages.Texts, QStringList{FormatText(texts_.GetText(QStringLiteral("20241")), {entry})});
+    }
+
+    // A listed folder that vanished before the search is named, and the search waits.
+    void listedFolderThatVanishedIsNamed()
+    {
+        test::TempTree tree;
+        const std::string kept = tree.Folder("kept");
+        const std::string gone = tree.Folder("gone");
+        SimpleMode().click();
+        page_->AddTunedFolder(QString::fromStdString(kept));
+        page_->AddTunedFolder(QString::fromStdString(gone));
+        test::MessageLog messages;
+        QVERIFY(page_->CheckListedFoldersExist());
+        QVERIFY(QDir(QString::fromStdString(gone)).removeRecursively());
+        QVERIFY(!page_->CheckListedFoldersExist());
+        QCOMPARE(messages.Texts, QStringList{FormatText(texts_.GetText(QStringLiteral("20242")),
+                                                        {QString::fromStdString(IncludeTrailingSlash(gone))})});
+        // The tree's folders are not the list's business.
+        SimpleMode().click();
+        QVERIFY(page_->CheckListedFoldersExist());
     }
 
     void tunedListDeletesTheSelectedEntry()
     {
-        page_->AddTunedFolder(QStringLiteral("/a"));
-        page_->AddTunedFolder(QStringLiteral("/b"));
+        test::TempTree tree;
+        const QString a = QString::fromStdString(tree.Folder("a"));
+        const QString b = QString::fromStdString(tree.Folder("b"));
+        page_->AddTunedFolder(a);
+        page_->AddTunedFolder(b);
         auto* del = Child<QPushButton>(*page_, "btnFolderDel");
         List().setCurrentRow(0);
         del->click();
-        QCOMPARE(Texts(List()), QStringList{"/b"});
+        QCOMPARE(Texts(List()), QStringList{QString::fromStdString(tree.Path("b/"))});
         List().clearSelection();
         del->click();
-        QCOMPARE(Texts(List()), QStringList{"/b"});
+        QCOMPARE(List().count(), 1);
     }
 
     void chosenFoldersFollowTheMode()
@@ -147,6 +229,7 @@ private Q_SLOTS:
         test::TempTree tree;
         const std::string ticked = tree.Folder("ticked");
         const std::string listed = tree.Folder("listed");
+        tree.Folder("listed/inner");
         page_->TickFolder(QString::fromStdString(ticked));
         page_->AddTunedFolder(QString::fromStdString(listed));
         page_->AddTunedFolder(QString::fromStdString(listed + "/inner"));

@@ -1,10 +1,11 @@
 // Every page in every shipped language: no control shows the "no translated"
-// text, and every page renders. With TWINSIFTER_SCREENSHOTS set to a folder, the
+// text, no label's text needs more room than its label has, and every page renders. With TWINSIFTER_SCREENSHOTS set to a folder, the
 // pages are saved there as pictures, for a look by eye.
 
 #include "app/DMMain.h"
 #include "app/FoldersPage.h"
 #include "app/Main.h"
+#include "app/Mnemonics.h"
 #include "app/StepStorage.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
@@ -31,10 +33,10 @@ QStringList UntranslatedControls(const QWidget& window)
 {
     QStringList names;
     for (const QLabel* label : window.findChildren<QLabel*>())
-        if (label->text().contains(kNoTranslated))
+        if (WithoutMnemonic(label->text()).contains(kNoTranslated))
             names << label->objectName();
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
-        if (button->text().contains(kNoTranslated) || button->toolTip().contains(kNoTranslated))
+        if (WithoutMnemonic(button->text()).contains(kNoTranslated) || button->toolTip().contains(kNoTranslated))
             names << button->objectName();
     for (const QGroupBox* box : window.findChildren<QGroupBox*>())
         if (box->title().contains(kNoTranslated))
@@ -43,6 +45,27 @@ QStringList UntranslatedControls(const QWidget& window)
         if (action->text().contains(kNoTranslated) || action->toolTip().contains(kNoTranslated))
             names << action->objectName();
     return names;
+}
+
+// Labels and buttons of the page whose text needs more room than they have: wider
+// than a one-line control, or higher than a wrapped label.
+QStringList ClippedTexts(const QWidget& page)
+{
+    QStringList clipped;
+    for (const QWidget* control : page.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&page))
+            continue;
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const auto* button = qobject_cast<const QAbstractButton*>(control);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty())
+            continue;
+        const bool fits = label && label->wordWrap() ? label->heightForWidth(control->width()) <= control->height()
+                                                     : control->minimumSizeHint().width() <= control->width();
+        if (!fits)
+            clipped << control->objectName() + QStringLiteral(": ") + text;
+    }
+    return clipped;
 }
 
 } // namespace
@@ -71,7 +94,11 @@ private Q_SLOTS:
         auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("pgcMain"));
         for (int i = 0; i < pages->count(); ++i) {
             window.ShowPage(pages->widget(i));
+            QCoreApplication::processEvents(); // the layout of the page shown
             test::SaveShot(window, language + QLatin1Char('-') + pages->widget(i)->objectName());
+            QCOMPARE(ClippedTexts(*pages->widget(i)), QStringList());
+            for (const QStatusBar* bar : pages->widget(i)->findChildren<QStatusBar*>())
+                QVERIFY2(!bar->isSizeGripEnabled(), qPrintable(bar->objectName()));
         }
     }
 

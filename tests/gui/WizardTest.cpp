@@ -114,8 +114,8 @@ private Q_SLOTS:
         QVERIFY(Control<QRadioButton>("rbtFirstFind")->isChecked());
         QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
         QVERIFY(!Control<QPushButton>("btnBack")->isEnabled());
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
-        QCOMPARE(Control<QPushButton>("btnBack")->text(), QStringLiteral("Back"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnBack")->text().remove(u'&'), QStringLiteral("Back"));
         QCOMPARE(window_->windowTitle(), QStringLiteral("Quillbrook Twin Sifter 3.8"));
         QCOMPARE(Control<QLabel>("lblFirstTop")->text(), window_->Text("2020"));
         QVERIFY(Control<QCheckBox>("cbxSearchMethodCrc")->isChecked());
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QTemporaryDir empty;
         TfrmMain window(*dataModule_, empty.path());
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblFirstTop"))->text(), kNoTranslated);
-        QCOMPARE(window.findChild<QRadioButton*>(QStringLiteral("rbtFirstMail"))->text(), kNoTranslated);
+        QCOMPARE(window.findChild<QRadioButton*>(QStringLiteral("rbtFirstMail"))->text().remove(u'&'), kNoTranslated);
         QCOMPARE(window.findChild<QGroupBox*>(QStringLiteral("gbxWhatClient"))->title(), kNoTranslated);
         auto* folders = window.findChild<QTreeView*>(QStringLiteral("grdFolderResult"));
         QCOMPARE(folders->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Папка"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         Next();
         QCOMPARE(Page(), window_->tbsFolders);
         QCOMPARE(messages.Texts, QStringList{window_->Text("2039")});
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
         QVERIFY(Control<QPushButton>("btnOptions")->isEnabled());
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         Control<QPushButton>("btnOptions")->click();
         QCOMPARE(window_->LangList().CurrentLanguage, QStringLiteral("Русский"));
         QCOMPARE(Control<QLabel>("lblFirstTop")->text(), test::ShippedLanguages(QStringLiteral("Русский")).GetText("2020"));
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Далее"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Далее"));
         QCOMPARE(ReadStringValue(QStringLiteral("Language"), QString()), QStringLiteral("Русский"));
     }
 
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(messages.Kinds.first(), error ? TMessageKind::Error : TMessageKind::Info);
         if (!error)
             QCOMPARE(messages.Texts.first(), window_->Text("2039"));
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
     }
 
     void targetFolderChecks_data()
@@ -537,7 +537,7 @@ private Q_SLOTS:
         window_->SetWorkButtons();
         Next(); // pause
         QVERIFY(window_->Paused());
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), window_->Text("2050"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), window_->Text("2050"));
         QVERIFY(Control<QPushButton>("btnNext")->font().bold());
         // The tick waits while paused; Stop, confirmed, ends it without resuming first.
         messages.AnswerNext(true);

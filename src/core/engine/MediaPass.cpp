@@ -158,7 +158,11 @@ void TMediaPass::ReadFiles()
         [&](std::size_t job, std::size_t worker) {
             ReadFile(wanted[job], list_.FullPath(wanted[job], paths[worker]));
         },
-        [&](std::size_t done) { progress_.Tick(" (" + std::to_string(wanted[done == 0 ? 0 : done - 1]) + ")"); });
+        [&](std::size_t done) {
+            const std::int32_t index = wanted[done == 0 ? 0 : done - 1];
+            progress_.Current = list_.DisplayPath(index);
+            progress_.Tick(" (" + std::to_string(index) + ")");
+        });
 }
 
 void TMediaPass::ReadFile(std::int32_t index, const std::string& path)
@@ -186,7 +190,9 @@ void TMediaPass::ReadArchives()
         archives.size(),
         [&](std::size_t job, std::size_t) { ReadArchive(archives[job].first, archives[job].second, pool.Cancelled()); },
         [&](std::size_t done) {
-            progress_.Tick(" (" + std::to_string(archives[done == 0 ? 0 : done - 1].first) + ")");
+            const std::int32_t archive = archives[done == 0 ? 0 : done - 1].first;
+            progress_.Current = list_.DisplayPath(archive);
+            progress_.Tick(" (" + std::to_string(archive) + ")");
         });
     for (std::size_t job = 0; job < archives.size(); ++job)
         if (pool.Failed(job))

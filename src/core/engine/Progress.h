@@ -30,6 +30,8 @@ public:
 
     // The caller of a tick owns the bar: it sets range and position, Tick only reads them.
     TProgressBar Bar;
+    // The file being read, for the display; empty when the work reads no one file.
+    std::string Current;
 };
 
 // For callers that want no display and no stop.

@@ -123,7 +123,11 @@ void TPropertyPass::ProbeReadability()
             const std::int32_t index = probes_[job];
             unreadable[job] = !CanRead(list_.FullPath(index, scratch_[worker].Path), list_[index].Item.Size);
         },
-        [&](std::size_t done) { progress_.Tick(" (" + std::to_string(probes_[done == 0 ? 0 : done - 1]) + ")"); });
+        [&](std::size_t done) {
+            const std::int32_t index = probes_[done == 0 ? 0 : done - 1];
+            progress_.Current = list_.DisplayPath(index);
+            progress_.Tick(" (" + std::to_string(index) + ")");
+        });
     for (std::size_t job = 0; job < probes_.size(); ++job)
         if (unreadable[job] || pool.Failed(job))
             MarkReadError(probes_[job]);
@@ -328,6 +332,8 @@ void TPropertyPass::Tick(std::size_t candidate)
             progress_.Bar.Position = position;
     }
     const std::int32_t index = candidates_.empty() ? 0 : candidates_[std::min(candidate, candidates_.size() - 1)].Index;
+    if (!candidates_.empty())
+        progress_.Current = list_.DisplayPath(index);
     progress_.Tick(" (" + std::to_string(index) + ")");
 }
 

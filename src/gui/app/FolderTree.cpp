@@ -4,6 +4,7 @@
 #include "shell/FolderChoice.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -26,6 +27,27 @@ std::vector<std::string> Subfolders(const std::string& folder)
 }
 
 } // namespace
+
+TFolderCheckModel::TFolderCheckModel(QObject* parent) : QIdentityProxyModel(parent)
+{
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] { hasSubfolders_.clear(); });
+}
+
+bool TFolderCheckModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid() || !QIdentityProxyModel::hasChildren(parent))
+        return QIdentityProxyModel::hasChildren(parent);
+    if (!canFetchMore(parent))
+        return rowCount(parent) > 0;
+    const std::string path = PathOf(parent);
+    auto known = hasSubfolders_.find(path);
+    if (known == hasSubfolders_.end()) {
+        // The same folders the tree lists: no hidden ones, links to folders included.
+        QDirIterator subfolders(QString::fromStdString(path), QDir::Dirs | QDir::NoDotAndDotDot);
+        known = hasSubfolders_.emplace(path, subfolders.hasNext()).first;
+    }
+    return known->second;
+}
 
 std::string TFolderCheckModel::PathOf(const QModelIndex& index) const
 {
@@ -151,6 +173,13 @@ void TFolderTree::AttachNewFileSystemModel()
     files->setReadOnly(true);
     files->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
     files->setRootPath(QStringLiteral("/"));
+    // The folders on the way to home are listed a while after the tree opens and push home
+    // down: it goes back to the top as each of them arrives.
+    connect(files, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        const QString home = QDir::homePath();
+        if (home == folder || home.startsWith(QString::fromStdString(IncludeTrailingSlash(folder.toStdString()))))
+            ScrollHomeToTop();
+    });
     checks_->setSourceModel(files);
     delete files_;
     files_ = files;
@@ -158,10 +187,24 @@ void TFolderTree::AttachNewFileSystemModel()
 
 void TFolderTree::ShowHomeFolder()
 {
+    // People's files are there; "/" stays the root, a scroll away.
     const QModelIndex home = IndexOf(QDir::homePath());
     for (QModelIndex folder = home; folder.isValid(); folder = folder.parent())
         expand(folder);
-    scrollTo(home);
+    setCurrentIndex(home);
+    ScrollHomeToTop();
+}
+
+void TFolderTree::ScrollHomeToTop() { scrollTo(IndexOf(QDir::homePath()), QAbstractItemView::PositionAtTop); }
+
+void TFolderTree::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // A view that was never shown has no height to scroll in: the first showing places home.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QMetaObject::invokeMethod(this, &TFolderTree::ScrollHomeToTop, Qt::QueuedConnection);
+    }
 }
 
 QModelIndex TFolderTree::IndexOf(const QString& path) const

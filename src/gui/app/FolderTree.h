@@ -6,6 +6,7 @@
 #include <QIdentityProxyModel>
 #include <QTreeView>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ namespace ts::gui {
 class TFolderCheckModel : public QIdentityProxyModel {
     Q_OBJECT
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit TFolderCheckModel(QObject* parent = nullptr);
 
+    // The file system model gives every folder an expand arrow, even one it has read and
+    // found without subfolders: a folder not read yet is looked into for one.
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -39,9 +43,11 @@ private:
     void NotifyChecksChanged();
 
     std::set<std::string> ticked_;
+    mutable std::map<std::string, bool> hasSubfolders_;
 };
 
-// trvFolders: root "/" with the user's home folder shown at start; hidden folders are left out.
+// trvFolders: root "/" with the user's home folder open, current and at the top at start;
+// hidden folders are left out.
 class TFolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -55,12 +61,17 @@ public:
     // The tree index of a folder, loading the folders on its way.
     QModelIndex IndexOf(const QString& path) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void AttachNewFileSystemModel();
     void ShowHomeFolder();
+    void ScrollHomeToTop();
 
     TFolderCheckModel* checks_ = nullptr;
     QFileSystemModel* files_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 } // namespace ts::gui

@@ -190,14 +190,20 @@ void TFoldersPage::AddTunedFolder(const QString& path)
 {
     if (path.isEmpty())
         return;
+    // A relative path names no folder in particular: the search would look wherever it runs.
+    if (QDir::isRelativePath(path) || !IsFolder(path.toStdString())) {
+        ShowInfo(FormatText(texts_.GetText(QStringLiteral("20241")), {path}));
+        return;
+    }
+    const QString folder = QString::fromStdString(IncludeTrailingSlash(QDir::cleanPath(path).toStdString()));
     // Exact comparison: folders whose names differ only in case are different folders.
-    const QList<QListWidgetItem*> same = lbxFoldersInclude_->findItems(path, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QList<QListWidgetItem*> same = lbxFoldersInclude_->findItems(folder, Qt::MatchExactly | Qt::MatchCaseSensitive);
     QListWidgetItem* item = same.isEmpty() ? nullptr : same.first();
     if (item == nullptr) {
         int row = 0;
-        while (row < lbxFoldersInclude_->count() && ListsBefore(lbxFoldersInclude_->item(row)->text(), path))
+        while (row < lbxFoldersInclude_->count() && ListsBefore(lbxFoldersInclude_->item(row)->text(), folder))
             ++row;
-        lbxFoldersInclude_->insertItem(row, path);
+        lbxFoldersInclude_->insertItem(row, folder);
         item = lbxFoldersInclude_->item(row);
     }
     lbxFoldersInclude_->setCurrentItem(item);
@@ -220,6 +226,20 @@ void TFoldersPage::dropEvent(QDropEvent* event)
     }
     if (!folders.isEmpty())
         event->acceptProposedAction();
+}
+
+bool TFoldersPage::CheckListedFoldersExist() const
+{
+    if (IsSimpleMode())
+        return true;
+    QStringList missing;
+    for (const std::string& entry : TunedEntries())
+        if (!IsFolder(entry))
+            missing << QString::fromStdString(entry);
+    if (missing.isEmpty())
+        return true;
+    ShowInfo(FormatText(texts_.GetText(QStringLiteral("20242")), {missing.join(QLatin1Char('\n'))}));
+    return false;
 }
 
 void TFoldersPage::cbxFolderSelectTypeClick(bool checked)

@@ -33,7 +33,11 @@ public:
     QCheckBox* archiveBox() const;          // cbxSearchArchive
     QCheckBox* iTunesBox() const;           // cbxFoldersITunes
     void TickFolder(const QString& path);   // for tests and for a folder given on the command line
-    void AddTunedFolder(const QString& path); // as btnFolderAdd does after the chooser returned it
+    // As btnFolderAdd does after the chooser returned it: an existing folder given by its full
+    // path is listed once, as "/clean/path/"; anything else is refused with a message.
+    void AddTunedFolder(const QString& path);
+    // In tuned mode: false, after naming them, when listed folders no longer exist.
+    bool CheckListedFoldersExist() const;
 
 protected:
     // Folders dropped from a file manager are ticked (simple mode) or listed (tuned mode).

@@ -32,7 +32,10 @@ void CopyBar(const TProgressBar& from, QProgressBar& bar)
 
 } // namespace
 
-TGuiProgress::TGuiProgress(TfrmMain& main, QProgressBar& bar) : main_(main), bar_(bar) {}
+// Collecting files has no known total: its bar only shows that work goes on.
+constexpr int kCollectingStep = 2042;
+
+TGuiProgress::TGuiProgress(TfrmMain& main, QProgressBar& bar) : main_(main), bar_(bar) { sinceStep_.start(); }
 
 void TGuiProgress::Tick(const std::string& suffix)
 {
@@ -40,6 +43,14 @@ void TGuiProgress::Tick(const std::string& suffix)
         return;
     sinceTick_.start();
     CopyBar(Bar, bar_);
+    const qint64 elapsed = sinceStep_.elapsed();
+    const std::int64_t done = Bar.Position - Bar.Minimum;
+    const std::int64_t left = Bar.Maximum - Bar.Position;
+    const bool known = step_ != kCollectingStep && done > 0 && left >= 0;
+    const qint64 remaining = known ? static_cast<qint64>(static_cast<double>(elapsed) * static_cast<double>(left)
+                                                         / static_cast<double>(done))
+                                   : -1;
+    main_.ShowProgressDetails(elapsed, remaining, QString::fromStdString(Current));
     main_.ProgressTick(QString::fromStdString(suffix));
 }
 
@@ -47,7 +58,10 @@ void TGuiProgress::SetStep(int textId)
 {
     // A new step starts its bar from zero; a confirmed Stop or a pause stays in force.
     Bar = TProgressBar();
+    Current.clear();
     CopyBar(Bar, bar_);
+    step_ = textId;
+    sinceStep_.start();
     main_.SetStepText(textId);
 }
 

@@ -27,6 +27,8 @@ private:
     TfrmMain& main_;
     QProgressBar& bar_;
     QElapsedTimer sinceTick_;
+    QElapsedTimer sinceStep_;
+    int step_ = 0;
 };
 
 // The same for file actions and restores: every tick goes through

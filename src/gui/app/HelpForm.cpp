@@ -1,7 +1,9 @@
 #include "app/HelpForm.h"
 
+#include "app/QtTranslations.h"
 #include "shell/Language.h"
 
+#include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,7 +15,6 @@ TfrmHelpForm::TfrmHelpForm(QWidget* parent)
     , brwMain_(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("frmHelpForm"));
-    setWindowTitle(QStringLiteral("Help"));
     brwMain_->setObjectName(QStringLiteral("brwMain"));
     brwMain_->setOpenExternalLinks(true);
     auto* layout = new QVBoxLayout(this);
@@ -22,11 +23,38 @@ TfrmHelpForm::TfrmHelpForm(QWidget* parent)
     setFixedSize(763, 449);
 }
 
-QString HelpFile() { return DataFolder(QStringLiteral("Help")) + QStringLiteral("/index.html"); }
+namespace {
+
+struct THelpLanguage {
+    QString Title = QStringLiteral("Help");
+    QString LanguageName;
+};
+
+THelpLanguage& HelpLanguage()
+{
+    static THelpLanguage language;
+    return language;
+}
+
+} // namespace
+
+void SetHelpLanguage(const QString& title, const QString& languageName)
+{
+    HelpLanguage() = THelpLanguage{title, languageName};
+}
+
+QString HelpFile()
+{
+    const QString folder = DataFolder(QStringLiteral("Help"));
+    const QString code = LanguageLocale(HelpLanguage().LanguageName).name().section(QLatin1Char('_'), 0, 0);
+    const QString translated = folder + QStringLiteral("/index.%1.html").arg(code);
+    return QFileInfo::exists(translated) ? translated : folder + QStringLiteral("/index.html");
+}
 
 void ShowHelp(QWidget* parent, int topic)
 {
     TfrmHelpForm form(parent);
+    form.setWindowTitle(HelpLanguage().Title);
     QUrl url = QUrl::fromLocalFile(HelpFile());
     url.setFragment(QStringLiteral("m%1").arg(topic));
     form.brwMain()->setSource(url);

@@ -18,8 +18,13 @@ private:
     QTextBrowser* brwMain_;
 };
 
-// The first existing of <executable dir>/Help/index.html and
-// <executable dir>/../share/twinsifter/Help/index.html; the first when neither exists.
+// The help's window title and language, set by the main window with every language
+// change; until then the title is "Help" and the help English.
+void SetHelpLanguage(const QString& title, const QString& languageName);
+
+// The help page of the help language: index.<language code>.html beside index.html
+// when there is one ("index.ru.html"), else index.html, in the first existing of
+// <executable dir>/Help and <executable dir>/../share/twinsifter/Help.
 QString HelpFile();
 
 // Shows the help modally at the anchor "m" + topic.

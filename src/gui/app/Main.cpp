@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -25,6 +26,7 @@ namespace {
 
 const QString kProductTitle = QStringLiteral("Quillbrook Twin Sifter");
 const QString kVersion = QStringLiteral("3.8");
+const QString kSearchOptionsValue = QStringLiteral("SearchOptions");
 
 class TCreatingFlag {
 public:
@@ -54,6 +56,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     TCreatingFlag creating(creating_);
     fileGroups_.Load();
     setObjectName(QStringLiteral("frmMain"));
+    LoadSearchOptions();
     setWindowIcon(ApplicationIcon());
     resize(640, 520);
     pgcMain = new QStackedWidget;
@@ -73,6 +76,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     connect(btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &TfrmMain::btnHelpClick);
     ConnectPageControls();
     connect(pgcMain, &QStackedWidget::currentChanged, this, [this](int index) {
         if (shownPage_ != nullptr)
@@ -83,8 +87,10 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
 
     SetMessageOwner(this);
     ApplyLanguage();
-    setWindowTitle(kProductTitle + QLatin1Char(' ') + kVersion);
-    QGuiApplication::setApplicationDisplayName(kProductTitle);
+    // The desktop adds the display name to a window title that does not end with it:
+    // the caption is the display name, so the name is shown once.
+    QGuiApplication::setApplicationDisplayName(kProductTitle + QLatin1Char(' ') + kVersion);
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     lastBrowsedFolder_.clear();
     shownPage_ = tbsFirst;
     pgcMain->setCurrentWidget(tbsFirst);
@@ -107,8 +113,18 @@ TfrmMain::~TfrmMain()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // A confirmed close during main-thread work comes back here once the work unwound.
-    if (halt_ || !IsWorkingPage(CurrentPage())) {
+    if (halt_) {
         event->accept();
+        return;
+    }
+    if (!IsWorkingPage(CurrentPage())) {
+        // Marks made on the results are lost with the window, as when Back leaves them.
+        const bool resultPage = CurrentPage() == tbsResults || CurrentPage() == tbsAction
+            || CurrentPage() == tbsOpenMoveFolder;
+        if (resultPage && fileList_.AnyMarked() && !Confirm(Text("2097")))
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     TIconAnimation* animation = searchTray_->animation();
@@ -127,6 +143,23 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     bool workerPage = CurrentPage() == tbsMailFinding || CurrentPage() == tbsMailDeleting;
     if (workerPage)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmMain::LoadSearchOptions()
+{
+    const QString stored = ReadStringValue(kSearchOptionsValue, QString());
+    if (stored.isEmpty())
+        return;
+    try {
+        searchOptions_.ReadText(stored.toStdString());
+    } catch (const std::exception&) {
+        searchOptions_.SetDefaults(); // a damaged value is no reason not to start
+    }
+}
+
+void TfrmMain::StoreSearchOptions() const
+{
+    WriteStringValue(kSearchOptionsValue, QString::fromStdString(searchOptions_.WriteText()));
 }
 
 bool TfrmMain::IsWorkingPage(QWidget* page) const

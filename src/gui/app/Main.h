@@ -75,6 +75,9 @@ public:
     void SetWorkButtons();
     void SetNormalButtons();
     void SetStepText(int textId);
+    // The time the step has run, the time it still needs (-1: no estimate) and the file
+    // being read, below the search's bar.
+    void ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file);
     bool Paused() const { return paused_; }
 
     void ShowPage(QWidget* page);
@@ -178,6 +181,10 @@ private:
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
     std::string MusicLibraryFile() const;
     TMethodSet RequestedMethods() const;
+    // A search method box of the methods page shown is ticked.
+    bool AnyMethodTicked(QWidget* page) const;
+    // The target page names a copy or a move.
+    void UpdateTargetFolderHeading();
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
 
     // MainActions.cpp: the file action and the restore, run on the main thread.
@@ -197,6 +204,11 @@ private:
     bool FinishAction(std::exception_ptr failure);
     void btnRestoreLogSaveClick();
 
+    // Alt keys for the bottom buttons and the controls of the page shown.
+    void AssignPageMnemonics();
+    // The search options are kept in the settings between runs.
+    void LoadSearchOptions();
+    void StoreSearchOptions() const;
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
     void ApplyPageLanguage();
@@ -244,6 +256,8 @@ private:
     QLabel* lblStep = nullptr;
     QLabel* lblPercent = nullptr;
     QProgressBar* pbrFind = nullptr;
+    QLabel* lblFindingTime = nullptr;
+    QLabel* lblFindingFile = nullptr;
     TResultsPage* resultsPage_ = nullptr;
     QGroupBox* boxResultsClient = nullptr;
     TActionPage* actionPage_ = nullptr;

@@ -1,10 +1,13 @@
 // The main window's texts by text ID. The folder and results pages set their own.
 
 #include "app/FoldersPage.h"
+#include "app/HelpForm.h"
 #include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
+#include "app/QtTranslations.h"
 #include "app/StepStorage.h"
+#include "results/ActionPage.h"
 #include "results/ResultsPage.h"
 
 #include <QAbstractButton>
@@ -131,6 +134,10 @@ void TfrmMain::ApplyLanguage()
     if (StepStorage().ShownMethod() > 0)
         resultsPage_->SetMethodCaption(KindCaption(StepStorage().ShownMethod()));
     SetMessageCaption(Text("2045"));
+    UpdateTargetFolderHeading();
+    LoadQtTranslations(langList_.CurrentLanguage);
+    SetHelpLanguage(Text("20244"), langList_.CurrentLanguage);
+    AssignPageMnemonics();
 }
 
 QString TfrmMain::KindCaption(int method) const

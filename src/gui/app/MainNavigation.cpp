@@ -8,6 +8,7 @@
 #include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
+#include "app/Mnemonics.h"
 #include "app/Options.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
@@ -109,6 +110,8 @@ void TfrmMain::btnNextClick()
     QWidget* page = CurrentPage();
     if (page == tbsFirst)
         NextOnFirst();
+    else if ((page == tbsWhat || page == tbsOneWhat) && !AnyMethodTicked(page))
+        ShowInfo(Text("20240"));
     else if (page == tbsWhat) {
         foldersPage_->ResetForFileSearch();
         foldersPage_->archiveBox()->setVisible(true);
@@ -164,6 +167,13 @@ void TfrmMain::NextOnFirst()
     foldersPage_->iTunesBox()->setChecked(false);
 }
 
+bool TfrmMain::AnyMethodTicked(QWidget* page) const
+{
+    const auto ticked = [](QCheckBox* box) { return box->isChecked(); };
+    return page == tbsOneWhat ? std::any_of(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod), ticked)
+                              : std::any_of(std::begin(cbxSearchMethod), std::end(cbxSearchMethod), ticked);
+}
+
 TMethodSet TfrmMain::RequestedMethods() const
 {
     TMethodSet methods;
@@ -183,7 +193,7 @@ TMethodSet TfrmMain::RequestedMethods() const
 void TfrmMain::NextOnFolders()
 {
     excludedFolders_.clear();
-    if (!foldersPage_->CheckSystemFolders(excludedFolders_))
+    if (!foldersPage_->CheckListedFoldersExist() || !foldersPage_->CheckSystemFolders(excludedFolders_))
         return;
     std::vector<std::string> folders = foldersPage_->ChosenFolders();
     if (folders.empty() && !foldersPage_->iTunesBox()->isChecked()) {
@@ -292,10 +302,18 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
 
 void TfrmMain::NextOnAction()
 {
-    if (actionPage_->NeedsTargetFolder())
+    if (actionPage_->NeedsTargetFolder()) {
+        UpdateTargetFolderHeading();
         ShowPage(tbsOpenMoveFolder);
-    else
+    } else {
         StartFileAction();
+    }
+}
+
+void TfrmMain::UpdateTargetFolderHeading()
+{
+    findChild<QLabel*>(QStringLiteral("lblOpenMoveFolderTop"))
+        ->setText(Text(actionPage_->Action() == TFileAction::Copy ? "20243" : "20114"));
 }
 
 void TfrmMain::NextOnOpenMoveFolder()
@@ -387,6 +405,15 @@ void TfrmMain::PageShown(QWidget* page)
         SetNavigationEnabled(true);
     }
     UpdateHelpButton();
+    AssignPageMnemonics();
+}
+
+void TfrmMain::AssignPageMnemonics()
+{
+    QList<QWidget*> controls{btnNext, btnBack, btnExit, btnOptions, btnHelp};
+    if (QWidget* page = CurrentPage())
+        controls += page->findChildren<QWidget*>();
+    AssignMnemonics(controls);
 }
 
 void TfrmMain::PageHidden(QWidget* page)
@@ -442,7 +469,8 @@ void TfrmMain::ShowSearchOptions(int tab)
 {
     TfrmAdditionOptions options(searchOptions_, langList_, CurrentPage() != tbsOneWhat, this);
     options.SelectTab(tab);
-    options.exec();
+    if (options.exec() == QDialog::Accepted)
+        StoreSearchOptions();
 }
 
 void TfrmMain::btnSelectAutomaticallyClick()

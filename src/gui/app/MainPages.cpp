@@ -83,9 +83,11 @@ void RadioColumn(QGroupBox* client, std::initializer_list<QRadioButton**> button
 // A row of a label, an edit and a browse button, as on the folder and file pages.
 QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button)
 {
-    layout->addWidget(Named<QLabel>(label));
+    QLabel* caption = Named<QLabel>(label);
+    layout->addWidget(caption);
     auto* row = new QHBoxLayout;
     QLineEdit* line = Named<QLineEdit>(edit);
+    caption->setBuddy(line);
     row->addWidget(line, 1);
     row->addWidget(Named<QPushButton>(button));
     layout->addLayout(row);
@@ -163,6 +165,9 @@ void TfrmMain::CreatePages()
     CreateRestorePages();
     CreateCopiesPages();
     CreateMailPages();
+    // The window's corner has the size grip; a status bar inside a page would show another.
+    for (QStatusBar* bar : pgcMain->findChildren<QStatusBar*>())
+        bar->setSizeGripEnabled(false);
 }
 
 void TfrmMain::CreateBottomPanel()
@@ -247,7 +252,13 @@ void TfrmMain::CreateFindingPage()
     lblStep->setText(QStringLiteral("Шаг 0 из 4: настройка параметров поиска"));
     lblPercent = PercentLabel("lblPercent");
     pbrFind = Bar("pbrFind");
-    ProgressLayout(page.Client, {lblStep, pbrFind, lblPercent});
+    lblFindingTime = Named<QLabel>("lblFindingTime");
+    lblFindingTime->setAlignment(Qt::AlignCenter);
+    // Elided to the width there is: a long path must not widen the window.
+    lblFindingFile = Named<QLabel>("lblFindingFile");
+    lblFindingFile->setAlignment(Qt::AlignCenter);
+    lblFindingFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ProgressLayout(page.Client, {lblStep, pbrFind, lblPercent, lblFindingTime, lblFindingFile});
 }
 
 void TfrmMain::CreateResultsPage()

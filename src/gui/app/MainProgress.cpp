@@ -7,6 +7,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SearchTray.h"
 #include "shell/Diverse.h"
+#include "shell/Language.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,6 +49,16 @@ void WaitWhilePaused()
     QEventLoop loop;
     QTimer::singleShot(kPausePollMs, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// "m:ss", from an hour on "h:mm:ss".
+QString DurationText(qint64 milliseconds)
+{
+    const qint64 seconds = milliseconds / 1000;
+    const QString minutesAndSeconds = QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (seconds < 3600)
+        return minutesAndSeconds;
+    return QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, QLatin1Char('0')));
 }
 
 TIconAnimation* Animation(TSearchTray* tray) { return tray ? tray->animation() : nullptr; }
@@ -98,11 +109,24 @@ void TfrmMain::ResetProgress()
     stopRequest_ = false;
     paused_ = false;
     lblPercent->setText(QStringLiteral("0%"));
+    lblFindingTime->clear();
+    lblFindingFile->clear();
+    lblFindingFile->setToolTip(QString());
     pbrFind->setRange(0, 0);
     pbrFind->setValue(0);
 }
 
 void TfrmMain::SetStepText(int textId) { lblStep->setText(Text(std::to_string(textId).c_str())); }
+
+void TfrmMain::ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file)
+{
+    QString time = FormatText(Text("20245"), {DurationText(elapsedMs)});
+    if (remainingMs >= 0)
+        time += QStringLiteral("    ") + FormatText(Text("20246"), {DurationText(remainingMs)});
+    lblFindingTime->setText(time);
+    lblFindingFile->setText(lblFindingFile->fontMetrics().elidedText(file, Qt::ElideMiddle, lblFindingFile->width()));
+    lblFindingFile->setToolTip(file);
+}
 
 void TfrmMain::TogglePause()
 {
@@ -117,6 +141,7 @@ void TfrmMain::TogglePause()
     QFont font = btnNext->font();
     font.setBold(paused_);
     btnNext->setFont(font);
+    AssignPageMnemonics();
 }
 
 void TfrmMain::RequestStop()
@@ -142,6 +167,7 @@ void TfrmMain::SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold
     btnBack->setText(ButtonCaption(Text(backText)));
     btnBack->setIcon(NextBackGlyph(backGlyph));
     btnBack->setLayoutDirection(backGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
+    AssignPageMnemonics();
 }
 
 void TfrmMain::SetNormalButtons() { SetButtonFaces("2027", 1, false, "2026", 0, false); }

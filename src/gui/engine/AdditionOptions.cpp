@@ -56,6 +56,9 @@ TfrmAdditionOptions::TfrmAdditionOptions(TSearchOptions& options, const TLangLis
 {
     setObjectName(QStringLiteral("frmAdditionOptions"));
     pgcOptions_ = Named<QTabWidget>("pgcOptions", this);
+    // The dialog grows to show every tab whole, in whatever language.
+    pgcOptions_->setUsesScrollButtons(false);
+    pgcOptions_->setElideMode(Qt::ElideNone);
 
     auto* music = new QWidget;
     lblMusicTagComment_ = Named<QLabel>("lblMusicTagComment", music);

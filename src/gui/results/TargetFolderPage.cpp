@@ -39,9 +39,11 @@ TTargetFolderPage::TTargetFolderPage(TKind kind, const TLangList& texts, QString
     const TControlNames names = NamesOf(kind);
     setObjectName(QString::fromLatin1(names.Box));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Named<QLabel>(names.Label));
+    QLabel* label = Named<QLabel>(names.Label);
+    layout->addWidget(label);
     auto* row = new QHBoxLayout;
     edit_ = Named<QLineEdit>(names.Edit);
+    label->setBuddy(edit_);
     row->addWidget(edit_, 1);
     auto* button = Named<QPushButton>(names.Button);
     row->addWidget(button);
