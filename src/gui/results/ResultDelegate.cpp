@@ -2,19 +2,24 @@
 
 #include "results/ResultShow.h"
 
+#include <QApplication>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ts::gui {
 
-TResultDelegate::TResultDelegate(std::function<void(int row)> rowPainting, QObject* parent)
+TResultDelegate::TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent)
     : QStyledItemDelegate(parent), rowPainting_(std::move(rowPainting))
 {
 }
 
 void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    rowPainting_(index.row());
+    rowPainting_(index);
     QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() == 0)
+        paintCheckFrame(painter, option, index);
     if (index.column() != TResultModel::kColumnCount - 1)
         return;
 
@@ -26,19 +31,51 @@ void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(textColour);
     const QImage thumbnail = index.data(TResultModel::ThumbnailRole).value<QImage>();
     if (!thumbnail.isNull()) {
-        painter->drawImage(left, top + 2, thumbnail);
+        // Only the picture itself: the fill around a narrow picture would show as a frame.
         const QSize size = index.data(TResultModel::PictureSizeRole).toSize();
+        const QSize covered = CoveredSize(size, thumbnail.size());
+        painter->drawImage(QPoint(left, top + 2), thumbnail, QRect(QPoint(0, 0), covered));
         const QString caption = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const int x = left + (thumbnail.width() - option.fontMetrics.horizontalAdvance(caption)) / 2;
-        const int y = top + thumbnail.height() + 4;
+        const int x = left + (covered.width() - option.fontMetrics.horizontalAdvance(caption)) / 2;
+        const int y = top + covered.height() + 4;
         painter->drawText(QRect(x, y, option.rect.right() - x + 1, option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
     } else {
         int y = top + 2;
         for (const QString& line : index.data(TResultModel::MusicLinesRole).toStringList()) {
-            painter->drawText(QRect(left, y, option.rect.width(), option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop, line);
+            painter->drawText(QRect(left, y, option.rect.width(), option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                              option.fontMetrics.elidedText(line, Qt::ElideRight, option.rect.width()));
             y += option.fontMetrics.height() + 2;
         }
     }
+    painter->restore();
+}
+
+QSize TResultDelegate::CoveredSize(QSize picture, QSize thumbnail)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return thumbnail;
+    if (picture.width() <= thumbnail.width() && picture.height() <= thumbnail.height())
+        return picture;
+    // Scaled by the larger ratio: that side fills the thumbnail exactly.
+    const double widthRatio = static_cast<double>(picture.width()) / thumbnail.width();
+    const double heightRatio = static_cast<double>(picture.height()) / thumbnail.height();
+    if (widthRatio > heightRatio)
+        return QSize(thumbnail.width(), std::max(1, static_cast<int>(picture.height() / widthRatio + 1e-9)));
+    return QSize(std::max(1, static_cast<int>(picture.width() / heightRatio + 1e-9)), thumbnail.height());
+}
+
+void TResultDelegate::paintCheckFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!index.data(Qt::CheckStateRole).isValid() || qGray(option.palette.color(QPalette::Base).rgb()) >= 128)
+        return;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, option.widget);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
     painter->restore();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Paints column 4 of the result list (a thumbnail with its size, or four lines of
 // music details), gives picture and music rows their height, and reports every
-// painted row so its thumbnail can be made first.
+// painted row so its thumbnail can be made first. Check boxes get a frame in the
+// text colour on dark palettes, where the style's own frame hardly shows.
 
 #include <QStyledItemDelegate>
 
@@ -12,13 +13,18 @@ namespace ts::gui {
 class TResultDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TResultDelegate(std::function<void(int row)> rowPainting, QObject* parent = nullptr);
+    TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The part of a fitted thumbnail that the picture covers (the rest is fill).
+    static QSize CoveredSize(QSize picture, QSize thumbnail);
+
 private:
-    std::function<void(int row)> rowPainting_;
+    void paintCheckFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    std::function<void(const QModelIndex& index)> rowPainting_;
 };
 
 } // namespace ts::gui
