@@ -2,6 +2,7 @@
 
 #include "GuiTestSupport.h"
 
+#include "results/ResultDelegate.h"
 #include "results/ResultsPage.h"
 
 #include "engine/SearchOptions.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 
@@ -29,7 +29,8 @@ private:
     std::unique_ptr<TResultsPage> page_;
     std::vector<std::int32_t> rows_;
 
-    QAbstractItemModel* model() const { return page_->findChild<QTreeView*>(QStringLiteral("trvResult"))->model(); }
+    // The file rows, without the group lines of the view.
+    QAbstractItemModel* model() const { return &page_->Model(); }
     QImage thumbnail(int row) const { return model()->index(row, 4).data(TResultModel::ThumbnailRole).value<QImage>(); }
 
 private Q_SLOTS:
@@ -68,6 +69,26 @@ private Q_SLOTS:
         QCOMPARE(queue.Rows().back(), 99);
         QVERIFY(!queue.Push(90));
         QCOMPARE(queue.Rows().back(), 99);
+    }
+
+    // Only the part a picture covers is drawn, so no fill shows as a frame around it.
+    void coveredPart_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("covered");
+        QTest::newRow("small: own size") << QSize(40, 30) << QSize(40, 30);
+        QTest::newRow("exactly the box") << QSize(80, 60) << QSize(80, 60);
+        QTest::newRow("wide") << QSize(1600, 600) << QSize(80, 30);
+        QTest::newRow("tall") << QSize(600, 1600) << QSize(22, 60);
+        QTest::newRow("same shape") << QSize(160, 120) << QSize(80, 60);
+        QTest::newRow("a line") << QSize(8000, 1) << QSize(80, 1);
+        QTest::newRow("size unknown") << QSize(0, 0) << QSize(80, 60);
+    }
+    void coveredPart()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, covered);
+        QCOMPARE(TResultDelegate::CoveredSize(picture, QSize(80, 60)), covered);
     }
 
     void loaderMakesThumbnails()

@@ -120,7 +120,6 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     splFolder_->setStretchFactor(0, 1);
     splFolder_->setStretchFactor(1, 0);
     splFolder_->setCollapsible(0, false);
-    splFolder_->setSizes({3000, 1000});
     RestoreSplitter(splFolder_, kFolderSplitterSetting);
     RememberSplitter(splFolder_, kFolderSplitterSetting);
 
@@ -129,7 +128,6 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     splPreview_->setStretchFactor(0, 1);
     splPreview_->setStretchFactor(1, 0);
     splPreview_->setCollapsible(0, false);
-    splPreview_->setSizes({3000, 1000});
     RestoreSplitter(splPreview_, kPreviewSplitterSetting);
     RememberSplitter(splPreview_, kPreviewSplitterSetting);
 
@@ -489,7 +487,7 @@ void TResultsPage::changeEvent(QEvent* event)
 
 void TResultsPage::applyGroupColours()
 {
-    const TGroupColours colours = GroupColoursOn(trvResult_->palette().color(QPalette::Base).rgb());
+    const TGroupColours colours = GroupColoursOn(palette().color(QPalette::Base).rgb());
     model_->SetGroupColours(colours);
     folderModel_->SetGroupColours(colours);
 }
