@@ -47,19 +47,9 @@ private:
     // The cell of the view that shows the file row fileRow (group lines not counted).
     QModelIndex at(int fileRow, int column) const
     {
-        int seen = -1;
-        for (int row = 0; row < model()->rowCount(); ++row)
-            if (!model()->index(row, 0).data(TGroupLineModel::GroupLineRole).toBool() && ++seen == fileRow)
-                return model()->index(row, column);
-        return {};
+        return test::ResultFileRows(*model()).value(fileRow).siblingAtColumn(column);
     }
-    int fileRows() const
-    {
-        int count = 0;
-        while (at(count, 0).isValid())
-            ++count;
-        return count;
-    }
+    int fileRows() const { return static_cast<int>(test::ResultFileRows(*model()).size()); }
     QVariant cell(int row, int column, int role = Qt::DisplayRole) const { return at(row, column).data(role); }
     QString name(int row) const { return cell(row, 0).toString(); }
     QString status() const { return page_->findChild<QStatusBar*>(QStringLiteral("barResult"))->findChild<QLabel*>()->text(); }
