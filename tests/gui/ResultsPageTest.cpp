@@ -1,9 +1,11 @@
 // The results page as a user meets it: the room the columns and the list take,
 // group lines, the row menu, the sort arrow, colours on a dark palette, the
-// preview pane and what the page remembers.
+// preview pane and what the page remembers; and the window's size and place.
 
 #include "GuiTestSupport.h"
 
+#include "app/DMMain.h"
+#include "app/Main.h"
 #include "results/ResultPreview.h"
 #include "results/ResultsPage.h"
 
@@ -21,6 +23,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -433,6 +436,24 @@ private Q_SLOTS:
         test::Child<QAction>(*page_, "mniPreview")->trigger();
         QVERIFY(preview->isHidden());
         QVERIFY(!ReadBoolValue(QStringLiteral("ResultsPreview"), true));
+    }
+
+    void windowOpensToTheScreenAndRemembersItsPlace()
+    {
+        TdtmMain dataModule;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect moved(area.left() + 40, area.top() + 30, 700, 500);
+        {
+            TfrmMain window(dataModule, test::LanguageFolderOfSources());
+            QCOMPARE(window.size(), (area.size() * 2 / 3).expandedTo(QSize(640, 520)).boundedTo(area.size()));
+            QVERIFY(area.contains(window.geometry()));
+            window.show();
+            window.setGeometry(moved);
+            QCoreApplication::processEvents();
+        }
+        TfrmMain again(dataModule, test::LanguageFolderOfSources());
+        again.show();
+        QCOMPARE(again.geometry(), moved);
     }
 };
 

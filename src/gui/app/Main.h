@@ -142,6 +142,7 @@ private:
     void CreateFoldersPage();
     void CreateFindingPage();
     void CreateResultsPage();
+    void RestoreWindowGeometry(); // the size and place of the last run, or two thirds of the screen
     void CreateActionPages();
     void CreateOpenResultPage();
     void CreateRestorePages();

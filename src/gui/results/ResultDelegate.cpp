@@ -10,16 +10,14 @@
 namespace ts::gui {
 
 TResultDelegate::TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent)
-    : QStyledItemDelegate(parent), rowPainting_(std::move(rowPainting))
+    : TCheckFrameDelegate(parent), rowPainting_(std::move(rowPainting))
 {
 }
 
 void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     rowPainting_(index);
-    QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() == 0)
-        paintCheckFrame(painter, option, index);
+    TCheckFrameDelegate::paint(painter, option, index);
     if (index.column() != TResultModel::kColumnCount - 1)
         return;
 
@@ -64,8 +62,9 @@ QSize TResultDelegate::CoveredSize(QSize picture, QSize thumbnail)
     return QSize(std::max(1, static_cast<int>(picture.width() / heightRatio + 1e-9)), thumbnail.height());
 }
 
-void TResultDelegate::paintCheckFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TCheckFrameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    QStyledItemDelegate::paint(painter, option, index);
     if (!index.data(Qt::CheckStateRole).isValid() || qGray(option.palette.color(QPalette::Base).rgb()) >= 128)
         return;
     QStyleOptionViewItem item = option;

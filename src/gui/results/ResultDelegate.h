@@ -1,8 +1,7 @@
 #pragma once
 // Paints column 4 of the result list (a thumbnail with its size, or four lines of
 // music details), gives picture and music rows their height, and reports every
-// painted row so its thumbnail can be made first. Check boxes get a frame in the
-// text colour on dark palettes, where the style's own frame hardly shows.
+// painted row so its thumbnail can be made first.
 
 #include <QStyledItemDelegate>
 
@@ -10,7 +9,16 @@
 
 namespace ts::gui {
 
-class TResultDelegate : public QStyledItemDelegate {
+// Check boxes framed in the text colour on a dark base, where the style's own frame
+// hardly shows against it.
+class TCheckFrameDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class TResultDelegate : public TCheckFrameDelegate {
     Q_OBJECT
 public:
     TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent = nullptr);
@@ -22,8 +30,6 @@ public:
     static QSize CoveredSize(QSize picture, QSize thumbnail);
 
 private:
-    void paintCheckFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-
     std::function<void(const QModelIndex& index)> rowPainting_;
 };
 

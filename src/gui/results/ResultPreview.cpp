@@ -47,7 +47,9 @@ TResultPreview::TResultPreview(QWidget* parent) : QWidget(parent)
 
 void TResultPreview::SetNote(const QString& note)
 {
-    note_->setText(note);
+    noteText_ = note;
+    if (!note_->text().isEmpty())
+        note_->setText(note);
 }
 
 bool TResultPreview::ShowsPicture() const
@@ -86,6 +88,7 @@ QImage TResultPreview::loadPicture(const QString& path) const
 void TResultPreview::ShowFile(const QString& path, bool picture)
 {
     image_ = QImage();
+    note_->setText(path.isEmpty() ? QString() : noteText_); // nothing chosen, nothing to say
     if (!path.isEmpty() && picture) {
         image_ = loadPicture(path);
         if (!image_.isNull()) {

@@ -17,8 +17,8 @@ class TResultPreview : public QWidget {
 public:
     explicit TResultPreview(QWidget* parent = nullptr);
 
-    // An empty path, a file that is neither picture nor text, or one that cannot be
-    // read shows the note.
+    // A file that is neither picture nor text, or one that cannot be read, shows the
+    // note; an empty path shows nothing.
     void ShowFile(const QString& path, bool picture);
     void SetNote(const QString& note);
     bool ShowsPicture() const;
@@ -36,6 +36,7 @@ private:
     QLabel* picture_;
     QPlainTextEdit* text_;
     QImage image_;
+    QString noteText_;
 };
 
 } // namespace ts::gui

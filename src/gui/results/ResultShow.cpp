@@ -178,6 +178,14 @@ int TResultModel::WidestName(const QFontMetrics& metrics) const
     return widest;
 }
 
+std::int64_t TResultModel::LargestSize() const
+{
+    std::int64_t largest = 0;
+    for (const TResultShow& row : rows_)
+        largest = std::max(largest, fileList_[row.FileIndex].Item.Size);
+    return largest;
+}
+
 int TResultModel::WidestMusicLine(const QFontMetrics& metrics) const
 {
     int widest = 0;

@@ -116,6 +116,7 @@ public:
     // long list) and the longest music detail line.
     int WidestName(const QFontMetrics& metrics) const;
     int WidestMusicLine(const QFontMetrics& metrics) const;
+    std::int64_t LargestSize() const;
 
 Q_SIGNALS:
     // The user clicked a row's check box (the mark is already set).

@@ -39,11 +39,10 @@ QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeK
 QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())); }
 
 // Splitter positions live in the settings store as text.
-void RestoreSplitter(QSplitter* splitter, const QString& setting)
+bool RestoreSplitter(QSplitter* splitter, const QString& setting)
 {
     const QString state = ReadStringValue(setting, QString());
-    if (!state.isEmpty())
-        splitter->restoreState(QByteArray::fromBase64(state.toLatin1()));
+    return !state.isEmpty() && splitter->restoreState(QByteArray::fromBase64(state.toLatin1()));
 }
 
 void RememberSplitter(QSplitter* splitter, const QString& setting)
@@ -68,7 +67,7 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     lines_->SetLinesShown(ReadBoolValue(kGroupLinesSetting, true));
     folderModel_ = new TFolderResultModel(fileList_.Folders, this);
 
-    boxResultsClient_ = new QGroupBox(QStringLiteral("Точные дубликаты"), this);
+    boxResultsClient_ = new QGroupBox(this); // the method's title comes with the method
     boxResultsClient_->setObjectName(QStringLiteral("boxResultsClient"));
     tbrResults_ = Named<QToolBar>("tbrResults", boxResultsClient_);
     mnuResults_ = Named<QMenu>("mnuResults", this);
@@ -111,6 +110,7 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     grdFolderResult_->setUniformRowHeights(true);
     grdFolderResult_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdFolderResult_->setModel(folderModel_);
+    grdFolderResult_->setItemDelegate(new TCheckFrameDelegate(grdFolderResult_));
     grdFolderResult_->setTextElideMode(Qt::ElideMiddle);
     grdFolderResult_->header()->setStretchLastSection(true);
     auto* folderLayout = new QVBoxLayout(gbxFolderResult_);
@@ -120,7 +120,7 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     splFolder_->setStretchFactor(0, 1);
     splFolder_->setStretchFactor(1, 0);
     splFolder_->setCollapsible(0, false);
-    RestoreSplitter(splFolder_, kFolderSplitterSetting);
+    folderSplitSet_ = RestoreSplitter(splFolder_, kFolderSplitterSetting);
     RememberSplitter(splFolder_, kFolderSplitterSetting);
 
     preview_ = new TResultPreview(splPreview_);
@@ -261,6 +261,11 @@ void TResultsPage::ShowMethod(int method, const std::vector<std::int32_t>& rows)
     gbxFolderResult_->hide();
     folderModel_->Fill(method);
     gbxFolderResult_->setVisible(folderModel_->rowCount() > 0);
+    if (const int height = splFolder_->height(); gbxFolderResult_->isVisibleTo(this) && !folderSplitSet_ && height > 0) {
+        // Until the user moves it: three quarters for the files.
+        splFolder_->setSizes({height - height / 4, height / 4});
+        folderSplitSet_ = true;
+    }
 
     StopThumbnails();
     if (!kinds_)
@@ -284,7 +289,7 @@ void TResultsPage::fitColumns()
     const auto titleWidth = [&](int column) {
         return metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + margin;
     };
-    header->resizeSection(2, std::max(titleWidth(2), metrics.horizontalAdvance(QStringLiteral("9 999 999.99kb")) + margin));
+    header->resizeSection(2, std::max(titleWidth(2), metrics.horizontalAdvance(SizeText(model_->LargestSize())) + margin));
     header->resizeSection(3, std::max(titleWidth(3), metrics.horizontalAdvance(QStringLiteral("99999")) + margin));
     header->resizeSection(4, std::max(80 + margin, model_->WidestMusicLine(metrics) + margin));
     // The names as wide as the longest one needs, but never more than two fifths:

@@ -103,6 +103,7 @@ private:
     QAction* mniPreview_ = nullptr;
     std::optional<TFileKinds> kinds_; // read from the media module on the first fill
 
+    bool folderSplitSet_ = false; // the folder grid's share was restored or given once
     bool sortBusy_ = false;
     bool reapplySort_ = false;
     int sortColumn_ = -1;
