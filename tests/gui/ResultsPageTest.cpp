@@ -160,6 +160,7 @@ private Q_SLOTS:
         // A line takes no selection, no mark, and shows its group's colour.
         QCOMPARE(view()->flags(view()->index(0, 0)), Qt::NoItemFlags);
         QVERIFY(!view()->index(0, 0).data(Qt::CheckStateRole).isValid());
+        QVERIFY(!view()->hasChildren(view()->index(0, 0)));
         QCOMPARE(view()->index(4, 0).data(Qt::ForegroundRole), view()->index(5, 0).data(Qt::ForegroundRole));
         // The keyboard steps over it from one group into the next.
         tree()->setFocus();
@@ -382,6 +383,9 @@ private Q_SLOTS:
         list_->Folders.Print(list_->Folders.Intern("/a/")).SetGroup(1, 0);
         fill();
         QVERIFY(grid->isVisible());
+        QVERIFY(grid->height() < tree()->height() / 2);
+        const auto* preview = test::Child<TResultPreview>(*page_, "pnlPreview");
+        QVERIFY(preview->width() < tree()->width() / 2);
         // More height goes to the file list, none to the grid.
         const int listHeight = tree()->height(), gridHeight = grid->height();
         page_->resize(800, 900);

@@ -120,6 +120,11 @@ int TGroupLineModel::columnCount(const QModelIndex& parent) const
     return source_.columnCount(parent);
 }
 
+bool TGroupLineModel::hasChildren(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !proxyRows_.empty();
+}
+
 QString TGroupLineModel::lineText(const TGroupSummary& group) const
 {
     return FormatText(texts_.GetText(QStringLiteral("20211")),

@@ -45,6 +45,17 @@ bool RestoreSplitter(QSplitter* splitter, const QString& setting)
     return !state.isEmpty() && splitter->restoreState(QByteArray::fromBase64(state.toLatin1()));
 }
 
+// Until the user moves the splitter, the files get three quarters of the room; the
+// pane's own size wish would take much more of a small window.
+void ShareOnce(QSplitter* splitter, bool& shared)
+{
+    const int whole = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
+    if (shared || whole <= 0 || !splitter->widget(1)->isVisibleTo(splitter))
+        return;
+    splitter->setSizes({whole - whole / 4, whole / 4});
+    shared = true;
+}
+
 void RememberSplitter(QSplitter* splitter, const QString& setting)
 {
     QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, setting] {
@@ -128,7 +139,7 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     splPreview_->setStretchFactor(0, 1);
     splPreview_->setStretchFactor(1, 0);
     splPreview_->setCollapsible(0, false);
-    RestoreSplitter(splPreview_, kPreviewSplitterSetting);
+    previewSplitSet_ = RestoreSplitter(splPreview_, kPreviewSplitterSetting);
     RememberSplitter(splPreview_, kPreviewSplitterSetting);
 
     auto* clientLayout = new QVBoxLayout(boxResultsClient_);
@@ -261,11 +272,8 @@ void TResultsPage::ShowMethod(int method, const std::vector<std::int32_t>& rows)
     gbxFolderResult_->hide();
     folderModel_->Fill(method);
     gbxFolderResult_->setVisible(folderModel_->rowCount() > 0);
-    if (const int height = splFolder_->height(); gbxFolderResult_->isVisibleTo(this) && !folderSplitSet_ && height > 0) {
-        // Until the user moves it: three quarters for the files.
-        splFolder_->setSizes({height - height / 4, height / 4});
-        folderSplitSet_ = true;
-    }
+    ShareOnce(splFolder_, folderSplitSet_);
+    ShareOnce(splPreview_, previewSplitSet_);
 
     StopThumbnails();
     if (!kinds_)
@@ -469,6 +477,7 @@ void TResultsPage::mniPreviewClick(bool shown)
 {
     WriteBoolValue(kPreviewSetting, shown);
     preview_->setVisible(shown);
+    ShareOnce(splPreview_, previewSplitSet_);
     updatePreview();
 }
 

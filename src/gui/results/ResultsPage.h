@@ -103,7 +103,8 @@ private:
     QAction* mniPreview_ = nullptr;
     std::optional<TFileKinds> kinds_; // read from the media module on the first fill
 
-    bool folderSplitSet_ = false; // the folder grid's share was restored or given once
+    bool folderSplitSet_ = false;  // the folder grid's share was restored or given once
+    bool previewSplitSet_ = false; // the same for the preview pane
     bool sortBusy_ = false;
     bool reapplySort_ = false;
     int sortColumn_ = -1;
