@@ -302,6 +302,32 @@ private Q_SLOTS:
         test::SaveShot(*page_, dark ? QStringLiteral("results-dark") : QStringLiteral("results-light"));
     }
 
+    // An unticked box must stand out from a dark base, not just from the row's text.
+    void uncheckedBoxesShowOnADarkBase_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("file list") << "trvResult";
+        QTest::newRow("folder grid") << "grdFolderResult";
+    }
+    void uncheckedBoxesShowOnADarkBase()
+    {
+        QFETCH(QString, grid);
+        list_->Folders.Print(list_->Folders.Intern("/a/")).SetGroup(1, 0);
+        page_->setPalette(darkPalette());
+        fill();
+        auto* shown = test::Child<QTreeView>(*page_, grid.toLatin1());
+        const QModelIndex first = shown == tree() ? test::ResultFileRows(*view()).first() : shown->model()->index(0, 0);
+        QCOMPARE(first.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+        const QImage image = shown->viewport()->grab().toImage();
+        const QRect cell = shown->visualRect(first);
+        const int box = shown->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+        int light = 0; // pixels of the box area far lighter than the base
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.left() + box; ++x)
+                light += image.pixelColor(x, y).lightness() - base().lightness() > 100 ? 1 : 0;
+        QVERIFY2(light >= 2 * box, qPrintable(QString::number(light)));
+    }
+
     void paletteChangeRecolours()
     {
         fill();

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
