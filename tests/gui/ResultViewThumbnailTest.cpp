@@ -2,7 +2,6 @@
 
 #include "GuiTestSupport.h"
 
-#include "results/ResultDelegate.h"
 #include "results/ResultsPage.h"
 
 #include "engine/SearchOptions.h"
@@ -71,26 +70,6 @@ private Q_SLOTS:
         QCOMPARE(queue.Rows().back(), 99);
     }
 
-    // Only the part a picture covers is drawn, so no fill shows as a frame around it.
-    void coveredPart_data()
-    {
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QSize>("covered");
-        QTest::newRow("small: own size") << QSize(40, 30) << QSize(40, 30);
-        QTest::newRow("exactly the box") << QSize(80, 60) << QSize(80, 60);
-        QTest::newRow("wide") << QSize(1600, 600) << QSize(80, 30);
-        QTest::newRow("tall") << QSize(600, 1600) << QSize(22, 60);
-        QTest::newRow("same shape") << QSize(160, 120) << QSize(80, 60);
-        QTest::newRow("a line") << QSize(8000, 1) << QSize(80, 1);
-        QTest::newRow("size unknown") << QSize(0, 0) << QSize(80, 60);
-    }
-    void coveredPart()
-    {
-        QFETCH(QSize, picture);
-        QFETCH(QSize, covered);
-        QCOMPARE(TResultDelegate::CoveredSize(picture, QSize(80, 60)), covered);
-    }
-
     void loaderMakesThumbnails()
     {
         page_->ShowMethod(1, rows_);
@@ -103,6 +82,34 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(thumbnail(1).isNull());
         QVERIFY(thumbnail(2).isNull());
+    }
+
+    // A thumbnail is the picture scaled to fit 80 x 60 and nothing else: no fill
+    // around a picture of another shape shows as a frame.
+    void thumbnailIsThePictureAlone_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("thumbnail");
+        QTest::newRow("small: own size") << QSize(40, 30) << QSize(40, 30);
+        QTest::newRow("wide") << QSize(1600, 600) << QSize(80, 30);
+        QTest::newRow("tall") << QSize(600, 1600) << QSize(22, 60);
+        QTest::newRow("same shape") << QSize(160, 120) << QSize(80, 60);
+    }
+    void thumbnailIsThePictureAlone()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, thumbnail);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(dir_.filePath(QStringLiteral("shape.png"))));
+        list_ = std::make_unique<TUseFileList>(filter_, options_);
+        const std::int32_t index = list_->AddFile(dir_.path().toStdString() + "/", "shape.png", kNoArchiveLink, 100);
+        (*list_)[index].Viewed.SetGroup(1, 0);
+        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
+        page_->ShowMethod(1, {index});
+        QTRY_VERIFY(!this->thumbnail(0).isNull());
+        QCOMPARE(this->thumbnail(0).size(), thumbnail);
+        QCOMPARE(this->thumbnail(0).pixelColor(thumbnail.width() - 1, thumbnail.height() - 1), QColor(Qt::darkGreen));
     }
 
     void nothingArrivesAfterAStop()

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace ts::gui {
 
 TResultDelegate::TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent)
@@ -29,13 +27,11 @@ void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(textColour);
     const QImage thumbnail = index.data(TResultModel::ThumbnailRole).value<QImage>();
     if (!thumbnail.isNull()) {
-        // Only the picture itself: the fill around a narrow picture would show as a frame.
+        painter->drawImage(left, top + 2, thumbnail);
         const QSize size = index.data(TResultModel::PictureSizeRole).toSize();
-        const QSize covered = CoveredSize(size, thumbnail.size());
-        painter->drawImage(QPoint(left, top + 2), thumbnail, QRect(QPoint(0, 0), covered));
         const QString caption = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const int x = left + (covered.width() - option.fontMetrics.horizontalAdvance(caption)) / 2;
-        const int y = top + covered.height() + 4;
+        const int x = left + (thumbnail.width() - option.fontMetrics.horizontalAdvance(caption)) / 2;
+        const int y = top + thumbnail.height() + 4;
         painter->drawText(QRect(x, y, option.rect.right() - x + 1, option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
     } else {
         int y = top + 2;
@@ -46,20 +42,6 @@ void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
     }
     painter->restore();
-}
-
-QSize TResultDelegate::CoveredSize(QSize picture, QSize thumbnail)
-{
-    if (picture.width() <= 0 || picture.height() <= 0)
-        return thumbnail;
-    if (picture.width() <= thumbnail.width() && picture.height() <= thumbnail.height())
-        return picture;
-    // Scaled by the larger ratio: that side fills the thumbnail exactly.
-    const double widthRatio = static_cast<double>(picture.width()) / thumbnail.width();
-    const double heightRatio = static_cast<double>(picture.height()) / thumbnail.height();
-    if (widthRatio > heightRatio)
-        return QSize(thumbnail.width(), std::max(1, static_cast<int>(picture.height() / widthRatio + 1e-9)));
-    return QSize(std::max(1, static_cast<int>(picture.width() / heightRatio + 1e-9)), thumbnail.height());
 }
 
 void TCheckFrameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -26,9 +26,6 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The part of a fitted thumbnail that the picture covers (the rest is fill).
-    static QSize CoveredSize(QSize picture, QSize thumbnail);
-
 private:
     std::function<void(const QModelIndex& index)> rowPainting_;
 };

@@ -1,7 +1,5 @@
 #include "results/ResultPreview.h"
 
-#include "results/ResultDelegate.h"
-
 #include "engine/MediaReaders.h"
 
 #include <QFile>
@@ -77,9 +75,8 @@ QImage TResultPreview::loadPicture(const QString& path) const
         const std::optional<TPictureCanvas> canvas = MediaReaders().RenderPicture(path.toStdString(), kPictureSide, kPictureSide, true);
         if (!canvas)
             return {};
-        const QImage whole(canvas->Rgb.data(), canvas->Width, canvas->Height, canvas->Width * 3, QImage::Format_RGB888);
-        const QSize covered = TResultDelegate::CoveredSize({canvas->PictureWidth, canvas->PictureHeight}, whole.size());
-        return whole.copy(QRect(QPoint(0, 0), covered));
+        return QImage(canvas->Rgb.data(), canvas->Width, canvas->Height, canvas->Width * 3, QImage::Format_RGB888)
+            .copy(0, 0, canvas->DrawnWidth, canvas->DrawnHeight);
     } catch (const std::exception&) {
         return {};
     }
