@@ -132,6 +132,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The size and place of the last run, or two thirds of the screen at first.
+    void RestoreWindowGeometry();
+
     // MainPages.cpp: the controls of every page.
     void CreatePages();
     TWizardPage AddPage(const char* name, const char* top, const char* client, int picture,
@@ -142,7 +145,6 @@ private:
     void CreateFoldersPage();
     void CreateFindingPage();
     void CreateResultsPage();
-    void RestoreWindowGeometry(); // the size and place of the last run, or two thirds of the screen
     void CreateActionPages();
     void CreateOpenResultPage();
     void CreateRestorePages();
