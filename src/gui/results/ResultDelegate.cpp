@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ts::gui {
 
 TResultDelegate::TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent)
@@ -30,7 +32,8 @@ void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawImage(left, top + 2, thumbnail);
         const QSize size = index.data(TResultModel::PictureSizeRole).toSize();
         const QString caption = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const int x = left + (thumbnail.width() - option.fontMetrics.horizontalAdvance(caption)) / 2;
+        // Centred under the picture, but not out into the next column when the picture is narrow.
+        const int x = std::max(left, left + (thumbnail.width() - option.fontMetrics.horizontalAdvance(caption)) / 2);
         const int y = top + thumbnail.height() + 4;
         painter->drawText(QRect(x, y, option.rect.right() - x + 1, option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
     } else {

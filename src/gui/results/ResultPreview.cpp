@@ -34,7 +34,7 @@ TResultPreview::TResultPreview(QWidget* parent) : QWidget(parent)
     text_ = new QPlainTextEdit(stack_);
     text_->setObjectName(QStringLiteral("memPreview"));
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth); // a narrow pane still shows whole lines
     stack_->addWidget(note_);
     stack_->addWidget(picture_);
     stack_->addWidget(text_);

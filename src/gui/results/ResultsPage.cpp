@@ -48,8 +48,9 @@ bool RestoreSplitter(QSplitter* splitter, const QString& setting)
 // pane's own size wish would take much more of a small window.
 void ShareOnce(QSplitter* splitter, bool& shared)
 {
+    // A hidden page keeps the size it was created with: only a page on screen has its real room.
     const int whole = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
-    if (shared || whole <= 0 || !splitter->widget(1)->isVisibleTo(splitter))
+    if (shared || !splitter->isVisible() || whole <= 0 || !splitter->widget(1)->isVisibleTo(splitter))
         return;
     splitter->setSizes({whole - whole / 4, whole / 4});
     shared = true;
@@ -489,6 +490,15 @@ void TResultsPage::updatePreview()
                        !fileList_[model_->Row(row).FileIndex].Removed;
     preview_->ShowFile(shown ? PathText(fileList_.FullPath(model_->Row(row).FileIndex)) : QString(),
                        shown && model_->Row(row).Kind == TRowKind::Picture);
+}
+
+void TResultsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Filled while hidden, the page measured a room it did not have yet.
+    ShareOnce(splFolder_, folderSplitSet_);
+    ShareOnce(splPreview_, previewSplitSet_);
+    fitColumns();
 }
 
 void TResultsPage::changeEvent(QEvent* event)

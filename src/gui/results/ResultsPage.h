@@ -47,6 +47,7 @@ public:
     void SetThumbnailQueueLimit(int limit); // screen height div 60, set by the main window
     QToolBar* toolBar() const { return tbrResults_; } // the main window sets the button images
 protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override; // a new palette gives new group colours
 Q_SIGNALS:
     void selectAutomaticallyRequested();   // btnSelectAutomatically / mniSelectAutomatically
