@@ -420,6 +420,26 @@ private Q_SLOTS:
         QCOMPARE(tree()->height(), listHeight + 300);
     }
 
+    // The main window fills the page before it shows it: the room is shared out when
+    // the page comes on screen, not by the size it had while hidden.
+    void roomIsSharedWhenThePageComesOnScreen()
+    {
+        const std::string longName = "Annual summary of the northern region final version.txt";
+        add("/l/", longName, 10, 4);
+        list_->Folders.Print(list_->Folders.Intern("/a/")).SetGroup(1, 0);
+        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
+        page_->ShowMethod(1, rows_);
+        page_->resize(1400, 900);
+        page_->show();
+        QCoreApplication::processEvents();
+        const auto* preview = test::Child<TResultPreview>(*page_, "pnlPreview");
+        const auto* splitter = test::Child<QSplitter>(*page_, "splPreview");
+        QVERIFY(qAbs(preview->width() - splitter->width() / 4) <= splitter->handleWidth());
+        const auto* grid = test::Child<QWidget>(*page_, "gbxFolderResult");
+        QVERIFY(qAbs(grid->height() - test::Child<QSplitter>(*page_, "splFolder")->height() / 4) <= splitter->handleWidth());
+        QVERIFY(tree()->header()->sectionSize(0) > tree()->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    }
+
     void splitterPositionsAreRemembered_data()
     {
         QTest::addColumn<QString>("splitter");
