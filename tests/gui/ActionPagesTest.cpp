@@ -62,6 +62,8 @@ private:
     void Back() { Control<QPushButton>("btnBack")->click(); }
     QWidget* Page() const { return window_->CurrentPage(); }
     QAbstractItemModel* Results() const { return Control<QTreeView>("trvResult")->model(); }
+    // The cell of the file shown n-th, over the group lines.
+    QModelIndex FileCell(int row, int column) const { return test::ResultFileRows(*Results()).at(row).siblingAtColumn(column); }
     QString Log(const char* name) const { return Control<QTextEdit>(name)->toPlainText(); }
 
     // A content search of the tree, shown on the results page.
@@ -77,17 +79,17 @@ private:
         window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(copies.tree.Root()));
         Next();
         QCOMPARE(Page(), window_->tbsResults);
-        QCOMPARE(Results()->rowCount(), 3);
+        QCOMPARE(test::ResultFileRows(*Results()).size(), 3);
     }
     // Ticks the rows' check boxes as a click does.
     void Mark(std::initializer_list<int> rows)
     {
         for (int row : rows)
-            QVERIFY(Results()->setData(Results()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+            QVERIFY(Results()->setData(FileCell(row, 0), Qt::Checked, Qt::CheckStateRole));
     }
     QString PathOfRow(int row) const
     {
-        return Results()->index(row, 1).data().toString() + Results()->index(row, 0).data().toString();
+        return FileCell(row, 1).data().toString() + FileCell(row, 0).data().toString();
     }
     // From the results to the action page, with the action ticked.
     void ChooseAction(const char* action)
@@ -143,8 +145,8 @@ private Q_SLOTS:
         Back();
         QCOMPARE(Page(), window_->tbsResults);
         int removed = 0;
-        for (int row = 0; row < Results()->rowCount(); ++row)
-            removed += Results()->index(row, 0).data(Qt::CheckStateRole).isValid() ? 0 : 1;
+        for (const QModelIndex& row : test::ResultFileRows(*Results()))
+            removed += row.data(Qt::CheckStateRole).isValid() ? 0 : 1;
         QCOMPARE(removed, 2);
         test::SaveShot(*window_, QStringLiteral("action-results-after"));
 
@@ -255,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(Exists(path));
         // It stays marked and in its group.
         Back();
-        QCOMPARE(Results()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(FileCell(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 
     void trashKeepsWhereTheFileCameFrom()

@@ -130,7 +130,7 @@ private Q_SLOTS:
                         + (list[i].Viewed.Chosen ? QStringLiteral(" *") : QString());
         shown.sort();
         QCOMPARE(shown, (QStringList{"mine/letter.txt *", "searched/copy1.txt", "searched/deep/copy2.txt"}));
-        QCOMPARE(Control<QTreeView>("trvResult")->model()->rowCount(), 3);
+        QCOMPARE(test::ResultFileRows(*Control<QTreeView>("trvResult")->model()).size(), 3);
         test::SaveShot(*window_, QStringLiteral("copies-results"));
     }
 

@@ -1,5 +1,7 @@
 #include "gui/GuiTestSupport.h"
 
+#include "results/GroupLineModel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -83,6 +85,15 @@ void SaveShot(QWidget& window, const QString& name)
         return;
     QDir().mkpath(shots);
     picture.save(QStringLiteral("%1/%2.png").arg(shots, name));
+}
+
+QModelIndexList ResultFileRows(const QAbstractItemModel& view)
+{
+    QModelIndexList rows;
+    for (int row = 0; row < view.rowCount(); ++row)
+        if (!view.index(row, 0).data(gui::TGroupLineModel::GroupLineRole).toBool())
+            rows << view.index(row, 0);
+    return rows;
 }
 
 void ResetSettings()

@@ -5,6 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "shell/Language.h"
 
+#include <QAbstractItemModel>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -49,6 +50,10 @@ void OnNextModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 50
 // Renders the window; with TWINSIFTER_SCREENSHOTS set to a folder, saves it there as
 // NAME.png for a look by eye.
 void SaveShot(QWidget& window, const QString& name);
+
+// The rows of the result list that show files, top to bottom (column 0 of each): the
+// lines that sum up each group are left out, so row n is the n-th file shown.
+QModelIndexList ResultFileRows(const QAbstractItemModel& view);
 
 // Empties the program's settings store.
 void ResetSettings();

@@ -118,8 +118,9 @@ private:
     {
         const QAbstractItemModel* model = page_->findChild<QTreeView*>(QStringLiteral("trvResult"))->model();
         QString text;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const bool checked = model->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        const QModelIndexList files = test::ResultFileRows(*model);
+        for (int row = 0; row < files.size(); ++row) {
+            const bool checked = files[row].data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
             if (checked != (*list_)[rows_[static_cast<std::size_t>(row)]].Viewed.Marked)
                 return QStringLiteral("row %1 differs from its file").arg(row);
             text += checked ? QLatin1Char('x') : QLatin1Char('.');

@@ -36,6 +36,38 @@ private Q_SLOTS:
         QCOMPARE(AlternateColours(groups, firstA ? TFirstColour::A : TFirstColour::B), expected);
     }
 
+    // Both group colours stay readable (contrast 4.5 or more) on any base colour and
+    // differ from each other; where the fixed colours read well they are kept.
+    void groupColoursOnBase_data()
+    {
+        QTest::addColumn<QRgb>("base");
+        QTest::addColumn<bool>("fixedKept");
+        QTest::newRow("white") << qRgb(255, 255, 255) << true;
+        QTest::newRow("light grey") << qRgb(239, 239, 239) << true;
+        QTest::newRow("mid grey") << qRgb(128, 128, 128) << false;
+        QTest::newRow("dark grey") << qRgb(42, 42, 42) << false;
+        QTest::newRow("black") << qRgb(0, 0, 0) << false;
+        QTest::newRow("dark blue") << qRgb(20, 24, 60) << false;
+        QTest::newRow("dark green") << qRgb(20, 50, 20) << false;
+    }
+    void groupColoursOnBase()
+    {
+        QFETCH(QRgb, base);
+        QFETCH(bool, fixedKept);
+        const TGroupColours colours = GroupColoursOn(base);
+        QVERIFY2(ContrastRatio(colours.A, base) >= 4.5, qPrintable(QString::number(ContrastRatio(colours.A, base))));
+        QVERIFY2(ContrastRatio(colours.B, base) >= 4.5, qPrintable(QString::number(ContrastRatio(colours.B, base))));
+        QVERIFY(colours.A != colours.B);
+        QCOMPARE(colours == TGroupColours{}, fixedKept);
+    }
+
+    void contrastRatio()
+    {
+        QCOMPARE(ContrastRatio(qRgb(0, 0, 0), qRgb(255, 255, 255)), 21.0);
+        QCOMPARE(ContrastRatio(qRgb(255, 255, 255), qRgb(0, 0, 0)), 21.0);
+        QCOMPARE(ContrastRatio(qRgb(90, 90, 90), qRgb(90, 90, 90)), 1.0);
+    }
+
     void stableOrderKeepsEqualRows()
     {
         const Ints keys{3, 1, 3, 1, 2};

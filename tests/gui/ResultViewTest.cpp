@@ -1,5 +1,6 @@
 // The results page: fill, cell texts and colours, header sort, status text,
-// folder grid and the manual selection commands.
+// folder grid and the manual selection commands. Rows are counted as the view shows
+// files, over the group lines between them.
 
 #include "GuiTestSupport.h"
 
@@ -43,16 +44,22 @@ private:
     QTreeView* tree() const { return page_->findChild<QTreeView*>(QStringLiteral("trvResult")); }
     QAbstractItemModel* model() const { return tree()->model(); }
     QAbstractItemModel* folders() const { return page_->findChild<QTreeView*>(QStringLiteral("grdFolderResult"))->model(); }
-    QVariant cell(int row, int column, int role = Qt::DisplayRole) const { return model()->index(row, column).data(role); }
+    // The cell of the view that shows the file row fileRow (group lines not counted).
+    QModelIndex at(int fileRow, int column) const
+    {
+        return test::ResultFileRows(*model()).value(fileRow).siblingAtColumn(column);
+    }
+    int fileRows() const { return static_cast<int>(test::ResultFileRows(*model()).size()); }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole) const { return at(row, column).data(role); }
     QString name(int row) const { return cell(row, 0).toString(); }
     QString status() const { return page_->findChild<QStatusBar*>(QStringLiteral("barResult"))->findChild<QLabel*>()->text(); }
     void fill() { page_->ShowMethod(1, rows_); }
-    void select(int row) { tree()->setCurrentIndex(model()->index(row, 0)); }
+    void select(int row) { tree()->setCurrentIndex(at(row, 0)); }
     void trigger(const char* action) { page_->findChild<QAction*>(QLatin1String(action))->trigger(); }
     bool marked(int row) const { return cell(row, 0, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked; }
     int rowNamed(const QString& fileName) const
     {
-        for (int row = 0; row < model()->rowCount(); ++row)
+        for (int row = 0; row < fileRows(); ++row)
             if (name(row) == fileName)
                 return row;
         return -1;
@@ -81,7 +88,7 @@ private Q_SLOTS:
     void fillColoursGroupsStartingWithB()
     {
         fill();
-        QCOMPARE(model()->rowCount(), 5);
+        QCOMPARE(fileRows(), 5);
         QVERIFY(!page_->IsEmpty());
         const QColor A(GroupColorA), B(GroupColorB);
         const QList<QColor> expected{B, B, B, A, A};
@@ -111,8 +118,9 @@ private Q_SLOTS:
         QVERIFY(cell(0, 0, Qt::CheckStateRole).isValid());
         QVERIFY(!cell(0, 0, Qt::ToolTipRole).isValid());
         const QString hint = cell(0, 1, Qt::ToolTipRole).toString();
-        QCOMPARE(hint.count(QLatin1Char('\n')), 3);
-        QVERIFY(hint.startsWith(texts_->GetText(QStringLiteral("2639"))));
+        QCOMPARE(hint.count(QLatin1Char('\n')), 4);
+        QVERIFY(hint.startsWith(QStringLiteral("/a/x1.txt\n") + texts_->GetText(QStringLiteral("2639"))));
+        QVERIFY(cell(6, 1, Qt::ToolTipRole).toString().startsWith(QStringLiteral("/arc/pack.zip -> docs/m.txt\n")));
         QVERIFY(hint.endsWith(texts_->GetText(QStringLiteral("2642")) + QLatin1Char(' ') + texts_->GetText(QStringLiteral("2638"))));
         (*list_)[rows_[0]].ReadOnly = (*list_)[rows_[0]].Hidden = true;
         QVERIFY(cell(0, 1, Qt::ToolTipRole).toString().endsWith(texts_->GetText(QStringLiteral("2630")) + QLatin1Char(',') + texts_->GetText(QStringLiteral("2631"))));
@@ -168,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(cell(1, 0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
         QCOMPARE(cell(1, 1, Qt::ForegroundRole).value<QColor>(), QColor(GroupColorB));
         QVERIFY(!cell(1, 0, Qt::CheckStateRole).isValid());
-        QVERIFY(!(model()->flags(model()->index(1, 0)) & Qt::ItemIsUserCheckable));
+        QVERIFY(!(model()->flags(at(1, 0)) & Qt::ItemIsUserCheckable));
         page_->SetRowsMark(TMarkRule::Mark);
         QVERIFY(!(*list_)[rows_[1]].Viewed.Marked);
         QVERIFY(status().startsWith(QStringLiteral("Marked 4 of 5")));
@@ -199,10 +207,10 @@ private Q_SLOTS:
         QVERIFY((*list_)[rows_[0]].Viewed.Marked && (*list_)[rows_[2]].Viewed.Marked);
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
 
-        QVERIFY(model()->setData(model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(model()->setData(at(0, 0), Qt::Unchecked, Qt::CheckStateRole));
         QVERIFY(!(*list_)[rows_[0]].Viewed.Marked);
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::PartiallyChecked);
-        QVERIFY(model()->setData(model()->index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(model()->setData(at(2, 0), Qt::Unchecked, Qt::CheckStateRole));
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     }
 

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 
@@ -29,7 +28,8 @@ private:
     std::unique_ptr<TResultsPage> page_;
     std::vector<std::int32_t> rows_;
 
-    QAbstractItemModel* model() const { return page_->findChild<QTreeView*>(QStringLiteral("trvResult"))->model(); }
+    // The file rows, without the group lines of the view.
+    QAbstractItemModel* model() const { return &page_->Model(); }
     QImage thumbnail(int row) const { return model()->index(row, 4).data(TResultModel::ThumbnailRole).value<QImage>(); }
 
 private Q_SLOTS:
@@ -82,6 +82,34 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(thumbnail(1).isNull());
         QVERIFY(thumbnail(2).isNull());
+    }
+
+    // A thumbnail is the picture scaled to fit 80 x 60 and nothing else: no fill
+    // around a picture of another shape shows as a frame.
+    void thumbnailIsThePictureAlone_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("thumbnail");
+        QTest::newRow("small: own size") << QSize(40, 30) << QSize(40, 30);
+        QTest::newRow("wide") << QSize(1600, 600) << QSize(80, 30);
+        QTest::newRow("tall") << QSize(600, 1600) << QSize(22, 60);
+        QTest::newRow("same shape") << QSize(160, 120) << QSize(80, 60);
+    }
+    void thumbnailIsThePictureAlone()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, thumbnail);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(dir_.filePath(QStringLiteral("shape.png"))));
+        list_ = std::make_unique<TUseFileList>(filter_, options_);
+        const std::int32_t index = list_->AddFile(dir_.path().toStdString() + "/", "shape.png", kNoArchiveLink, 100);
+        (*list_)[index].Viewed.SetGroup(1, 0);
+        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
+        page_->ShowMethod(1, {index});
+        QTRY_VERIFY(!this->thumbnail(0).isNull());
+        QCOMPARE(this->thumbnail(0).size(), thumbnail);
+        QCOMPARE(this->thumbnail(0).pixelColor(thumbnail.width() - 1, thumbnail.height() - 1), QColor(Qt::darkGreen));
     }
 
     void nothingArrivesAfterAStop()

@@ -96,16 +96,16 @@ private:
         return TSaveResult(*list_, *page_, *texts_).Save({path(name), kind});
     }
 
-    // What the view shows, read through its model alone.
+    // What the view shows of the files, read through its model alone.
     TResultTable shownInView() const
     {
         TResultTable table;
         for (int column = 0; column < model()->columnCount(); ++column)
             table.Captions.push_back(model()->headerData(column, Qt::Horizontal).toString().toStdString());
-        for (int row = 0; row < model()->rowCount(); ++row) {
+        for (const QModelIndex& row : test::ResultFileRows(*model())) {
             std::vector<std::string>& cells = table.Rows.emplace_back();
             for (int column = 0; column < model()->columnCount(); ++column)
-                cells.push_back(model()->index(row, column).data().toString().toStdString());
+                cells.push_back(row.siblingAtColumn(column).data().toString().toStdString());
         }
         return table;
     }

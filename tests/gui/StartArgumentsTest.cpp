@@ -99,7 +99,7 @@ private Q_SLOTS:
         window_->OpenResult(ParseStartArguments({QStringLiteral("twinsifter"), saved}).ResultFile);
         QVERIFY(messages.Texts.isEmpty());
         QCOMPARE(window_->CurrentPage(), window_->tbsResults);
-        QCOMPARE(test::Child<QTreeView>(*window_, "trvResult")->model()->rowCount(), 2);
+        QCOMPARE(test::ResultFileRows(*test::Child<QTreeView>(*window_, "trvResult")->model()).size(), 2);
         test::SaveShot(*window_, QStringLiteral("result-file-argument"));
         // Back leads to the open-result page with the file filled in, as if chosen there.
         messages.AnswerNext(true);

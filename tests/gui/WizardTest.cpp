@@ -74,7 +74,7 @@ private:
     void Back() { Control<QPushButton>("btnBack")->click(); }
     QWidget* Page() const { return window_->CurrentPage(); }
     void Tick(const char* name, bool on) { Control<QAbstractButton>(name)->setChecked(on); }
-    int ResultRows() const { return Control<QTreeView>("trvResult")->model()->rowCount(); }
+    int ResultRows() const { return static_cast<int>(test::ResultFileRows(*Control<QTreeView>("trvResult")->model()).size()); }
 
     // From the first page to the folder page with the given methods ticked and the
     // folder chosen in the tuned list.
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QRadioButton*>(QStringLiteral("rbtFirstMail"))->text().remove(u'&'), kNoTranslated);
         QCOMPARE(window.findChild<QGroupBox*>(QStringLiteral("gbxWhatClient"))->title(), kNoTranslated);
         auto* folders = window.findChild<QTreeView*>(QStringLiteral("grdFolderResult"));
-        QCOMPARE(folders->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Папка"));
+        QCOMPARE(folders->model()->headerData(0, Qt::Horizontal).toString(), kNoTranslated);
     }
 
     void helpButtonFollowsThePage_data()
@@ -289,8 +289,8 @@ private Q_SLOTS:
         QAbstractItemModel* model = view->model();
         auto names = [model] {
             QStringList list;
-            for (int row = 0; row < model->rowCount(); ++row)
-                list << model->index(row, 0).data().toString();
+            for (const QModelIndex& row : test::ResultFileRows(*model))
+                list << row.data().toString();
             return list;
         };
         // The first click after start sorts descending, the second ascending.
@@ -298,8 +298,8 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList{"d.txt", "b.txt", "c.txt", "a.txt"}));
         Q_EMIT view->header()->sectionClicked(0);
         QCOMPARE(names(), (QStringList{"a.txt", "c.txt", "b.txt", "d.txt"}));
-        QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(10, 50, 200));
-        QCOMPARE(model->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(40, 80, 30));
+        QCOMPARE(test::ResultFileRows(*model).at(0).data(Qt::ForegroundRole).value<QColor>(), QColor(10, 50, 200));
+        QCOMPARE(test::ResultFileRows(*model).at(2).data(Qt::ForegroundRole).value<QColor>(), QColor(40, 80, 30));
     }
 
     void windowClosesOnTheResultsPage()

@@ -300,6 +300,8 @@ TEST(PictureLoaderTest, DrawsIntoTheTopLeftRectangle)
         ASSERT_TRUE(canvas);
         EXPECT_EQ(canvas->PictureWidth, c.PictureWidth);
         EXPECT_EQ(canvas->PictureHeight, c.PictureHeight);
+        EXPECT_EQ(canvas->DrawnWidth, c.DrawnWidth);
+        EXPECT_EQ(canvas->DrawnHeight, c.DrawnHeight);
         int wrong = 0;
         for (int y = 0; y < c.Height; ++y)
             for (int x = 0; x < c.Width; ++x) {

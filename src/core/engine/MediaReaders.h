@@ -25,6 +25,9 @@ struct TPictureCanvas {
     std::vector<std::uint8_t> Rgb;
     int PictureWidth = 0;
     int PictureHeight = 0;
+    // The part the picture covers, from the top left corner; the rest is white fill.
+    int DrawnWidth = 0;
+    int DrawnHeight = 0;
 };
 
 // A file's bytes when they come from an archive instead of the disk; the name

@@ -341,6 +341,8 @@ std::optional<TPictureCanvas> Draw(const QImage& picture, int width, int height,
     }
     if (drawWidth <= 0 || drawHeight <= 0)
         return canvas;
+    canvas.DrawnWidth = drawWidth;
+    canvas.DrawnHeight = drawHeight;
 
     QImage scaled = picture.scaled(drawWidth, drawHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const bool alpha = scaled.hasAlphaChannel();

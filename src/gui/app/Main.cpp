@@ -37,6 +37,8 @@ private:
     bool& flag_;
 };
 
+const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
+
 } // namespace
 
 TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget* parent)
@@ -65,8 +67,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     CreateBottomPanel();
     foldersPage_->SetCreating(true);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    RestoreWindowGeometry();
     stepStorage_ = std::make_unique<TStepStorage>(*this, fileList_, groupRows_);
     searchTray_ = std::make_unique<TSearchTray>(dataModule_, this);
     fileList_.LibraryFile = MusicLibraryFile();
@@ -100,8 +101,22 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     foldersPage_->SetCreating(false);
 }
 
+void TfrmMain::RestoreWindowGeometry()
+{
+    // Where the user left the window; at first two thirds of the screen, centred.
+    const QByteArray saved = QByteArray::fromBase64(ReadStringValue(kWindowGeometrySetting, QString()).toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize((area.size() * 2 / 3).expandedTo(size()).boundedTo(area.size()));
+        move(area.center() - rect().center());
+    }
+}
+
 TfrmMain::~TfrmMain()
 {
+    WriteStringValue(kWindowGeometrySetting, QString::fromLatin1(saveGeometry().toBase64()));
     resultsPage_->StopThumbnails();
     SetMessageOwner(nullptr);
     fileGroups_.Save();

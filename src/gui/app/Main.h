@@ -138,6 +138,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The size and place of the last run, or two thirds of the screen at first.
+    void RestoreWindowGeometry();
+
     // MainPages.cpp: the controls of every page.
     void CreatePages();
     TWizardPage AddPage(const char* name, const char* top, const char* client, int picture,

@@ -57,7 +57,7 @@ Qt::ItemFlags TFolderResultModel::flags(const QModelIndex& index) const
 QVariant TFolderResultModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 0)
-        return QStringLiteral("Папка");
+        return title_;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -74,11 +74,28 @@ void TFolderResultModel::Fill(int method)
     });
     std::vector<std::int32_t> groups(folders.size());
     std::transform(folders.begin(), folders.end(), groups.begin(), [&](std::int32_t folder) { return folders_.Print(folder).GroupOf(method); });
-    const std::vector<QRgb> colours = AlternateColours(groups, TFirstColour::B);
+    const std::vector<QRgb> colours = AlternateColours(groups, TFirstColour::B, colours_);
     rows_.reserve(folders.size());
     for (std::size_t i = 0; i < folders.size(); ++i)
         rows_.push_back({folders[i], colours[i], folders_.Print(folders[i]).ViewFlag ? Qt::Checked : Qt::Unchecked});
     endResetModel();
+}
+
+void TFolderResultModel::SetTitle(const QString& title)
+{
+    title_ = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void TFolderResultModel::SetGroupColours(const TGroupColours& colours)
+{
+    if (colours == colours_)
+        return;
+    for (TResultFolderShow& row : rows_)
+        row.TextColor = row.TextColor == colours_.A ? colours.A : colours.B;
+    colours_ = colours;
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::ForegroundRole});
 }
 
 void TFolderResultModel::Clear()

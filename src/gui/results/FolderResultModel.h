@@ -2,8 +2,11 @@
 // The folder grid: folders that hold duplicates of the method shown, with a check
 // state derived from the marks of their rows.
 
+#include "results/ResultSort.h"
+
 #include <QAbstractTableModel>
 #include <QRgb>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +38,8 @@ public:
     void Clear();
     const TResultFolderShow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     void SetCheck(int row, Qt::CheckState check);
+    void SetTitle(const QString& title);
+    void SetGroupColours(const TGroupColours& colours);
 
 Q_SIGNALS:
     // The user clicked a folder's check box; the rows decide its state afterwards.
@@ -43,6 +48,8 @@ Q_SIGNALS:
 private:
     const FolderTable& folders_;
     std::vector<TResultFolderShow> rows_;
+    QString title_;
+    TGroupColours colours_;
 };
 
 } // namespace ts::gui

@@ -2,19 +2,22 @@
 
 #include "results/ResultShow.h"
 
+#include <QApplication>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ts::gui {
 
-TResultDelegate::TResultDelegate(std::function<void(int row)> rowPainting, QObject* parent)
-    : QStyledItemDelegate(parent), rowPainting_(std::move(rowPainting))
+TResultDelegate::TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent)
+    : TCheckFrameDelegate(parent), rowPainting_(std::move(rowPainting))
 {
 }
 
 void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    rowPainting_(index.row());
-    QStyledItemDelegate::paint(painter, option, index);
+    rowPainting_(index);
+    TCheckFrameDelegate::paint(painter, option, index);
     if (index.column() != TResultModel::kColumnCount - 1)
         return;
 
@@ -29,16 +32,34 @@ void TResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawImage(left, top + 2, thumbnail);
         const QSize size = index.data(TResultModel::PictureSizeRole).toSize();
         const QString caption = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const int x = left + (thumbnail.width() - option.fontMetrics.horizontalAdvance(caption)) / 2;
+        // Centred under the picture, but not out into the next column when the picture is narrow.
+        const int x = std::max(left, left + (thumbnail.width() - option.fontMetrics.horizontalAdvance(caption)) / 2);
         const int y = top + thumbnail.height() + 4;
         painter->drawText(QRect(x, y, option.rect.right() - x + 1, option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
     } else {
         int y = top + 2;
         for (const QString& line : index.data(TResultModel::MusicLinesRole).toStringList()) {
-            painter->drawText(QRect(left, y, option.rect.width(), option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop, line);
+            painter->drawText(QRect(left, y, option.rect.width(), option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                              option.fontMetrics.elidedText(line, Qt::ElideRight, option.rect.width()));
             y += option.fontMetrics.height() + 2;
         }
     }
+    painter->restore();
+}
+
+void TCheckFrameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!index.data(Qt::CheckStateRole).isValid() || qGray(option.palette.color(QPalette::Base).rgb()) >= 128)
+        return;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, option.widget);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
     painter->restore();
 }
 

@@ -9,16 +9,25 @@
 
 namespace ts::gui {
 
-class TResultDelegate : public QStyledItemDelegate {
+// Check boxes framed in the text colour on a dark base, where the style's own frame
+// hardly shows against it.
+class TCheckFrameDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TResultDelegate(std::function<void(int row)> rowPainting, QObject* parent = nullptr);
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class TResultDelegate : public TCheckFrameDelegate {
+    Q_OBJECT
+public:
+    TResultDelegate(std::function<void(const QModelIndex& index)> rowPainting, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    std::function<void(int row)> rowPainting_;
+    std::function<void(const QModelIndex& index)> rowPainting_;
 };
 
 } // namespace ts::gui

@@ -160,11 +160,40 @@ QString TResultModel::Hint(int row) const
     if (file.Hidden)
         attributes << texts_.GetText(QStringLiteral("2631"));
     const QString attributeText = attributes.isEmpty() ? texts_.GetText(QStringLiteral("2638")) : attributes.join(QLatin1Char(','));
-    return QStringList{texts_.GetText(QStringLiteral("2639")) + QLatin1Char(' ') + DateTimeText(file.Created),
+    return QStringList{Text(ResultFolderText(fileList_, Row(row).FileIndex)) + Text(file.Item.FileName.View()),
+                       texts_.GetText(QStringLiteral("2639")) + QLatin1Char(' ') + DateTimeText(file.Created),
                        texts_.GetText(QStringLiteral("2640")) + QLatin1Char(' ') + DateTimeText(file.Modified),
                        texts_.GetText(QStringLiteral("2641")) + QLatin1Char(' ') + DateTimeText(file.Accessed),
                        texts_.GetText(QStringLiteral("2642")) + QLatin1Char(' ') + attributeText}
         .join(QLatin1Char('\n'));
+}
+
+int TResultModel::WidestName(const QFontMetrics& metrics) const
+{
+    constexpr std::size_t kSample = 2000;
+    const std::size_t step = std::max<std::size_t>(1, rows_.size() / kSample);
+    int widest = 0;
+    for (std::size_t row = 0; row < rows_.size(); row += step)
+        widest = std::max(widest, metrics.horizontalAdvance(Text(fileList_[rows_[row].FileIndex].Item.FileName.View())));
+    return widest;
+}
+
+std::int64_t TResultModel::LargestSize() const
+{
+    std::int64_t largest = 0;
+    for (const TResultShow& row : rows_)
+        largest = std::max(largest, fileList_[row.FileIndex].Item.Size);
+    return largest;
+}
+
+int TResultModel::WidestMusicLine(const QFontMetrics& metrics) const
+{
+    int widest = 0;
+    for (const TResultShow& row : rows_)
+        if (row.Kind == TRowKind::Music)
+            for (const QString& line : musicLines(row.FileIndex))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 QStringList TResultModel::musicLines(std::int32_t fileIndex) const
@@ -247,6 +276,17 @@ void TResultModel::SetColumnTitles(const QStringList& titles)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
 }
 
+void TResultModel::SetGroupColours(const TGroupColours& colours)
+{
+    if (colours == colours_)
+        return;
+    for (TResultShow& row : rows_)
+        row.TextColor = row.TextColor == colours_.A ? colours.A : colours.B;
+    colours_ = colours;
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1), {Qt::ForegroundRole});
+}
+
 void TResultModel::Fill(int method, const std::vector<std::int32_t>& fileIndexes, const TFileKinds& kinds)
 {
     beginResetModel();
@@ -256,7 +296,7 @@ void TResultModel::Fill(int method, const std::vector<std::int32_t>& fileIndexes
     std::vector<std::int32_t> groups(fileIndexes.size());
     for (std::size_t i = 0; i < fileIndexes.size(); ++i)
         groups[i] = fileList_[fileIndexes[i]].Viewed.GroupOf(method);
-    const std::vector<QRgb> colours = AlternateColours(groups, TFirstColour::B);
+    const std::vector<QRgb> colours = AlternateColours(groups, TFirstColour::B, colours_);
     for (std::size_t i = 0; i < fileIndexes.size(); ++i) {
         TResultShow& row = rows_[i];
         row.FileIndex = fileIndexes[i];
@@ -371,7 +411,7 @@ void TResultModel::Sort(int column, Qt::SortOrder order)
         finalOrder[p] = sorted[static_cast<std::size_t>(regrouped[p])];
         finalGroups[p] = groups[static_cast<std::size_t>(regrouped[p])];
     }
-    applyOrder(finalOrder, AlternateColours(finalGroups, TFirstColour::A));
+    applyOrder(finalOrder, AlternateColours(finalGroups, TFirstColour::A, colours_));
 }
 
 void TResultModel::applyOrder(const std::vector<std::int32_t>& order, const std::vector<QRgb>& colours)

@@ -8,6 +8,7 @@
 #include "results/MarkerRules.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QImage>
 #include <QStringList>
 
@@ -74,11 +75,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void SetColumnTitles(const QStringList& titles);
+    // Recolours every row with the new pair (a palette change).
+    void SetGroupColours(const TGroupColours& colours);
+    const TGroupColours& GroupColours() const { return colours_; }
     // Rows of the method in the given order, coloured by group starting with colour B.
     void Fill(int method, const std::vector<std::int32_t>& fileIndexes, const TFileKinds& kinds);
     void Clear();
 
     int Method() const { return method_; }
+    const TUseFileList& FileList() const { return fileList_; }
     const TResultShow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     // The files of the rows, top to bottom.
     std::vector<std::int32_t> FileIndexes() const;
@@ -105,7 +110,13 @@ public:
     void SetThumbnail(int row, const QImage& image, int pictureWidth, int pictureHeight);
     bool NeedsThumbnail(int row) const;
 
+    // The full path, then the times and attributes.
     QString Hint(int row) const;
+    // Widths the columns need: the longest name (of a sample of rows spread over a
+    // long list) and the longest music detail line.
+    int WidestName(const QFontMetrics& metrics) const;
+    int WidestMusicLine(const QFontMetrics& metrics) const;
+    std::int64_t LargestSize() const;
 
 Q_SIGNALS:
     // The user clicked a row's check box (the mark is already set).
@@ -119,6 +130,7 @@ private:
     TUseFileList& fileList_;
     const TLangList& texts_;
     QStringList titles_;
+    TGroupColours colours_;
     int method_ = -1;
     std::vector<TResultShow> rows_;
 };

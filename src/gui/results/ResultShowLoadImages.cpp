@@ -64,7 +64,9 @@ void TResultShowLoadImages::make(const TThumbnailJob& job)
     int pictureWidth = 0, pictureHeight = 0;
     try {
         if (const auto canvas = readers_.RenderPicture(job.Path, 80, 60, true)) {
-            image = QImage(canvas->Rgb.data(), canvas->Width, canvas->Height, canvas->Width * 3, QImage::Format_RGB888).copy();
+            // Only the part the picture covers: the white fill would show as a frame.
+            image = QImage(canvas->Rgb.data(), canvas->Width, canvas->Height, canvas->Width * 3, QImage::Format_RGB888)
+                        .copy(0, 0, canvas->DrawnWidth, canvas->DrawnHeight);
             pictureWidth = canvas->PictureWidth;
             pictureHeight = canvas->PictureHeight;
         }

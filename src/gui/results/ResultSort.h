@@ -14,12 +14,26 @@ namespace ts::gui {
 inline constexpr QRgb GroupColorA = qRgb(10, 50, 200);
 inline constexpr QRgb GroupColorB = qRgb(40, 80, 30);
 
+// The two text colours that alternate between groups.
+struct TGroupColours {
+    QRgb A = GroupColorA;
+    QRgb B = GroupColorB;
+    bool operator==(const TGroupColours&) const = default;
+};
+
+// Contrast of two colours as the web accessibility guidelines define it (1 to 21).
+double ContrastRatio(QRgb first, QRgb second);
+// The fixed colours where they read well on the base colour; otherwise the same hues
+// made lighter (dark base) or darker (light base) until they do.
+TGroupColours GroupColoursOn(QRgb base);
+
 // A fill starts with colour B (the flag flips at the first row too); a sort
 // recolours starting with colour A.
 enum class TFirstColour { A, B };
 
 // One colour per row: the colour changes whenever the group number changes.
-std::vector<QRgb> AlternateColours(const std::vector<std::int32_t>& groups, TFirstColour first);
+std::vector<QRgb> AlternateColours(const std::vector<std::int32_t>& groups, TFirstColour first,
+                                   const TGroupColours& colours = {});
 
 // Positions ordered by their keys, equal keys keeping their order. The keys are
 // sorted beside their positions: a million rows sort in cache, not record by record.

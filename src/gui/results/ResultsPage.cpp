@@ -4,13 +4,18 @@
 #include "app/NamedWidget.h"
 #include "results/OpenWithShell.h"
 #include "results/ResultDelegate.h"
+#include "results/ResultPreview.h"
+#include "results/ResultTree.h"
 
 #include "engine/MediaReaders.h"
 #include "engine/UsePropertyFile.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "shell/Settings.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -30,30 +35,74 @@ namespace {
 
 QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeKb(bytes)); }
 
+QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())); }
+
+// Splitter positions live in the settings store as text.
+bool RestoreSplitter(QSplitter* splitter, const QString& setting)
+{
+    const QString state = ReadStringValue(setting, QString());
+    return !state.isEmpty() && splitter->restoreState(QByteArray::fromBase64(state.toLatin1()));
+}
+
+// Until the user moves the splitter, the files get three quarters of the room; the
+// pane's own size wish would take much more of a small window.
+void ShareOnce(QSplitter* splitter, bool& shared)
+{
+    // A hidden page keeps the size it was created with: only a page on screen has its real room.
+    const int whole = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
+    if (shared || !splitter->isVisible() || whole <= 0 || !splitter->widget(1)->isVisibleTo(splitter))
+        return;
+    splitter->setSizes({whole - whole / 4, whole / 4});
+    shared = true;
+}
+
+void RememberSplitter(QSplitter* splitter, const QString& setting)
+{
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, setting] {
+        WriteStringValue(setting, QString::fromLatin1(splitter->saveState().toBase64()));
+    });
+}
+
+const QString kFolderSplitterSetting = QStringLiteral("ResultsFolderSplitter");
+const QString kPreviewSplitterSetting = QStringLiteral("ResultsPreviewSplitter");
+const QString kGroupLinesSetting = QStringLiteral("ResultsGroupLines");
+const QString kPreviewSetting = QStringLiteral("ResultsPreview");
+
 } // namespace
 
 TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidget* parent)
     : QWidget(parent), fileList_(fileList), texts_(texts)
 {
     model_ = new TResultModel(fileList_, texts_, this);
+    lines_ = new TGroupLineModel(*model_, texts_, this);
+    lines_->SetLinesShown(ReadBoolValue(kGroupLinesSetting, true));
     folderModel_ = new TFolderResultModel(fileList_.Folders, this);
 
-    boxResultsClient_ = new QGroupBox(QStringLiteral("Точные дубликаты"), this);
+    boxResultsClient_ = new QGroupBox(this); // the method's title comes with the method
     boxResultsClient_->setObjectName(QStringLiteral("boxResultsClient"));
     tbrResults_ = Named<QToolBar>("tbrResults", boxResultsClient_);
     mnuResults_ = Named<QMenu>("mnuResults", this);
 
-    splFolder_ = new QSplitter(Qt::Vertical, boxResultsClient_);
+    splPreview_ = new QSplitter(Qt::Horizontal, boxResultsClient_);
+    splPreview_->setObjectName(QStringLiteral("splPreview"));
+    splFolder_ = new QSplitter(Qt::Vertical, splPreview_);
     splFolder_->setObjectName(QStringLiteral("splFolder"));
-    trvResult_ = Named<QTreeView>("trvResult", splFolder_);
+    trvResult_ = new TResultTree(splFolder_);
+    trvResult_->setObjectName(QStringLiteral("trvResult"));
     trvResult_->setRootIsDecorated(false);
     trvResult_->setIndentation(0);
     trvResult_->setAllColumnsShowFocus(true);
     trvResult_->setSelectionMode(QAbstractItemView::SingleSelection);
     trvResult_->setSelectionBehavior(QAbstractItemView::SelectRows);
     trvResult_->setContextMenuPolicy(Qt::CustomContextMenu);
-    trvResult_->setItemDelegate(new TResultDelegate([this](int row) { trvResultBeforeItemPaint(row); }, trvResult_));
-    trvResult_->setModel(model_);
+    trvResult_->setTextElideMode(Qt::ElideMiddle); // the end of a long path, the file's own folder, stays visible
+    trvResult_->setItemDelegate(new TResultDelegate(
+        [this](const QModelIndex& index) {
+            if (const QModelIndex row = lines_->mapToSource(index); row.isValid())
+                trvResultBeforeItemPaint(row.row());
+        },
+        trvResult_));
+    trvResult_->setModel(lines_);
     QHeaderView* header = trvResult_->header();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -62,6 +111,8 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     const int widths[TResultModel::kColumnCount] = {150, 200, 80, 60, 80};
     for (int column = 0; column < TResultModel::kColumnCount; ++column)
         header->resizeSection(column, widths[column]);
+    // The path takes whatever width the other columns leave.
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
 
     gbxFolderResult_ = Named<QGroupBox>("gbxFolderResult", splFolder_);
     grdFolderResult_ = Named<QTreeView>("grdFolderResult", gbxFolderResult_);
@@ -70,14 +121,30 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     grdFolderResult_->setUniformRowHeights(true);
     grdFolderResult_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdFolderResult_->setModel(folderModel_);
-    grdFolderResult_->header()->resizeSection(0, 565);
+    grdFolderResult_->setItemDelegate(new TCheckFrameDelegate(grdFolderResult_));
+    grdFolderResult_->setTextElideMode(Qt::ElideMiddle);
+    grdFolderResult_->header()->setStretchLastSection(true);
     auto* folderLayout = new QVBoxLayout(gbxFolderResult_);
     folderLayout->addWidget(grdFolderResult_);
     gbxFolderResult_->hide();
+    // A taller window gives its height to the file list; the folder grid keeps its share.
+    splFolder_->setStretchFactor(0, 1);
+    splFolder_->setStretchFactor(1, 0);
+    splFolder_->setCollapsible(0, false);
+    folderSplitSet_ = RestoreSplitter(splFolder_, kFolderSplitterSetting);
+    RememberSplitter(splFolder_, kFolderSplitterSetting);
+
+    preview_ = new TResultPreview(splPreview_);
+    preview_->setVisible(ReadBoolValue(kPreviewSetting, true));
+    splPreview_->setStretchFactor(0, 1);
+    splPreview_->setStretchFactor(1, 0);
+    splPreview_->setCollapsible(0, false);
+    previewSplitSet_ = RestoreSplitter(splPreview_, kPreviewSplitterSetting);
+    RememberSplitter(splPreview_, kPreviewSplitterSetting);
 
     auto* clientLayout = new QVBoxLayout(boxResultsClient_);
     clientLayout->addWidget(tbrResults_);
-    clientLayout->addWidget(splFolder_, 1);
+    clientLayout->addWidget(splPreview_, 1);
 
     barResult_ = Named<QStatusBar>("barResult", this);
     barResult_->setSizeGripEnabled(false);
@@ -98,9 +165,11 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     connect(folderModel_, &TFolderResultModel::folderChecking, this, &TResultsPage::grdFolderResultChecking);
     connect(trvResult_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuResults_->popup(trvResult_->viewport()->mapToGlobal(at)); });
+    connect(trvResult_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TResultsPage::updatePreview);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         SetThumbnailQueueLimit(screen->geometry().height() / 60);
+    applyGroupColours();
     ApplyLanguage();
 }
 
@@ -140,6 +209,28 @@ void TResultsPage::buildCommands()
     addCommand("SelectNone", "2060", &TResultsPage::btnSelectNoneClick, false);
     addCommand("SelectInvert", "2061", &TResultsPage::btnSelectInvertClick, true);
     addCommand("SaveResult", "2062", &TResultsPage::saveResultRequested, false);
+
+    mnuResults_->addSeparator();
+    connect(addMenuItem("OpenFolder", "20212"), &QAction::triggered, this, &TResultsPage::mniOpenFolderClick);
+    connect(addMenuItem("CopyPath", "20213"), &QAction::triggered, this, &TResultsPage::mniCopyPathClick);
+    mnuResults_->addSeparator();
+    mniGroupLines_ = addMenuItem("GroupLines", "20214");
+    mniGroupLines_->setCheckable(true);
+    mniGroupLines_->setChecked(lines_->LinesShown());
+    connect(mniGroupLines_, &QAction::toggled, this, &TResultsPage::mniGroupLinesClick);
+    mniPreview_ = addMenuItem("Preview", "20215");
+    mniPreview_->setCheckable(true);
+    mniPreview_->setChecked(!preview_->isHidden());
+    connect(mniPreview_, &QAction::toggled, this, &TResultsPage::mniPreviewClick);
+}
+
+QAction* TResultsPage::addMenuItem(const char* name, const char* textId)
+{
+    auto* item = new QAction(this);
+    item->setObjectName(QStringLiteral("mni") + QLatin1String(name));
+    mnuResults_->addAction(item);
+    menuItems_.emplace_back(item, textId);
+    return item;
 }
 
 void TResultsPage::ApplyLanguage()
@@ -157,7 +248,12 @@ void TResultsPage::ApplyLanguage()
         titles << texts_.GetText(QLatin1String(id));
     titles << QString();
     model_->SetColumnTitles(titles);
+    for (const auto& [item, textId] : menuItems_)
+        item->setText(texts_.GetText(QLatin1String(textId)));
+    folderModel_->SetTitle(texts_.GetText(QStringLiteral("20210")));
     gbxFolderResult_->setTitle(texts_.GetText(QStringLiteral("302")));
+    preview_->SetNote(texts_.GetText(QStringLiteral("20216")));
+    fitColumns();
     UpdateResultStatus();
 }
 
@@ -176,6 +272,8 @@ void TResultsPage::ShowMethod(int method, const std::vector<std::int32_t>& rows)
     gbxFolderResult_->hide();
     folderModel_->Fill(method);
     gbxFolderResult_->setVisible(folderModel_->rowCount() > 0);
+    ShareOnce(splFolder_, folderSplitSet_);
+    ShareOnce(splPreview_, previewSplitSet_);
 
     StopThumbnails();
     if (!kinds_)
@@ -183,8 +281,30 @@ void TResultsPage::ShowMethod(int method, const std::vector<std::int32_t>& rows)
     model_->Fill(method, rows, *kinds_);
     // Equal heights let the view skip asking every row.
     trvResult_->setUniformRowHeights(!model_->AnyTallRow());
+    // Another method's list is a new list: it starts at its top.
+    trvResult_->scrollToTop();
+    fitColumns();
+    updatePreview();
     startThumbnails();
     UpdateResultStatus();
+}
+
+void TResultsPage::fitColumns()
+{
+    QHeaderView* header = trvResult_->header();
+    const QFontMetrics metrics = trvResult_->fontMetrics();
+    const int margin = 2 * metrics.averageCharWidth() + style()->pixelMetric(QStyle::PM_HeaderMarkSize);
+    const auto titleWidth = [&](int column) {
+        return metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + margin;
+    };
+    header->resizeSection(2, std::max(titleWidth(2), metrics.horizontalAdvance(SizeText(model_->LargestSize())) + margin));
+    header->resizeSection(3, std::max(titleWidth(3), metrics.horizontalAdvance(QStringLiteral("99999")) + margin));
+    header->resizeSection(4, std::max(80 + margin, model_->WidestMusicLine(metrics) + margin));
+    // The names as wide as the longest one needs, but never more than two fifths:
+    // the path needs the room more.
+    const int checkBox = style()->pixelMetric(QStyle::PM_IndicatorWidth) + 2 * margin;
+    const int names = std::max(titleWidth(0), model_->WidestName(metrics) + checkBox);
+    header->resizeSection(0, std::clamp(names, 150, std::max(150, trvResult_->viewport()->width() * 2 / 5)));
 }
 
 void TResultsPage::ClearResult()
@@ -194,6 +314,7 @@ void TResultsPage::ClearResult()
     model_->Clear();
     folderModel_->Clear();
     gbxFolderResult_->hide();
+    updatePreview();
 }
 
 bool TResultsPage::IsEmpty() const
@@ -246,7 +367,17 @@ int TResultsPage::selectedRow() const
     if (!isVisible())
         return -1;
     const QModelIndexList selected = trvResult_->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return selected.isEmpty() ? -1 : lines_->mapToSource(selected.first()).row();
+}
+
+std::int32_t TResultsPage::selectedDiskFile() const
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return -1;
+    const std::int32_t index = model_->Row(row).FileIndex;
+    // A member has no file of its own on disk: its archive stands for it.
+    return fileList_[index].IsArchiveMember(index) ? fileList_[index].ArchiveLink : index;
 }
 
 const TUseFileProperty* TResultsPage::SelectedResultFile() const
@@ -305,18 +436,83 @@ void TResultsPage::grdFolderResultChecking(std::int32_t folderIndex, bool checke
 
 void TResultsPage::btnRunClick()
 {
+    const std::int32_t index = selectedDiskFile();
+    if (index < 0) {
+        Beep();
+        return;
+    }
+    OpenWithShell(PathText(fileList_.FullPath(index)), texts_.GetText(QStringLiteral("20122")));
+}
+
+void TResultsPage::mniOpenFolderClick()
+{
+    const std::int32_t index = selectedDiskFile();
+    if (index < 0) {
+        Beep();
+        return;
+    }
+    OpenWithShell(PathText(fileList_.Folders.Text(fileList_[index].Item.PathIndex)), texts_.GetText(QStringLiteral("20122")));
+}
+
+void TResultsPage::mniCopyPathClick()
+{
     const int row = selectedRow();
     if (row < 0) {
         Beep();
         return;
     }
-    std::int32_t index = model_->Row(row).FileIndex;
-    // A member has no file of its own on disk: open its archive.
-    if (fileList_[index].IsArchiveMember(index))
-        index = fileList_[index].ArchiveLink;
-    const std::string path = fileList_.FullPath(index);
-    OpenWithShell(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
-                  texts_.GetText(QStringLiteral("20122")));
+    // As the list shows it: a member's path names its archive, then its place inside.
+    const std::int32_t index = model_->Row(row).FileIndex;
+    QGuiApplication::clipboard()->setText(PathText(ResultFolderText(fileList_, index)) +
+                                          PathText(std::string(fileList_[index].Item.FileName.View())));
+}
+
+void TResultsPage::mniGroupLinesClick(bool shown)
+{
+    WriteBoolValue(kGroupLinesSetting, shown);
+    lines_->SetLinesShown(shown);
+}
+
+void TResultsPage::mniPreviewClick(bool shown)
+{
+    WriteBoolValue(kPreviewSetting, shown);
+    preview_->setVisible(shown);
+    ShareOnce(splPreview_, previewSplitSet_);
+    updatePreview();
+}
+
+void TResultsPage::updatePreview()
+{
+    if (preview_->isHidden())
+        return;
+    const int row = selectedRow();
+    const bool shown = row >= 0 && model_->Row(row).Kind != TRowKind::Music && !model_->IsArchiveMember(row) &&
+                       !fileList_[model_->Row(row).FileIndex].Removed;
+    preview_->ShowFile(shown ? PathText(fileList_.FullPath(model_->Row(row).FileIndex)) : QString(),
+                       shown && model_->Row(row).Kind == TRowKind::Picture);
+}
+
+void TResultsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Filled while hidden, the page measured a room it did not have yet.
+    ShareOnce(splFolder_, folderSplitSet_);
+    ShareOnce(splPreview_, previewSplitSet_);
+    fitColumns();
+}
+
+void TResultsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyGroupColours();
+}
+
+void TResultsPage::applyGroupColours()
+{
+    const TGroupColours colours = GroupColoursOn(palette().color(QPalette::Base).rgb());
+    model_->SetGroupColours(colours);
+    folderModel_->SetGroupColours(colours);
 }
 
 void TResultsPage::btnSelectClick()

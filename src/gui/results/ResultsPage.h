@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 #include "results/FolderResultModel.h"
+#include "results/GroupLineModel.h"
 #include "results/ResultShow.h"
 #include "results/ResultShowLoadImages.h"
 class QAction;
@@ -16,6 +17,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QTreeView;
+namespace ts::gui { class TResultPreview; }
 namespace ts { class TUseFileList; class TLangList; class TUseFileProperty; }
 namespace ts::gui {
 enum class TMarkRule { Mark, Unmark, Invert };
@@ -44,6 +46,9 @@ public:
     void StopThumbnails();
     void SetThumbnailQueueLimit(int limit); // screen height div 60, set by the main window
     QToolBar* toolBar() const { return tbrResults_; } // the main window sets the button images
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override; // a new palette gives new group colours
 Q_SIGNALS:
     void selectAutomaticallyRequested();   // btnSelectAutomatically / mniSelectAutomatically
     void saveResultRequested();            // btnSaveResult / mniSaveResult
@@ -57,12 +62,21 @@ private Q_SLOTS:
     void btnSelectAllClick();
     void btnSelectNoneClick();
     void btnSelectInvertClick();
+    void mniOpenFolderClick();
+    void mniCopyPathClick();
+    void mniGroupLinesClick(bool shown);
+    void mniPreviewClick(bool shown);
     void thumbnailMade(quint64 generation, int row, const QImage& image, int pictureWidth, int pictureHeight);
 private:
     struct TCommand { QAction* button; QAction* menuItem; const char* textId; };
     void buildCommands();
     void addCommand(const char* name, const char* textId, void (TResultsPage::*handler)(), bool separatorAfter);
-    int selectedRow() const; // -1 unless the page is visible and a row is selected
+    QAction* addMenuItem(const char* name, const char* textId);
+    int selectedRow() const; // row of model_; -1 unless the page is visible and a row is selected
+    std::int32_t selectedDiskFile() const; // the selected file, or the archive of a member; -1 when none
+    void fitColumns();
+    void applyGroupColours();
+    void updatePreview();
     void trvResultBeforeItemPaint(int row);
     void startThumbnails();
     void publishQueue();
@@ -71,19 +85,27 @@ private:
     TUseFileList& fileList_;
     const TLangList& texts_;
     TResultModel* model_;
+    TGroupLineModel* lines_;
     TFolderResultModel* folderModel_;
     QGroupBox* boxResultsClient_;
     QToolBar* tbrResults_;
     QMenu* mnuResults_;
     QTreeView* trvResult_;
+    QSplitter* splPreview_;
     QSplitter* splFolder_;
+    TResultPreview* preview_;
     QGroupBox* gbxFolderResult_;
     QTreeView* grdFolderResult_;
     QStatusBar* barResult_;
     QLabel* statusPanel_;
     std::vector<TCommand> commands_;
+    std::vector<std::pair<QAction*, const char*>> menuItems_; // the menu's own items and their text IDs
+    QAction* mniGroupLines_ = nullptr;
+    QAction* mniPreview_ = nullptr;
     std::optional<TFileKinds> kinds_; // read from the media module on the first fill
 
+    bool folderSplitSet_ = false;  // the folder grid's share was restored or given once
+    bool previewSplitSet_ = false; // the same for the preview pane
     bool sortBusy_ = false;
     bool reapplySort_ = false;
     int sortColumn_ = -1;

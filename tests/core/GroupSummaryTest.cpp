@@ -1,0 +1,65 @@
+#include "results/GroupSummary.h"
+
+#include "engine/SearchMethods.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace ts {
+namespace {
+
+// A row: size, group number and whether the file is removed.
+struct TSummaryRow {
+    std::int64_t Size;
+    std::int32_t Group;
+    bool Removed = false;
+};
+
+struct TSummaryCase {
+    const char* Name;
+    std::vector<TSummaryRow> Rows;
+    std::vector<TGroupSummary> Expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const TSummaryCase& c) { return out << c.Name; }
+void PrintTo(const TGroupSummary& s, std::ostream* out)
+{
+    *out << "{row " << s.FirstRow << ", " << s.Files << " files, " << s.Size << ", free " << s.Freeable << "}";
+}
+
+constexpr std::int64_t kBig = 3LL * 1024 * 1024 * 1024; // sizes beyond 32 bits add up
+
+class GroupSummaryTest : public testing::TestWithParam<TSummaryCase> {};
+
+TEST_P(GroupSummaryTest, SummarisesEachRunOfRows)
+{
+    TSearchFilter filter;
+    TSearchOptions options;
+    TUseFileList list(filter, options);
+    std::vector<std::int32_t> rows;
+    for (const TSummaryRow& row : GetParam().Rows) {
+        const std::int32_t index = list.AddFile("/a/", "f", kNoArchiveLink, row.Size);
+        list[index].Viewed.SetGroup(smContent, row.Group);
+        list[index].Removed = row.Removed;
+        rows.push_back(index);
+    }
+    EXPECT_EQ(SummariseGroups(list, smContent, rows), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GroupSummaryTest, testing::Values(
+    TSummaryCase{"empty", {}, {}},
+    TSummaryCase{"three equal then two", {{100, 0}, {100, 0}, {100, 0}, {7, 1}, {7, 1}},
+                 {{0, 3, 300, 200}, {3, 2, 14, 7}}},
+    TSummaryCase{"unequal sizes keep the largest", {{10, 4}, {30, 4}, {20, 4}}, {{0, 3, 60, 30}}},
+    TSummaryCase{"a removed file is gone already", {{50, 2}, {50, 2, true}, {50, 2}}, {{0, 3, 100, 50}}},
+    TSummaryCase{"a group number that returns is a new run", {{1, 5}, {2, 6}, {3, 5}},
+                 {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 1, 3, 0}}},
+    TSummaryCase{"large files", {{kBig, 0}, {kBig, 0}}, {{0, 2, 2 * kBig, kBig}}}));
+
+} // namespace
+} // namespace ts
