@@ -87,7 +87,7 @@ TEST_P(AlternativeListTest, BuildsMasksAndSizesFromTheChosenFiles)
 }
 
 const std::string kMusic = "*.APE;*.FLAC;*.M4A;*.M4B;*.MP3;*.OGA;*.OGG;*.OPUS;*.WMA;*.WV";
-const std::string kImages = "*.GIF;*.JPG;*.PNG";
+const std::string kImages = "*.gif;*.jpg;*.png";
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, AlternativeListTest,

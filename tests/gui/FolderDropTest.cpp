@@ -96,7 +96,7 @@ private Q_SLOTS:
         if (simple)
             QVERIFY(Listed().isEmpty());
         else
-            QCOMPARE(Listed(), (QStringList{InTree("music"), InTree("photos")}));
+            QCOMPARE(Listed(), (QStringList{InTree("music/"), InTree("photos/")}));
     }
 
     void dragWithoutAFolderIsRefused_data()

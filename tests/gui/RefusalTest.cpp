@@ -145,7 +145,7 @@ private Q_SLOTS:
         tree.File("b/report.txt", "the same words");
         SearchCopies(tree);
         if (mark)
-            QVERIFY(Results()->setData(Results()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+            QVERIFY(Results()->setData(test::ResultFileRows(*Results()).at(0), Qt::Checked, Qt::CheckStateRole));
         test::MessageLog messages;
         messages.AnswerNext(answer);
         QCOMPARE(window_->close(), closed);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         tree.File("a/report.txt", "the same words");
         tree.File("b/report.txt", "the same words");
         SearchCopies(tree);
-        QVERIFY(Results()->setData(Results()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(Results()->setData(test::ResultFileRows(*Results()).at(0), Qt::Checked, Qt::CheckStateRole));
         Next();
         QCOMPARE(Page(), window_->tbsAction);
         Control<QRadioButton>(action.toLatin1().constData())->setChecked(true);

@@ -22,6 +22,7 @@ expected=(
   share/twinsifter/Language/English.qbl
   share/twinsifter/Language/Russian.qbl
   share/twinsifter/Help/index.html
+  share/twinsifter/Help/index.ru.html
   share/applications/$app.desktop
   share/metainfo/$app.metainfo.xml
   share/mime/packages/$app.xml
