@@ -11,6 +11,8 @@ packages=(
   zlib1g-dev libssl-dev libxxhash-dev
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libetpan-dev # the IMAP client
+  dovecot-imapd openssl # the IMAP server the tests start, and their certificate
   ffmpeg # encodes the music the tag tests read
 )
 if [[ "${1:-}" == "--bench" ]]; then
