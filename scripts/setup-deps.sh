@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core # text renders on a bare machine, Cyrillic included
   zlib1g-dev libssl-dev libxxhash-dev
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
+  libgmime-3.0-dev libgmime-3.0-0 # mail parsing
   libgtest-dev libgmock-dev libbenchmark-dev
   libetpan-dev # the IMAP client
   dovecot-imapd openssl # the IMAP server the tests start, and their certificate

@@ -1,0 +1,54 @@
+#pragma once
+// Acting on the marked rows of a mail result: delete the mails, or put "[DUPLICATE]"
+// in front of their subjects. Rows are handled folder by folder (folders in the order
+// of their first marked row, rows in their order), and each folder's changes are
+// committed before its report lines are given. Before a mail is touched it is read
+// again: one that is gone or whose subject or body differs from the row is reported
+// and skipped, and the action goes on; so does a folder that refuses its changes.
+
+#include "mail/MailSearch.h"
+
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class TProgress;
+
+// MailMode: 0 deletes, 1 prefixes the subject.
+enum class TMailMode { Delete = 0, Prefix = 1 };
+
+inline constexpr char kDuplicatePrefix[] = "[DUPLICATE]";
+
+// Why a mail was not handled.
+enum class TMailProblem {
+    None,
+    Gone,       // no longer in its folder
+    Changed,    // its subject or body is not what the search read
+    FolderBusy, // the folder refused the changes (locked, or changed since the search)
+    StoreError, // any other failure of the store
+};
+
+struct TMailActionLine {
+    std::size_t Row = 0; // index into the rows
+    bool Ok = false;
+    TMailProblem Problem = TMailProblem::None;
+    std::string Message; // the store's message, in English ("" when ok)
+};
+
+// Receives a line per marked row once its folder's changes are committed. A row
+// that is ok is already Processed (and Deleted for a delete; its EntryID is the
+// item's identifier after a prefix) and unmarked.
+class TMailActionReport {
+public:
+    virtual ~TMailActionReport() = default;
+    virtual void Line(const TMailActionLine& line) = 0;
+};
+
+// Handles every marked row. dryRun reads the mails again and reports, touching
+// nothing. A stop (EMyStop/EMyHalt from the progress) commits what was done in the
+// current folder, reports it and passes on.
+void RunMailAction(TMailStore& store, std::vector<TMailRowResult>& rows, TMailMode mode, bool dryRun,
+                   TMailActionReport& report, TProgress& progress);
+
+} // namespace ts
