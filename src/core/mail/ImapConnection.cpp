@@ -286,19 +286,24 @@ std::vector<TImapMailboxName> TImapConnection::List()
     return names;
 }
 
-std::uint32_t TImapConnection::CountMessages(const std::string& mailbox)
+std::uint32_t TImapConnection::Status(const std::string& mailbox, int attribute)
 {
     TStatusList attributes(mailimap_status_att_list_new_empty());
-    mailimap_status_att_list_add(attributes.get(), MAILIMAP_STATUS_ATT_MESSAGES);
+    mailimap_status_att_list_add(attributes.get(), attribute);
     mailimap_mailbox_data_status* data = nullptr;
     Check(mailimap_status(imap_, mailbox.c_str(), attributes.get(), &data), "STATUS");
     const TStatus status(data);
     for (clistiter* it = clist_begin(status->st_info_list); it != nullptr; it = clist_next(it)) {
         const auto* info = static_cast<const mailimap_status_info*>(clist_content(it));
-        if (info->st_att == MAILIMAP_STATUS_ATT_MESSAGES)
+        if (info->st_att == attribute)
             return info->st_value;
     }
     return 0;
+}
+
+std::uint32_t TImapConnection::CountMessages(const std::string& mailbox)
+{
+    return Status(mailbox, MAILIMAP_STATUS_ATT_MESSAGES);
 }
 
 TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWriting)
@@ -307,11 +312,14 @@ TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWrit
         open_.clear();
         Check(forWriting ? mailimap_select(imap_, mailbox.c_str()) : mailimap_examine(imap_, mailbox.c_str()),
               forWriting ? "SELECT" : "EXAMINE");
+        openUidValidity_ = imap_->imap_selection_info->sel_uidvalidity;
+        // libetpan keeps the UIDVALIDITY of a SELECT only.
+        if (openUidValidity_ == 0)
+            openUidValidity_ = Status(mailbox, MAILIMAP_STATUS_ATT_UIDVALIDITY);
         open_ = mailbox;
         openForWriting_ = forWriting;
     }
-    const mailimap_selection_info* info = imap_->imap_selection_info;
-    return {info->sel_uidvalidity, info->sel_exists};
+    return {openUidValidity_, imap_->imap_selection_info->sel_exists};
 }
 
 void TImapConnection::Create(const std::string& mailbox)

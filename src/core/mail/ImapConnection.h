@@ -103,6 +103,7 @@ private:
     // Throws for a failed command: EImapUnreachable when the connection broke,
     // otherwise EMailError with the server's answer.
     void Check(int code, const char* what);
+    std::uint32_t Status(const std::string& mailbox, int attribute);
 
     TImapAccount account_;
     mailimap* imap_ = nullptr;
@@ -110,6 +111,7 @@ private:
     bool uidPlus_ = false;
     std::string open_;
     bool openForWriting_ = false;
+    std::uint32_t openUidValidity_ = 0;
 };
 
 } // namespace ts

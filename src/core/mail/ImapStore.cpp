@@ -193,7 +193,8 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
 TMailMessage TImapStore::ReadItem(const std::string& folderId, const std::string& itemId)
 {
     std::uint32_t uidValidity = 0;
-    return ImapMessage(FetchItem(folderId, itemId, false, uidValidity), uidValidity);
+    const TImapFetched fetched = FetchItem(folderId, itemId, false, uidValidity);
+    return ImapMessage(fetched, uidValidity);
 }
 
 std::string TImapStore::SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject)
