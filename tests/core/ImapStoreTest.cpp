@@ -182,6 +182,7 @@ TEST_F(ImapStoreTest, ListsTheFolderTreeDepthFirstWithDecodedNames)
         }
     }
     ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_EQ(folders.front().FolderId, "INBOX");
     EXPECT_EQ(byPath.at("/INBOX").FolderId, "INBOX");
     EXPECT_EQ(byPath.at("/Archive/2023").FolderId, "Archive.2023");
     EXPECT_EQ(byPath.at("/Archive/2023").Name, "2023");

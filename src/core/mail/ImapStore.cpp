@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iconv.h>
+#include <strings.h>
 
 namespace ts {
 namespace {
@@ -68,7 +69,7 @@ TMailMessage ImapMessage(const TImapFetched& fetched, std::uint32_t uidValidity)
     return message;
 }
 
-// The mailboxes as a tree, depth first, children in the server's order; a parent
+// The mailboxes as a tree, depth first, children in the server's order (the inbox first); a parent
 // the server does not list (a\b listed without a) is added, not selectable.
 struct TFolderTree {
     std::vector<TMailFolder> Folders;
@@ -110,6 +111,10 @@ struct TFolderTree {
             for (int child : children[static_cast<std::size_t>(old)])
                 self(self, child, here);
         };
+        // The inbox first, as mail programs show it.
+        std::stable_partition(roots.begin(), roots.end(), [&](int root) {
+            return strcasecmp(Folders[static_cast<std::size_t>(root)].FolderId.c_str(), "INBOX") == 0;
+        });
         for (int root : roots)
             visit(visit, root, -1);
         return ordered;
