@@ -53,6 +53,11 @@ std::string MailBytes(const std::string& subject, const std::string& body, int n
 // Each test has a server of its own (ctest runs each in a process of its own anyway).
 class ImapStoreTest : public ::testing::Test {
 protected:
+    explicit ImapStoreTest(test::TImapCapabilities capabilities = test::TImapCapabilities::Full)
+        : server_(capabilities)
+    {
+    }
+
     void SetUp() override { server_.AddUser(kUser, kPassword); }
 
     void TearDown() override
@@ -344,6 +349,46 @@ TEST_F(ImapStoreTest, AnItemThatVanishedOrWasRenumberedIsGone)
         EXPECT_THROW(store.SetSubject("INBOX", c.Id, "x"), EMailItemGone);
     }
     EXPECT_EQ(store.ReadItem("INBOX", ids[1]).Subject, "Two");
+}
+
+class ImapWithoutUidPlusTest : public ImapStoreTest {
+protected:
+    ImapWithoutUidPlusTest() : ImapStoreTest(test::TImapCapabilities::WithoutUidPlus) {}
+};
+
+// Without UID EXPUNGE a plain EXPUNGE is used: a mail that another program flagged
+// \Deleted (and the user still sees there) must survive it, flag and all.
+TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
+{
+    Seed({{"INBOX", "Flagged elsewhere", "1"}, {"INBOX", "Goes", "2"}, {"INBOX", "Renamed", "3"}, {"INBOX", "Stays", "4"}});
+    // The server names no UIDs on APPEND here; they follow the order of appending.
+    std::vector<std::uint32_t> uids;
+    for (const auto& [uid, kept] : ReadBack("INBOX"))
+        uids.push_back(uid);
+    ASSERT_EQ(uids.size(), 4u);
+    {
+        TImapConnection other(Account(), kPassword);
+        ASSERT_FALSE(other.HasUidPlus());
+        other.Open("INBOX", true);
+        other.AddDeletedFlag({uids[0]});
+    }
+    TMailbox before = ReadBack("INBOX");
+    TImapStore store(Account(), kPassword);
+    std::map<std::string, std::string> ids; // subject -> id
+    store.ForEachItem("INBOX", [&](const TMailMessage& message) { ids[message.Subject] = message.Id; });
+
+    store.DeleteItem("INBOX", ids.at("Goes"));
+    const std::string renamed = store.SetSubject("INBOX", ids.at("Renamed"), "[DUPLICATE]Renamed");
+    store.CommitChanges("INBOX");
+
+    EXPECT_EQ(store.ReadItem("INBOX", renamed).Subject, "[DUPLICATE]Renamed");
+    TMailbox after = ReadBack("INBOX");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.at(uids[0]), before.at(uids[0]));
+    EXPECT_TRUE(after.at(uids[0]).Flags.contains("\\Deleted"));
+    EXPECT_EQ(after.at(uids[3]), before.at(uids[3]));
+    EXPECT_FALSE(after.contains(uids[1]));
+    EXPECT_FALSE(after.contains(uids[2]));
 }
 
 } // namespace
