@@ -239,6 +239,16 @@ TEST_F(MboxStoreTest, DeleteAndPrefixRewriteTheFileAndNothingElse)
     EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
 }
 
+TEST_F(MboxStoreTest, AFolderReachedThroughALinkIsRewrittenWhereItLies)
+{
+    fs::rename(InboxPath(), tree_.Path("elsewhere"));
+    tree_.Symlink("../elsewhere", "Local Folders/Inbox");
+    TRoundTrip trip;
+    trip.Run(*store_, TMailMode::Delete);
+    EXPECT_TRUE(fs::is_symlink(InboxPath()));
+    EXPECT_EQ(test::ReadAll(tree_.Path("elsewhere")), kFromLine + first_ + "\n");
+}
+
 // Files another program keeps open with a lock while the test acts.
 std::vector<int> locks_;
 
