@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 namespace ts {
 namespace {
@@ -166,6 +168,18 @@ TImapFetched ReadAttributes(const mailimap_msg_att* attributes)
     return fetched;
 }
 
+// A server that closes the connection must not end the program: writing to it then
+// fails with EPIPE instead of raising SIGPIPE (as Qt's network classes also do).
+void IgnoreBrokenPipes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
+    });
+}
+
 } // namespace
 
 TImapConnection::TImapConnection(const TImapAccount& account, const std::string& password)
@@ -173,6 +187,7 @@ TImapConnection::TImapConnection(const TImapAccount& account, const std::string&
 {
     if (imap_ == nullptr)
         throw std::bad_alloc();
+    IgnoreBrokenPipes();
     try {
         Connect(password);
     } catch (...) {
