@@ -55,11 +55,20 @@ void SetServerName(mailstream_ssl_context* context, void* data)
         mailstream_ssl_set_server_name(context, host->data());
 }
 
+// Runs of consecutive UIDs are sent as ranges ("1:200"), keeping a batch's command short.
 TSet MakeSet(const std::vector<std::uint32_t>& uids)
 {
     TSet set(mailimap_set_new_empty());
-    for (std::uint32_t uid : uids)
-        mailimap_set_add_single(set.get(), uid);
+    for (std::size_t i = 0; i < uids.size();) {
+        std::size_t end = i + 1;
+        while (end < uids.size() && uids[end] == uids[end - 1] + 1)
+            ++end;
+        if (end - i == 1)
+            mailimap_set_add_single(set.get(), uids[i]);
+        else
+            mailimap_set_add_interval(set.get(), uids[i], uids[end - 1]);
+        i = end;
+    }
     return set;
 }
 
