@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace ts {
 namespace {
@@ -206,17 +207,25 @@ TEST_F(ImapStoreTest, ReadsEveryItemInBatchesWithoutMarkingAnythingRead)
     Seed(seeds);
     const TMailbox before = ReadBack("INBOX");
 
-    TImapStore store(Account(), kPassword);
-    std::vector<TMailMessage> read;
-    store.ForEachItem("INBOX", [&](const TMailMessage& message) { read.push_back(message); });
+    {
+        TImapStore store(Account(), kPassword);
+        std::vector<TMailMessage> read;
+        store.ForEachItem("INBOX", [&](const TMailMessage& message) { read.push_back(message); });
 
-    ASSERT_EQ(read.size(), seeds.size());
-    EXPECT_EQ(read[3].Subject, "Subject 3");
-    EXPECT_EQ(read[3].Body, "Body 3\r\n");
-    EXPECT_EQ(read[3].Sender, "ann@example.com");
-    EXPECT_EQ(read[3].Recipient, "bob@example.com");
-    EXPECT_EQ(read[3].ReceivedTime, 1700000003) << "the server's internal date";
-    EXPECT_EQ(store.ReadItem("INBOX", read[3].Id).Subject, "Subject 3");
+        ASSERT_EQ(read.size(), seeds.size());
+        EXPECT_EQ(read[3].Subject, "Subject 3");
+        EXPECT_EQ(read[3].Body, "Body 3\r\n");
+        EXPECT_EQ(read[3].Sender, "ann@example.com");
+        EXPECT_EQ(read[3].Recipient, "bob@example.com");
+        EXPECT_EQ(read[3].ReceivedTime, 1700000003) << "the server's internal date";
+        EXPECT_EQ(store.ReadItem("INBOX", read[3].Id).Subject, "Subject 3");
+    } // the store's session ends
+    // Sessions so far: the seeding, the reading back and the store's.
+    for (int wait = 0; wait < 200 && server_.FinishedCommands("LOGOUT") < 3; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(server_.FinishedCommands("LOGOUT"), 3);
+    // One fetch for the reading back, a few batches and one for ReadItem; never one per mail.
+    EXPECT_LE(server_.FinishedCommands("UID FETCH"), 5);
     EXPECT_EQ(ReadBack("INBOX"), before) << "no flag changed, \\Seen least of all";
 }
 
