@@ -360,6 +360,25 @@ TEST_F(ImapStoreTest, AnItemThatVanishedOrWasRenumberedIsGone)
     EXPECT_EQ(store.ReadItem("INBOX", ids[1]).Subject, "Two");
 }
 
+TEST_F(ImapStoreTest, AnActionAfterTheServerWentAwayReportsEveryMailAsFailed)
+{
+    Seed({{"INBOX", "Hello", "same"}, {"INBOX", "Hello", "same"}, {"INBOX", "Hello", "same"}});
+    TImapStore store(Account(), kPassword);
+    std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+    ASSERT_EQ(rows.size(), 3u);
+    rows[1].Marked = rows[2].Marked = true;
+    server_.Stop();
+
+    TIgnoreReport report;
+    RunMailAction(store, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    ASSERT_EQ(report.Lines.size(), 2u);
+    for (const TMailActionLine& line : report.Lines) {
+        EXPECT_FALSE(line.Ok);
+        EXPECT_EQ(line.Problem, TMailProblem::StoreError) << line.Message;
+    }
+    EXPECT_FALSE(rows[1].Processed);
+}
+
 class ImapWithoutUidPlusTest : public ImapStoreTest {
 protected:
     ImapWithoutUidPlusTest() : ImapStoreTest(test::TImapCapabilities::WithoutUidPlus) {}

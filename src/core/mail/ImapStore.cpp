@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iconv.h>
+#include <openssl/crypto.h>
 #include <strings.h>
 
 namespace ts {
@@ -128,7 +129,12 @@ TImapStore::TImapStore(TImapAccount account, std::string password)
 {
 }
 
-TImapStore::~TImapStore() = default;
+TImapStore::~TImapStore()
+{
+    connection_.reset();
+    // The password leaves no copy in freed memory.
+    OPENSSL_cleanse(password_.data(), password_.size());
+}
 
 TImapConnection& TImapStore::Connection()
 {
@@ -181,7 +187,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
 }
 
 TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::string& itemId, bool forWriting,
-                                   std::uint32_t& uidValidity)
+                                   bool withBytes, std::uint32_t& uidValidity)
 {
     std::uint32_t uid = 0;
     if (!ParseItemId(itemId, uidValidity, uid))
@@ -189,7 +195,7 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
     TImapConnection& connection = Connection();
     if (connection.Open(folderId, forWriting).UidValidity != uidValidity)
         throw EMailItemGone("the server renumbered the folder " + folderId + " since the search");
-    std::vector<TImapFetched> fetched = connection.Fetch({uid}, true);
+    std::vector<TImapFetched> fetched = connection.Fetch({uid}, withBytes);
     if (fetched.empty() || fetched.front().Uid != uid || HasFlag(fetched.front(), "\\Deleted"))
         throw EMailItemGone("the mail " + itemId + " is no longer in " + folderId);
     return std::move(fetched.front());
@@ -198,14 +204,14 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
 TMailMessage TImapStore::ReadItem(const std::string& folderId, const std::string& itemId)
 {
     std::uint32_t uidValidity = 0;
-    const TImapFetched fetched = FetchItem(folderId, itemId, false, uidValidity);
+    const TImapFetched fetched = FetchItem(folderId, itemId, false, true, uidValidity);
     return ImapMessage(fetched, uidValidity);
 }
 
 std::string TImapStore::SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject)
 {
     std::uint32_t uidValidity = 0;
-    const TImapFetched old = FetchItem(folderId, itemId, true, uidValidity);
+    const TImapFetched old = FetchItem(folderId, itemId, true, true, uidValidity);
     TImapConnection& connection = Connection();
     std::uint32_t uid = connection.Append(folderId, ReplaceSubject(old.Bytes, subject), old.Flags, old.InternalDate);
     if (uid == 0) {
@@ -222,7 +228,7 @@ std::string TImapStore::SetSubject(const std::string& folderId, const std::strin
 void TImapStore::DeleteItem(const std::string& folderId, const std::string& itemId)
 {
     std::uint32_t uidValidity = 0;
-    const TImapFetched item = FetchItem(folderId, itemId, true, uidValidity);
+    const TImapFetched item = FetchItem(folderId, itemId, true, false, uidValidity);
     Connection().AddDeletedFlag({item.Uid});
     deleted_[folderId].push_back(item.Uid);
 }
