@@ -330,7 +330,7 @@ std::uint32_t TImapConnection::CountMessages(const std::string& mailbox)
     return Status(mailbox, MAILIMAP_STATUS_ATT_MESSAGES);
 }
 
-TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWriting)
+std::uint32_t TImapConnection::Open(const std::string& mailbox, bool forWriting)
 {
     if (open_ != mailbox || (forWriting && !openForWriting_)) {
         open_.clear();
@@ -343,7 +343,7 @@ TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWrit
         open_ = mailbox;
         openForWriting_ = forWriting;
     }
-    return {openUidValidity_, imap_->imap_selection_info->sel_exists};
+    return openUidValidity_;
 }
 
 void TImapConnection::Create(const std::string& mailbox)

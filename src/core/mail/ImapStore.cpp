@@ -167,7 +167,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
 {
     if (unselectable_.contains(folderId))
         return;
-    const std::uint32_t uidValidity = Connection().Open(folderId, false).UidValidity;
+    const std::uint32_t uidValidity = Connection().Open(folderId, false);
     const std::vector<TImapUidSize> messages = Connection().ListMessages();
     std::size_t next = 0;
     while (next < messages.size()) {
@@ -179,7 +179,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
         }
         // A pause may have outlasted the session: a new one opens the folder again.
         TImapConnection& connection = Connection();
-        if (connection.Open(folderId, false).UidValidity != uidValidity)
+        if (connection.Open(folderId, false) != uidValidity)
             throw EMailError("the server renumbered the folder " + folderId + " during the search");
         for (const TImapFetched& fetched : connection.Fetch(batch, true))
             visit(ImapMessage(fetched, uidValidity));
@@ -193,7 +193,7 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
     if (!ParseItemId(itemId, uidValidity, uid))
         throw EMailItemGone("no such mail: " + itemId);
     TImapConnection& connection = Connection();
-    if (connection.Open(folderId, forWriting).UidValidity != uidValidity)
+    if (connection.Open(folderId, forWriting) != uidValidity)
         throw EMailItemGone("the server renumbered the folder " + folderId + " since the search");
     std::vector<TImapFetched> fetched = connection.Fetch({uid}, withBytes);
     if (fetched.empty() || fetched.front().Uid != uid || HasFlag(fetched.front(), "\\Deleted"))
