@@ -4,10 +4,16 @@
 #include "mail/ImapConnection.h"
 #include "mail/MailAction.h"
 #include "mail/MailSearch.h"
+#include "mail/ServerCertificate.h"
 #include "engine/Progress.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -162,6 +168,53 @@ TEST_F(ImapStoreTest, ConnectsAsAskedAndRefusesWhatItCannotTrust)
         unsetenv("SSL_CERT_FILE");
         EXPECT_EQ(outcome, c.Expected) << message;
     }
+}
+
+// The DER bytes of the first certificate in a PEM file.
+std::string Der(const std::string& pemFile)
+{
+    std::FILE* file = std::fopen(pemFile.c_str(), "rb");
+    X509* certificate = file != nullptr ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
+    if (file != nullptr)
+        std::fclose(file);
+    unsigned char* der = nullptr;
+    const int length = certificate != nullptr ? i2d_X509(certificate, &der) : 0;
+    std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(std::max(length, 0)));
+    OPENSSL_free(der);
+    X509_free(certificate);
+    return bytes;
+}
+
+TEST_F(ImapStoreTest, TheCertificateMustBeTrustedForTheServersName)
+{
+    struct TCase {
+        const char* Label;
+        const char* Host;
+        bool TrustedBySystem;
+        std::string Accepted;
+        bool Trusted;
+    };
+    const std::vector<TCase> cases = {
+        {"Name", "localhost", true, "", true},
+        {"Address", "127.0.0.1", true, "", true},
+        {"OtherName", "mail.example.com", true, "", false},
+        {"OtherAddress", "127.0.0.2", true, "", false},
+        {"Untrusted", "localhost", false, "", false},
+        {"AcceptedByTheUser", "localhost", false, server_.CertificatePath(), true},
+        {"AnotherAccepted", "localhost", true, server_.OtherCertificatePath(), false},
+        {"AcceptedFileMissing", "localhost", false, server_.CertificatePath() + ".none", false},
+    };
+    const std::vector<std::string> chain = {Der(server_.CertificatePath())};
+    ASSERT_FALSE(chain.front().empty());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        if (c.TrustedBySystem)
+            setenv("SSL_CERT_FILE", server_.CertificatePath().c_str(), 1);
+        const std::string problem = ServerCertificateProblem(chain, c.Host, c.Accepted);
+        unsetenv("SSL_CERT_FILE");
+        EXPECT_EQ(problem.empty(), c.Trusted) << problem;
+    }
+    EXPECT_FALSE(ServerCertificateProblem({}, "localhost", server_.CertificatePath()).empty());
 }
 
 TEST_F(ImapStoreTest, AServerThatIsDownIsUnreachable)

@@ -1,11 +1,11 @@
 #include "mail/ImapConnection.h"
 
+#include "mail/OwnedC.h"
 #include "mail/ServerCertificate.h"
 
 #include <libetpan/libetpan.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,42 +16,24 @@
 namespace ts {
 namespace {
 
-// Owners of libetpan's results, freed however a command ends.
-template <typename T, void (*Free)(T*)>
-struct TFree {
-    void operator()(T* p) const
-    {
-        if (p != nullptr)
-            Free(p);
-    }
-};
-using TSet = std::unique_ptr<mailimap_set, TFree<mailimap_set, mailimap_set_free>>;
-using TFetchType = std::unique_ptr<mailimap_fetch_type, TFree<mailimap_fetch_type, mailimap_fetch_type_free>>;
-using TFetchList = std::unique_ptr<clist, TFree<clist, mailimap_fetch_list_free>>;
-using TMailboxList = std::unique_ptr<clist, TFree<clist, mailimap_list_result_free>>;
-using TFlagList = std::unique_ptr<mailimap_flag_list, TFree<mailimap_flag_list, mailimap_flag_list_free>>;
-using TStoreFlags = std::unique_ptr<mailimap_store_att_flags, TFree<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
-using TCapabilities = std::unique_ptr<mailimap_capability_data,
-                                      TFree<mailimap_capability_data, mailimap_capability_data_free>>;
-using TStatusList = std::unique_ptr<mailimap_status_att_list,
-                                    TFree<mailimap_status_att_list, mailimap_status_att_list_free>>;
-using TStatus = std::unique_ptr<mailimap_mailbox_data_status,
-                                TFree<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>>;
-using TDateTime = std::unique_ptr<mailimap_date_time, TFree<mailimap_date_time, mailimap_date_time_free>>;
-using TChain = std::unique_ptr<carray, TFree<carray, mailstream_certificate_chain_free>>;
-
-bool IsAddress(const std::string& host)
-{
-    unsigned char buffer[16];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
-}
+using TSet = TOwnedC<mailimap_set, mailimap_set_free>;
+using TFetchType = TOwnedC<mailimap_fetch_type, mailimap_fetch_type_free>;
+using TFetchList = TOwnedC<clist, mailimap_fetch_list_free>;
+using TMailboxList = TOwnedC<clist, mailimap_list_result_free>;
+using TFlagList = TOwnedC<mailimap_flag_list, mailimap_flag_list_free>;
+using TStoreFlags = TOwnedC<mailimap_store_att_flags, mailimap_store_att_flags_free>;
+using TCapabilities = TOwnedC<mailimap_capability_data, mailimap_capability_data_free>;
+using TStatusList = TOwnedC<mailimap_status_att_list, mailimap_status_att_list_free>;
+using TStatus = TOwnedC<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>;
+using TDateTime = TOwnedC<mailimap_date_time, mailimap_date_time_free>;
+using TChain = TOwnedC<carray, mailstream_certificate_chain_free>;
 
 // Sends the server's name in the TLS handshake (SNI), which servers with several
 // certificates need to show the right one.
 void SetServerName(mailstream_ssl_context* context, void* data)
 {
     auto* host = static_cast<std::string*>(data);
-    if (!IsAddress(*host))
+    if (!IsIpAddress(*host))
         mailstream_ssl_set_server_name(context, host->data());
 }
 
