@@ -30,6 +30,9 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+# Whether a Dovecot server was there before (then it is the user's and stays as it is).
+dovecot_before=$(dpkg-query -W -f='${Status}' dovecot-core 2>/dev/null || true)
+
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
@@ -38,7 +41,7 @@ export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 # The tests start Dovecot on their own; the system-wide IMAP server that the package
 # sets up is not wanted on a developer's machine.
-if [[ " ${missing[*]} " == *" dovecot-imapd "* && -d /run/systemd/system ]]; then
+if [[ $dovecot_before != "install ok installed" && -d /run/systemd/system ]]; then
   echo "Stopping and disabling the system's Dovecot service (the tests start their own)"
   "${sudo_cmd[@]}" systemctl disable --now dovecot.service dovecot.socket || true
 fi
