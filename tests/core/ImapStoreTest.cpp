@@ -237,7 +237,8 @@ TEST_F(ImapStoreTest, ListsTheFolderTreeDepthFirstWithDecodedNames)
         byPath[folders[i].Path] = folders[i];
         if (folders[i].Parent >= 0) {
             EXPECT_LT(folders[i].Parent, static_cast<int>(i)) << "a parent comes before its subfolders";
-            EXPECT_EQ(folders[i].Path, folders[static_cast<std::size_t>(folders[i].Parent)].Path + "/" + folders[i].Name);
+            const TMailFolder& parent = folders[static_cast<std::size_t>(folders[i].Parent)];
+            EXPECT_EQ(folders[i].Path, parent.Path + "/" + folders[i].Name);
         }
     }
     ASSERT_EQ(byPath.size(), 4u);
@@ -294,7 +295,8 @@ TEST_F(ImapStoreTest, SearchGroupsDuplicatesAcrossFoldersAndChangesNothing)
     const TMailbox archive = ReadBack("Archive");
     TImapStore store(Account(), kPassword);
 
-    const std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+    const std::vector<TMailRowResult> rows =
+        SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
 
     std::map<std::string, std::multiset<std::string>> groups; // subject -> folders
     std::set<std::int32_t> numbers;
@@ -441,7 +443,10 @@ protected:
 // \Deleted (and the user still sees there) must survive it, flag and all.
 TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
 {
-    Seed({{"INBOX", "Flagged elsewhere", "1"}, {"INBOX", "Goes", "2"}, {"INBOX", "Renamed", "3"}, {"INBOX", "Stays", "4"}});
+    Seed({{"INBOX", "Flagged elsewhere", "1"},
+          {"INBOX", "Goes", "2"},
+          {"INBOX", "Renamed", "3"},
+          {"INBOX", "Stays", "4"}});
     // The server names no UIDs on APPEND here; they follow the order of appending.
     std::vector<std::uint32_t> uids;
     for (const auto& [uid, kept] : ReadBack("INBOX"))

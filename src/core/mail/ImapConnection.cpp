@@ -214,7 +214,8 @@ void TImapConnection::Connect(const std::string& password)
         Check(mailimap_capability(imap_, &data), "CAPABILITY");
         capabilities.reset(data);
         if (!mailimap_has_extension(imap_, const_cast<char*>("STARTTLS")))
-            throw EImapUnreachable("the IMAP server " + where + " offers no STARTTLS; the password is not sent in the clear");
+            throw EImapUnreachable("the IMAP server " + where +
+                                   " offers no STARTTLS; the password is not sent in the clear");
         if (mailimap_socket_starttls_with_callback(imap_, SetServerName, &host) != MAILIMAP_NO_ERROR) {
             alive_ = false;
             throw EImapUnreachable("the IMAP server " + where + " refused STARTTLS");
@@ -283,7 +284,8 @@ std::vector<TImapMailboxName> TImapConnection::List()
             for (clistiter* f = clist_begin(entry->mb_flag->mbf_oflags); f != nullptr; f = clist_next(f)) {
                 const auto* flag = static_cast<const mailimap_mbx_list_oflag*>(clist_content(f));
                 if (flag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT &&
-                    (strcasecmp(flag->of_flag_ext, "NonExistent") == 0 || strcasecmp(flag->of_flag_ext, "Noselect") == 0))
+                    (strcasecmp(flag->of_flag_ext, "NonExistent") == 0 ||
+                     strcasecmp(flag->of_flag_ext, "Noselect") == 0))
                     name.Selectable = false;
             }
         }
@@ -379,9 +381,11 @@ std::vector<TImapFetched> TImapConnection::Fetch(const std::vector<std::uint32_t
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_internaldate());
-    if (withBytes)
-        mailimap_fetch_type_new_fetch_att_list_add(type.get(),
-                                                   mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
+    if (withBytes) {
+        // BODY.PEEK[]: the whole message, without setting \Seen.
+        mailimap_fetch_att* body = mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr));
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(), body);
+    }
     const TSet set = MakeSet(uids);
     clist* result = nullptr;
     Check(mailimap_uid_fetch(imap_, set.get(), type.get(), &result), "UID FETCH");
@@ -433,7 +437,8 @@ std::uint32_t TImapConnection::Append(const std::string& mailbox, const std::str
     const TFlagList flagList = NewFlagList(flags);
     const TDateTime date = DateTime(internalDate);
     if (!uidPlus_) {
-        Check(mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size()), "APPEND");
+        Check(mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size()),
+              "APPEND");
         return 0;
     }
     std::uint32_t uidValidity = 0;

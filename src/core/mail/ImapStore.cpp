@@ -87,7 +87,8 @@ struct TFolderTree {
         const std::size_t cut = delimiter != 0 ? name.rfind(delimiter) : std::string::npos;
         const int parent = cut == std::string::npos || cut == 0 ? -1 : Add(name.substr(0, cut), delimiter, false);
         const std::string shown = DecodeMailboxName(cut == std::string::npos || cut == 0 ? name : name.substr(cut + 1));
-        const std::string path = (parent < 0 ? std::string() : Folders[static_cast<std::size_t>(parent)].Path) + "/" + shown;
+        const std::string above = parent < 0 ? std::string() : Folders[static_cast<std::size_t>(parent)].Path;
+        const std::string path = above + "/" + shown;
         Folders.push_back({shown, name, path, parent});
         if (!selectable)
             Unselectable.insert(name);
