@@ -60,8 +60,7 @@ std::string MailBytes(const std::string& subject, const std::string& body, int n
 // Each test has a server of its own (ctest runs each in a process of its own anyway).
 class ImapStoreTest : public ::testing::Test {
 protected:
-    explicit ImapStoreTest(test::TImapCapabilities capabilities = test::TImapCapabilities::Full)
-        : server_(capabilities)
+    explicit ImapStoreTest(test::TDovecotVariant variant = test::TDovecotVariant::Standard) : server_(variant)
     {
     }
 
@@ -436,7 +435,7 @@ TEST_F(ImapStoreTest, AnActionAfterTheServerWentAwayReportsEveryMailAsFailed)
 
 class ImapWithoutUidPlusTest : public ImapStoreTest {
 protected:
-    ImapWithoutUidPlusTest() : ImapStoreTest(test::TImapCapabilities::WithoutUidPlus) {}
+    ImapWithoutUidPlusTest() : ImapStoreTest(test::TDovecotVariant::WithoutUidPlus) {}
 };
 
 // Without UID EXPUNGE a plain EXPUNGE is used: a mail that another program flagged
@@ -475,6 +474,47 @@ TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
     EXPECT_EQ(after.at(uids[3]), before.at(uids[3]));
     EXPECT_FALSE(after.contains(uids[1]));
     EXPECT_FALSE(after.contains(uids[2]));
+}
+
+class ImapRefusingExpungeTest : public ImapStoreTest {
+protected:
+    ImapRefusingExpungeTest() : ImapStoreTest(test::TDovecotVariant::RefusingExpunge) {}
+};
+
+// The server answers the expunge with OK but keeps the mails: the action fails, and
+// the mailbox shows the mails as they were (the rewritten copy of a prefix flagged
+// \Deleted, so that mail programs hide it).
+TEST_F(ImapRefusingExpungeTest, AnExpungeThatDidNothingFailsAndIsUndone)
+{
+    for (const TMailMode mode : {TMailMode::Delete, TMailMode::Prefix}) {
+        SCOPED_TRACE(mode == TMailMode::Delete ? "Delete" : "Prefix");
+        const std::string subject = mode == TMailMode::Delete ? "Delete me" : "Prefix me";
+        Seed({{"INBOX", subject, "same", {"\\Flagged"}}, {"INBOX", subject, "same"}});
+        const TMailbox before = ReadBack("INBOX");
+        TImapStore store(Account(), kPassword);
+        std::vector<TMailRowResult> rows;
+        for (TMailRowResult& row : SearchMail(store, store.Folders(), {true, false}, TNullProgress::Instance()))
+            if (row.Subject == subject)
+                rows.push_back(std::move(row));
+        ASSERT_EQ(rows.size(), 2u);
+        rows[1].Marked = true;
+
+        TIgnoreReport report;
+        RunMailAction(store, rows, mode, false, report, TNullProgress::Instance());
+        ASSERT_EQ(report.Lines.size(), 1u);
+        EXPECT_FALSE(report.Lines[0].Ok);
+        EXPECT_NE(report.Lines[0].Message.find("did not delete"), std::string::npos) << report.Lines[0].Message;
+        EXPECT_FALSE(rows[1].Processed);
+
+        TMailbox after = ReadBack("INBOX");
+        for (const auto& [uid, kept] : before)
+            EXPECT_EQ(after[uid], kept) << "UID " << uid;
+        for (const auto& [uid, kept] : after)
+            if (!before.contains(uid)) {
+                EXPECT_EQ(mode, TMailMode::Prefix) << "only a prefix leaves a copy";
+                EXPECT_TRUE(kept.Flags.contains("\\Deleted"));
+            }
+    }
 }
 
 } // namespace

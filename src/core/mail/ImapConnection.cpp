@@ -258,8 +258,13 @@ void TImapConnection::Check(int code, const char* what)
         open_.clear();
         throw EImapUnreachable("the connection to the IMAP server " + account_.Host + " broke during " + what);
     }
-    const std::string answer = imap_->imap_response != nullptr ? imap_->imap_response : "";
+    const std::string answer = LastAnswer();
     throw EMailError(std::string("the IMAP server refused ") + what + (answer.empty() ? "" : ": " + answer));
+}
+
+std::string TImapConnection::LastAnswer() const
+{
+    return imap_->imap_response != nullptr ? imap_->imap_response : "";
 }
 
 bool TImapConnection::Ping()

@@ -67,6 +67,8 @@ public:
     bool Alive() const { return alive_; }
     // A NOOP: whether the server still answers.
     bool Ping();
+    // The text of the server's last tagged answer ("Expunge ignored: ...").
+    std::string LastAnswer() const;
 
     std::vector<TImapMailboxName> List();
     std::uint32_t CountMessages(const std::string& mailbox);

@@ -221,6 +221,8 @@ std::string TImapStore::SetSubject(const std::string& folderId, const std::strin
         connection.Open(folderId, true);
         uid = connection.LastUid();
     }
+    if (uid != 0)
+        appended_[folderId].push_back(uid);
     connection.AddDeletedFlag({old.Uid});
     deleted_[folderId].push_back(old.Uid);
     return ItemId(uidValidity, uid);
@@ -236,17 +238,41 @@ void TImapStore::DeleteItem(const std::string& folderId, const std::string& item
 
 void TImapStore::CommitChanges(const std::string& folderId)
 {
-    const auto found = deleted_.find(folderId);
-    if (found == deleted_.end())
+    const std::vector<std::uint32_t> uids = std::move(deleted_[folderId]);
+    const std::vector<std::uint32_t> copies = std::move(appended_[folderId]);
+    deleted_.erase(folderId);
+    appended_.erase(folderId);
+    if (uids.empty())
         return;
-    const std::vector<std::uint32_t> uids = std::move(found->second);
-    deleted_.erase(found);
+    try {
+        Expunge(folderId, uids);
+    } catch (const EMailError&) {
+        // None of the changes stays: the mails lose their \Deleted flag again and
+        // the rewritten copies get it (mail programs hide them; the next expunge
+        // removes them). Best effort: the connection may be what failed.
+        try {
+            if (connection_ && connection_->Alive()) {
+                connection_->RemoveDeletedFlag(uids);
+                connection_->AddDeletedFlag(copies);
+            }
+        } catch (const EMailError&) {
+        }
+        throw;
+    }
+}
+
+void TImapStore::Expunge(const std::string& folderId, const std::vector<std::uint32_t>& uids)
+{
     TImapConnection& connection = Connection();
     connection.Open(folderId, true);
     if (connection.HasUidPlus())
         connection.ExpungeUids(uids);
     else
         ExpungeWithoutUidPlus(uids);
+    // A server may answer OK and expunge nothing (no right to expunge): what it
+    // still has is not reported as deleted.
+    if (!connection.Fetch(uids, false).empty())
+        throw EMailError("the server did not delete the mails in " + folderId + ": " + connection.LastAnswer());
 }
 
 // EXPUNGE removes every message flagged \Deleted, also those that another mail
