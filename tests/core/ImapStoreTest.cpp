@@ -80,7 +80,6 @@ protected:
         account.Security = security;
         account.Port = static_cast<std::uint16_t>(security == EImapSecurity::Tls ? server_.ImapsPort()
                                                                                   : server_.ImapPort());
-        account.TimeoutSeconds = 10;
         return account;
     }
 
