@@ -156,9 +156,14 @@ auto TPropertyPass::Key(const TCandidate& candidate) const
 
 void TPropertyPass::RunStage(TStage stage)
 {
-    const std::vector<std::uint32_t> live = LivePositions();
+    std::vector<std::uint32_t> live = LivePositions();
     if (live.empty())
         return;
+    // In the order of the files' nodes, which follows their place on the disk on most
+    // file systems: fewer seeks when the cache is cold.
+    std::stable_sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return list_[candidates_[a].Index].Stamp.Inode < list_[candidates_[b].Index].Stamp.Inode;
+    });
 
     TWorkerPool pool;
     cancel_ = &pool.Cancelled();

@@ -58,6 +58,8 @@ public:
                     const std::string& archive, const std::vector<std::string>& pathsExclude);
     void Clear();
     std::int32_t AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink, std::int64_t size);
+    // The same with the folder already in Folders.
+    std::int32_t AddFile(std::int32_t pathIndex, std::string_view name, std::int32_t archiveLink, std::int64_t size);
     std::int32_t AddRecord(TUseFileProperty record);
 
     // Step 1 of a search: walks the request's folders and then the chosen files (when given).
