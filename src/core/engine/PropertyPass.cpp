@@ -43,6 +43,9 @@ bool CanRead(const std::string& path, std::int64_t size)
 
 struct TPropertyPass::TCandidate {
     std::int32_t Index = 0;
+    // Kept beside the hashes: the sorts then stay within the candidates.
+    std::int64_t Size = 0;
+    std::uint64_t Inode = 0;
     // Hash of the first block, then of the first and the last block together.
     std::uint64_t Partial = 0;
     std::uint64_t WholeLow = 0;
@@ -133,7 +136,9 @@ void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
     candidates_.assign(indexes.size(), TCandidate());
     for (std::size_t k = 0; k < indexes.size(); ++k) {
         candidates_[k].Index = indexes[k];
-        candidates_[k].Pinned = memberSizes_.count(list_[indexes[k]].Item.Size) > 0;
+        candidates_[k].Size = list_[indexes[k]].Item.Size;
+        candidates_[k].Inode = list_[indexes[k]].Stamp.Inode;
+        candidates_[k].Pinned = memberSizes_.count(candidates_[k].Size) > 0;
     }
     RunStage(&TPropertyPass::ReadEnds);
     RunStage(&TPropertyPass::ReadWhole);
@@ -151,7 +156,7 @@ std::vector<std::uint32_t> TPropertyPass::LivePositions() const
 
 auto TPropertyPass::Key(const TCandidate& candidate) const
 {
-    return std::make_tuple(list_[candidate.Index].Item.Size, candidate.Partial, candidate.WholeLow, candidate.WholeHigh);
+    return std::make_tuple(candidate.Size, candidate.Partial, candidate.WholeLow, candidate.WholeHigh);
 }
 
 void TPropertyPass::RunStage(TStage stage)
@@ -162,7 +167,7 @@ void TPropertyPass::RunStage(TStage stage)
     // In the order of the files' nodes, which follows their place on the disk on most
     // file systems: fewer seeks when the cache is cold.
     std::stable_sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return list_[candidates_[a].Index].Stamp.Inode < list_[candidates_[b].Index].Stamp.Inode;
+        return candidates_[a].Inode < candidates_[b].Inode;
     });
 
     TWorkerPool pool;
@@ -203,7 +208,7 @@ void TPropertyPass::DropUnshared()
 
 bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
 {
-    const std::int64_t size = list_[candidate.Index].Item.Size;
+    const std::int64_t size = candidate.Size;
     TFileReader reader(PathOf(candidate, worker));
     if (!reader.IsOpen())
         return false;
@@ -235,7 +240,7 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
     thread_local TXxh3State hasher;
     XXH3_128bits_reset(hasher.state);
     TFileReader reader(PathOf(candidate, worker));
-    const bool ok = reader.ReadAll(scratch_[worker].Buffer.Span(), list_[candidate.Index].Item.Size, *cancel_, [&](const char* data, std::size_t length) {
+    const bool ok = reader.ReadAll(scratch_[worker].Buffer.Span(), candidate.Size, *cancel_, [&](const char* data, std::size_t length) {
         XXH3_128bits_update(hasher.state, data, length);
         Account(static_cast<std::int64_t>(length));
     });
@@ -294,7 +299,7 @@ void TPropertyPass::FinishSets()
 void TPropertyPass::Settle(TCandidate& candidate)
 {
     if (!candidate.Accounted)
-        Account(list_[candidate.Index].Item.Size);
+        Account(candidate.Size);
     candidate.Accounted = true;
 }
 
