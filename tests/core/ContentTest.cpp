@@ -328,7 +328,9 @@ TEST_F(ContentSearchTest, FileWhoseSizeChangedBeforeReadingIsNotGrouped)
     };
     const std::vector<TCase> cases = {
         {"SmallGrew", 100, "more", true},
+        {"GrewAtTheOneReadLimit", 65536, "more", true},
         {"LargeGrew", 300000, "more", true},
+        {"ShrunkAboveTheOneReadLimit", 70000, "short", false},
         {"Shrunk", 10000, "short", false},
         {"Emptied", 10000, "", false},
     };

@@ -36,19 +36,19 @@ bool TFileReader::ReadAt(std::int64_t offset, std::span<char> buffer)
     return ReadUpTo(offset, buffer) == static_cast<std::int64_t>(buffer.size());
 }
 
-std::int64_t TFileReader::ReadUpTo(std::int64_t offset, std::span<char> buffer)
+std::int64_t TFileReader::ReadUpTo(std::int64_t offset, std::span<char> buffer, std::int64_t expectedEnd)
 {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t got = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<std::int64_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return -1;
-        const std::size_t asked = buffer.size() - done;
+        if (got <= 0)
+            return got < 0 ? -1 : static_cast<std::int64_t>(done);
+        const bool shortRead = static_cast<std::size_t>(got) < buffer.size() - done;
         done += static_cast<std::size_t>(got);
-        // A short read of a regular file ends at its end: no further call to see 0.
-        if (static_cast<std::size_t>(got) < asked)
+        // A short read that ends where the file should end is its end: no further call to see 0.
+        if (shortRead && offset + static_cast<std::int64_t>(done) == expectedEnd)
             break;
     }
     return static_cast<std::int64_t>(done);
@@ -78,8 +78,8 @@ bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, con
         if (expectedSize >= 0 && total > expectedSize)
             return false;
         consumer(buffer.data(), static_cast<std::size_t>(got));
-        // A short read of a regular file ends at its end.
-        if (static_cast<std::size_t>(got) < buffer.size())
+        // A short read that ends where the file should end is its end.
+        if (static_cast<std::size_t>(got) < buffer.size() && total == expectedSize)
             break;
     }
     return expectedSize < 0 || total == expectedSize;

@@ -45,9 +45,9 @@ public:
 
     // Fills the buffer from the offset; false unless exactly buffer.size() bytes were read.
     bool ReadAt(std::int64_t offset, std::span<char> buffer);
-    // Reads from the offset until the buffer is full or a read comes back short (the
-    // end of a regular file): the bytes read, -1 when a read fails.
-    std::int64_t ReadUpTo(std::int64_t offset, std::span<char> buffer);
+    // Reads from the offset until the buffer is full or the file ends: the bytes read,
+    // -1 when a read fails. A short read that reaches expectedEnd counts as the end.
+    std::int64_t ReadUpTo(std::int64_t offset, std::span<char> buffer, std::int64_t expectedEnd = -1);
     // Feeds the whole file to the consumer in buffer-sized blocks; false when a read fails,
     // when the length differs from expectedSize, or when cancel is set.
     bool ReadAll(std::span<char> buffer, std::int64_t expectedSize, const std::atomic<bool>& cancel,

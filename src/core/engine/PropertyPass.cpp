@@ -216,7 +216,7 @@ bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
     if (size <= kWholeInFirstStage) {
         // One byte more than the size: a file that grew shows in the length.
         const std::span<char> whole = buffer.first(static_cast<std::size_t>(size) + 1);
-        if (reader.ReadUpTo(0, whole) != size)
+        if (reader.ReadUpTo(0, whole, size) != size)
             return false;
         const XXH128_hash_t hash = XXH3_128bits(whole.data(), static_cast<std::size_t>(size));
         candidate.WholeLow = hash.low64;
