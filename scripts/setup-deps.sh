@@ -14,7 +14,7 @@ packages=(
   ffmpeg # encodes the music the tag tests read
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(jdupes rmlint fdupes rdfind time python3)
+  packages+=(jdupes rmlint fdupes rdfind duff time python3)
 fi
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)
