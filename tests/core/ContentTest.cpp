@@ -74,6 +74,25 @@ TEST(ChecksumsTest, PiecewiseUpdatesGiveTheSameResult)
     EXPECT_EQ(piecewise.MD5, whole.MD5);
 }
 
+// The search's stand-in groups like an MD5 but is never taken for one.
+TEST(ChecksumsTest, StandInIsNoMd5)
+{
+    const TMd5Digest standIn = TMd5Digest::StandIn(1, 2);
+    EXPECT_TRUE(standIn.IsStandIn());
+    EXPECT_FALSE(standIn.Empty());
+    EXPECT_EQ(standIn.Text(), "");
+    EXPECT_EQ(standIn, TMd5Digest::StandIn(1, 2));
+    EXPECT_NE(standIn, TMd5Digest::StandIn(2, 1));
+    std::array<std::uint8_t, 16> sameBytes{};
+    sameBytes[0] = 1;
+    sameBytes[8] = 2;
+    const TMd5Digest md5(sameBytes);
+    EXPECT_NE(standIn, md5);
+    EXPECT_NE(standIn.KeyText(), md5.KeyText());
+    EXPECT_EQ(md5.KeyText(), md5.Text());
+    EXPECT_EQ(TMd5Digest().KeyText(), "");
+}
+
 std::string RandomContent(std::size_t size, unsigned seed)
 {
     std::string content(size, '\0');
