@@ -14,10 +14,12 @@
 namespace ts {
 
 // A page-aligned buffer for whole-file reads: large reads need few calls, and aligned
-// ones let the kernel copy whole pages.
+// ones let the kernel copy whole pages. Reading and hashing 512 MiB cost the same CPU
+// time with 128 KiB to 1 MiB and more with 4 MiB; 256 KiB stays in the second-level
+// cache of most processors, where the hash finds what the read copied.
 class TReadBuffer {
 public:
-    static constexpr std::size_t kSize = std::size_t{1} << 20;
+    static constexpr std::size_t kSize = std::size_t{256} << 10;
     TReadBuffer() : data_(static_cast<char*>(std::aligned_alloc(4096, kSize)), &std::free)
     {
         if (!data_)
