@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Times twinsifter-cli against jdupes, rmlint, fdupes and rdfind on one generated tree,
-# with a warm page cache, and prints wall time, CPU time and peak memory side by side.
+# Times twinsifter-cli against jdupes, rmlint, fdupes, rdfind (and duff where it is
+# installed) on one generated tree per workload, and prints wall time, CPU time, peak
+# memory and whether each tool found the same groups, side by side.
 set -euo pipefail
 
 usage() {
   cat <<EOF
-Usage: bench/compare.sh [--files N] [--runs N] [--no-groups]
-  --files N     files in the generated tree (default 100000)
-  --runs N      timed runs per tool; the best wall time is kept (default 3)
-  --no-groups   skip the untimed run that counts each tool's duplicate groups
+Usage: bench/compare.sh [--workload KIND] [--files N] [--size-mb N] [--runs N] [--no-groups]
+  --workload KIND  the tree and the state of the page cache (default small):
+                     small    the mixed home-folder tree, warm cache (--files 100000)
+                     million  small files in folders of 1000, warm cache (--files 1000000)
+                     large    files of --size-mb MiB in identical pairs that differ from the
+                              other pairs only in their last bytes, warm cache (--files 20)
+                     cold     the small tree with the page cache dropped before every run
+                              (needs root and a writable /proc/sys/vm/drop_caches)
+                     images   JPEG photos of 3 to 12 megapixels with byte copies and near
+                              copies, warm cache (--files 10000); ours is also timed with the
+                              image method, which no peer has
+  --files N        files in the generated tree (default: see the workload)
+  --size-mb N      size of each file of the large workload (default 1024)
+  --runs N         timed runs per tool; the best wall time is kept (default 3)
+  --no-groups      skip the untimed run that compares each tool's duplicate groups with ours
 Environment:
-  BENCH_TREE      tree folder (default bench/out/tree)
+  BENCH_TREE      tree folder (default bench/out/tree for small and cold, else bench/out/WORKLOAD)
   TWINSIFTER_CLI  our binary (default build/bin/twinsifter-cli)
   SKIP_OURS=1     time only the peers
 EOF
@@ -19,13 +31,19 @@ EOF
 die() { echo "compare.sh: error: $*" >&2; exit 1; }
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-files=100000
+workload=small
+files=
+size_mb=1024
 runs=3
 count_groups=1
 while [[ $# -gt 0 ]]; do
   case $1 in
+    --workload) [[ $# -ge 2 ]] || die "--workload needs a value"; workload=$2; shift 2 ;;
+    --workload=*) workload=${1#*=}; shift ;;
     --files) [[ $# -ge 2 ]] || die "--files needs a value"; files=$2; shift 2 ;;
     --files=*) files=${1#*=}; shift ;;
+    --size-mb) [[ $# -ge 2 ]] || die "--size-mb needs a value"; size_mb=$2; shift 2 ;;
+    --size-mb=*) size_mb=${1#*=}; shift ;;
     --runs) [[ $# -ge 2 ]] || die "--runs needs a value"; runs=$2; shift 2 ;;
     --runs=*) runs=${1#*=}; shift ;;
     --no-groups) count_groups=0; shift ;;
@@ -33,11 +51,26 @@ while [[ $# -gt 0 ]]; do
     *) usage >&2; die "unknown argument: $1" ;;
   esac
 done
+case $workload in
+  small|cold) kind=mix; default_files=100000; tree_name=tree ;;
+  million) kind=million; default_files=1000000; tree_name=million ;;
+  large) kind=large; default_files=20; tree_name=large ;;
+  images) kind=images; default_files=10000; tree_name=images ;;
+  *) usage >&2; die "unknown workload: $workload" ;;
+esac
+files=${files:-$default_files}
 [[ $files =~ ^[0-9]+$ ]] || die "--files must be a number"
+[[ $size_mb =~ ^[1-9][0-9]*$ ]] || die "--size-mb must be a positive number"
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "--runs must be a positive number"
+cold=0
+if [[ $workload == cold ]]; then
+  cold=1
+  [[ -w /proc/sys/vm/drop_caches ]] \
+    || die "the cold workload drops the page cache before every run: run it as root where /proc/sys/vm/drop_caches is writable"
+fi
 
 # Absolute paths: every tool runs from a scratch folder so none writes into the repository.
-tree=$(realpath -m "${BENCH_TREE:-$root/bench/out/tree}")
+tree=$(realpath -m "${BENCH_TREE:-$root/bench/out/$tree_name}")
 ours=$(realpath -m "${TWINSIFTER_CLI:-$root/build/bin/twinsifter-cli}")
 
 tools=()
@@ -46,37 +79,47 @@ if [[ ${SKIP_OURS:-0} == 1 ]]; then
 else
   [[ -x $ours ]] || die "$ours is missing; build it first (make build), or set SKIP_OURS=1 to time only the peers"
   tools+=(ours)
+  if [[ $workload == images ]]; then tools+=(ours-img); fi
 fi
 tools+=(jdupes rmlint fdupes rdfind)
+# duff is optional: timed where it is installed.
+if command -v duff >/dev/null; then tools+=(duff); fi
 [[ -x /usr/bin/time ]] || die "GNU time (/usr/bin/time) is missing; run ./scripts/setup-deps.sh --bench"
 for t in jdupes rmlint fdupes rdfind python3 find xargs; do
   command -v "$t" >/dev/null || die "$t is missing; run ./scripts/setup-deps.sh --bench"
 done
+if [[ $kind == images ]]; then
+  command -v ffmpeg >/dev/null || die "ffmpeg (it draws the photos) is missing; run ./scripts/setup-deps.sh"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/twinsifter-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$(dirname "$tree")"
-python3 "$root/bench/make_tree.py" "$tree" --files "$files"
+python3 "$root/bench/make_tree.py" "$tree" --kind "$kind" --files "$files" --size-mb "$size_mb"
 
 # A fresh tree still has dirty pages; rmlint's fiemap calls would pay for their writeback.
 sync -f "$tree"
-# Timing disk reads would measure the disk, not the tools.
-echo "Warming the page cache ..."
 read -r n_files n_bytes < <(find "$tree" -type f -printf '%s\n' | awk '{n++; b+=$1} END {printf "%.0f %.0f\n", n, b}')
-avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
-if (( n_bytes / 1024 > avail_kb * 8 / 10 )); then
-  echo "warning: the tree ($((n_bytes >> 20)) MiB) may not fit in the page cache ($((avail_kb >> 10)) MiB available); times will include disk reads" >&2
+if [[ $cold == 0 ]]; then
+  # Timing disk reads would measure the disk, not the tools.
+  echo "Warming the page cache ..."
+  avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+  if (( n_bytes / 1024 > avail_kb * 8 / 10 )); then
+    echo "warning: the tree ($((n_bytes >> 20)) MiB) may not fit in the page cache ($((avail_kb >> 10)) MiB available); times will include disk reads" >&2
+  fi
+  find "$tree" -type f -print0 | xargs -0 cat > /dev/null
 fi
-find "$tree" -type f -print0 | xargs -0 cat > /dev/null
 
 set_cmd() {
   case $1 in
-    ours)   cmd=("$ours" find --methods content "$tree") ;;
-    jdupes) cmd=(jdupes -r -q "$tree") ;;
-    rmlint) cmd=(rmlint -T df -o fdupes:stdout "$tree") ;;
-    fdupes) cmd=(fdupes -r -q "$tree") ;;
-    rdfind) cmd=(rdfind -dryrun true -outputname "$work/rdfind-results.txt" "$tree") ;;
+    ours)     cmd=("$ours" find --methods content "$tree") ;;
+    ours-img) cmd=("$ours" find --methods image "$tree") ;;
+    jdupes)   cmd=(jdupes -r -q "$tree") ;;
+    rmlint)   cmd=(rmlint -T df -o fdupes:stdout "$tree") ;;
+    fdupes)   cmd=(fdupes -r -q "$tree") ;;
+    rdfind)   cmd=(rdfind -dryrun true -outputname "$work/rdfind-results.txt" "$tree") ;;
+    duff)     cmd=(duff -r -a -q -f '#' "$tree") ;;
   esac
 }
 
@@ -87,6 +130,10 @@ run() {
   set_cmd "$tool"
   if [[ $tool == ours && $# -gt 0 ]]; then cmd=("$ours" find --methods content "$@" "$tree"); fi
   rm -f "$work/rdfind-results.txt"
+  if [[ $cold == 1 ]]; then
+    sync
+    echo 3 > /proc/sys/vm/drop_caches
+  fi
   if ! (cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "${cmd[@]}" > "$out" 2> "$work/stderr"); then
     echo "compare.sh: error: $tool failed: ${cmd[*]}" >&2
     tail -n 20 "$work/stderr" >&2
@@ -95,40 +142,25 @@ run() {
   tail -n 1 "$work/time"
 }
 
-count_blocks() {  # groups in fdupes-style output: blocks separated by blank lines
-  awk 'NF == 0 { if (inb) g++; inb = 0; next } { inb = 1 } END { if (inb) g++; print g + 0 }' "$1"
-}
-
 : > "$work/groups"
 if [[ $count_groups == 1 ]]; then
-  # One untimed run per tool: warms its binary and yields the groups it reports.
+  # One untimed run per tool: warms its binary and yields its groups in one canonical
+  # form (bench/groups.py), compared with ours.
   for tool in "${tools[@]}"; do
-    echo "Counting groups: $tool ..."
+    echo "Comparing groups: $tool ..."
     case $tool in
-      ours)
-        run ours "$work/ours.json" --json > /dev/null
-        g=$(python3 - "$work/ours.json" <<'EOF'
-import json, sys
-try:
-    with open(sys.argv[1]) as f:
-        groups = json.load(f).get("groups", [])
-    # Method 1 is the byte-for-byte content search.
-    print(sum(1 for g in groups if not isinstance(g, dict) or g.get("method", 1) in (1, "content")))
-except (ValueError, AttributeError, OSError):
-    print("?")
-EOF
-)
-        ;;
-      rdfind)
-        run rdfind /dev/null > /dev/null
-        g=$(grep -c '^DUPTYPE_FIRST_OCCURRENCE' "$work/rdfind-results.txt" || true)
-        ;;
-      *)
-        run "$tool" "$work/$tool.out" > /dev/null
-        g=$(count_blocks "$work/$tool.out")
-        ;;
+      ours)     run ours "$work/ours.json" --json > /dev/null; format=ours; output=$work/ours.json ;;
+      ours-img) run ours-img /dev/null > /dev/null; echo "$tool - -" >> "$work/groups"; continue ;;
+      rdfind)   run rdfind /dev/null > /dev/null; format=rdfind; output=$work/rdfind-results.txt ;;
+      *)        run "$tool" "$work/$tool.out" > /dev/null; format=blocks; output=$work/$tool.out ;;
     esac
-    echo "$tool $g" >> "$work/groups"
+    python3 "$root/bench/groups.py" "$format" "$output" > "$work/$tool.groups"
+    same=-
+    if [[ $tool != ours && -f $work/ours.groups ]]; then
+      same=no
+      if cmp -s "$work/ours.groups" "$work/$tool.groups"; then same=yes; fi
+    fi
+    echo "$tool $(wc -l < "$work/$tool.groups") $same" >> "$work/groups"
   done
 fi
 
@@ -138,15 +170,15 @@ for ((r = 1; r <= runs; r++)); do
   for tool in "${tools[@]}"; do
     run "$tool" /dev/null > "$work/last"
     read -r wall user sys rss < "$work/last"
-    printf '%-7s run %d/%d: %6.2f s wall, %6.2f s CPU, %7.1f MB\n' "$tool" "$r" "$runs" \
+    printf '%-8s run %d/%d: %6.2f s wall, %6.2f s CPU, %7.1f MB\n' "$tool" "$r" "$runs" \
       "$wall" "$(awk "BEGIN {print $user + $sys}")" "$(awk "BEGIN {print $rss / 1024}")"
     echo "$tool $wall $user $sys $rss" >> "$work/results"
   done
 done
 
-python3 - "$work/results" "$work/groups" "$n_files" "$n_bytes" "$runs" "$(nproc)" <<'EOF'
+python3 - "$work/results" "$work/groups" "$n_files" "$n_bytes" "$runs" "$(nproc)" "$workload" <<'EOF'
 import sys
-results_path, groups_path, n_files, n_bytes, runs, cpus = sys.argv[1:]
+results_path, groups_path, n_files, n_bytes, runs, cpus, workload = sys.argv[1:]
 n_files, n_bytes = int(n_files), int(n_bytes)
 best, order = {}, []
 with open(results_path) as f:
@@ -161,32 +193,35 @@ with open(results_path) as f:
 groups = {}
 with open(groups_path) as f:
     for line in f:
-        tool, count = line.split()
-        groups[tool] = count
+        tool, count, same = line.split()
+        groups[tool] = (count, same)
 
 print()
-print(f"Tree: {n_files} files, {n_bytes / 2**30:.2f} GiB, warm page cache; "
+cache = "page cache dropped before every run" if workload == "cold" else "warm page cache"
+print(f"Workload {workload}: {n_files} files, {n_bytes / 2**30:.2f} GiB, {cache}; "
       f"best wall time of {runs} run(s); {cpus} CPUs")
-head = f"{'tool':<8}{'wall s':>9}{'CPU s':>9}{'peak MB':>10}{'B/file':>9}{'wall peer/ours':>16}{'mem peer/ours':>15}"
+head = f"{'tool':<9}{'wall s':>9}{'CPU s':>9}{'peak MB':>10}{'B/file':>9}{'wall peer/ours':>16}{'mem peer/ours':>15}"
 if groups:
-    head += f"{'groups':>8}"
+    head += f"{'groups':>8}{'same':>6}"
 print(head)
 print("-" * len(head))
 ours = best.get("ours")
 for tool in order:
     wall, cpu, rss_kb = best[tool]
-    line = f"{tool:<8}{wall:>9.2f}{cpu:>9.2f}{rss_kb / 1024:>10.1f}{rss_kb * 1024 / max(n_files, 1):>9.0f}"
-    if ours and tool != "ours":
+    line = f"{tool:<9}{wall:>9.2f}{cpu:>9.2f}{rss_kb / 1024:>10.1f}{rss_kb * 1024 / max(n_files, 1):>9.0f}"
+    if ours and not tool.startswith("ours"):
         line += f"{wall / ours[0] if ours[0] > 0 else float('inf'):>16.2f}"
         line += f"{rss_kb / ours[2] if ours[2] > 0 else float('inf'):>15.2f}"
     else:
         line += f"{'-':>16}{'-':>15}"
     if groups:
-        line += f"{groups.get(tool, '-'):>8}"
+        count, same = groups.get(tool, ("-", "-"))
+        line += f"{count:>8}{same:>6}"
     print(line)
 print()
 print("peer/ours > 1: we are faster or smaller than that peer.")
 if groups:
-    print("groups is a sanity check only: fdupes also reports the empty files as one group,"
-          " the others skip them.")
+    print("groups: duplicate groups, empty files left out; same: the same groups of the same files as ours.")
+if "ours-img" in best:
+    print("ours-img: the image method (similar pictures), which no peer has; it is in no ratio.")
 EOF

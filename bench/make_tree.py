@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """Writes a reproducible file tree for the whole-process duplicate-finder benchmark.
 
-Everything (folders, names, sizes, contents) derives from --files and --seed, so two
-runs with the same arguments write byte-identical trees.
+Everything (folders, names, sizes, contents) derives from the arguments, so two
+runs with the same arguments write byte-identical trees (photos: identical as far
+as ffmpeg's encoder is). Kinds:
+  mix      a home folder: documents, some large files, copies and near copies (default)
+  million  many small files (0-4 KB) in folders of 1000, 4 % of them in copy sets
+  large    --files files of --size-mb MiB in identical pairs; pairs differ in their last bytes
+  images   JPEG photos of 3, 6 and 12 megapixels (ffmpeg), a tenth byte copies and a
+           tenth re-encoded near copies
 """
 
 import argparse
@@ -13,6 +19,7 @@ import os
 import random
 import shutil
 import struct
+import subprocess
 import sys
 import time
 
@@ -203,6 +210,83 @@ def write_all(fd, segments):
             view = view[written:]
 
 
+def write_million(target, n, seed, pool):
+    """Small files in folders of 1000; a few per cent in sets of copies."""
+    rng = random.Random(seed)
+    count = 0
+    total = 0
+    uid = 0
+    while count < n:
+        folder = os.path.join(target, f"d{count // 1000:04d}")
+        os.makedirs(folder, exist_ok=True)
+        for _ in range(min(1000, n - count)):
+            if count > 0 and rng.random() < 0.02:
+                data = last  # a copy of the file before
+            else:
+                size = min(4096, int(math.exp(rng.gauss(math.log(600), 1.0))))
+                uid += 1
+                stamp = struct.pack("<Q", uid)[:min(size, STAMP)]
+                offset = rng.randrange(0, POOL_SIZE - size + 1)
+                data = stamp + bytes(pool[offset + len(stamp):offset + size])
+            with open(os.path.join(folder, f"f{count:07d}"), "wb") as f:
+                f.write(data)
+            last = data
+            count += 1
+            total += len(data)
+    return f"files:           {count}\nbytes:           {total} ({total / 2**20:.1f} MiB)\nfolders:         {(count + 999) // 1000}"
+
+
+def write_large(target, n, size_mb, pool):
+    """Identical pairs of large files; the pairs differ from each other only at the end."""
+    os.makedirs(target, exist_ok=True)
+    size = size_mb * MIB
+    for k in range(n):
+        pair = k // 2
+        with open(os.path.join(target, f"large{pair:03d}{'ab'[k % 2]}.bin"), "wb") as f:
+            written = 0
+            while written < size - STAMP:
+                piece = min(POOL_SIZE, size - STAMP - written)
+                f.write(pool[:piece])
+                written += piece
+            f.write(struct.pack("<Q", pair)[:size - written])
+    return f"files:           {n} of {size_mb} MiB, {n // 2} identical pairs differing from each other in the last bytes"
+
+
+def write_images(target, n, seed):
+    """JPEG photos made by ffmpeg: noisy colour gradients, a frame each."""
+    os.makedirs(target, exist_ok=True)
+    sizes = ["2048x1536", "3000x2000", "4000x3000"]  # 3, 6 and 12 megapixels
+    originals = n * 8 // 10
+    copies = n // 10
+    near = n - originals - copies
+    def encode(folder, size, frames, noise_seed, quality, first):
+        os.makedirs(folder, exist_ok=True)
+        source = (f"gradients=s={size}:n=5:seed={seed}:speed=0.3:r=1,"
+                  f"noise=alls=4:allf=t+u:all_seed={noise_seed}")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(frames),
+                        "-q:v", str(quality), "-start_number", str(first),
+                        os.path.join(folder, "img_%06d.jpg")], check=True)
+    per_size = [originals // 3 + (1 if k < originals % 3 else 0) for k in range(3)]
+    first = 0
+    for size, frames in zip(sizes, per_size):
+        if frames:
+            encode(os.path.join(target, f"photos {size}"), size, frames, seed, 4, first)
+        first += frames
+    # Near copies: the same pictures with other noise and stronger compression.
+    near_sizes = [near // 3 + (1 if k < near % 3 else 0) for k in range(3)]
+    first = 0
+    for size, frames, made in zip(sizes, near_sizes, per_size):
+        if frames:
+            encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 9, first)
+        first += made
+    pictures = sorted(os.path.join(root, name) for root, _, names in os.walk(target) for name in names)
+    rng = random.Random(seed)
+    os.makedirs(os.path.join(target, "copies"), exist_ok=True)
+    for k, source in enumerate(rng.sample(pictures, min(copies, len(pictures)))):
+        shutil.copyfile(source, os.path.join(target, "copies", f"copy_{k:06d}.jpg"))
+    return f"photos:          {originals} originals, {near} near copies, {copies} byte copies"
+
+
 def stamp_path(target):
     return os.path.normpath(target) + ".stamp"
 
@@ -210,15 +294,21 @@ def stamp_path(target):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("target", help="folder to fill (created; replaced if it holds an older tree)")
+    parser.add_argument("--kind", choices=["mix", "million", "large", "images"], default="mix")
     parser.add_argument("--files", type=int, default=100000)
+    parser.add_argument("--size-mb", type=int, default=1024, help="size of each large file (kind large)")
     parser.add_argument("--seed", type=int, default=20240601)
     parser.add_argument("--force", action="store_true", help="regenerate even if the stamp matches")
     args = parser.parse_args()
-    if args.files < 100:
-        parser.error("--files must be at least 100")
+    if args.files < (100 if args.kind == "mix" else 2):
+        parser.error("--files is too small for this kind")
 
     target = os.path.normpath(os.path.abspath(args.target))
     params = {"generator": GENERATOR_VERSION, "files": args.files, "seed": args.seed}
+    if args.kind != "mix":
+        params["kind"] = args.kind
+    if args.kind == "large":
+        params["size_mb"] = args.size_mb
     # The stamp lives beside the tree, not in it, so it is not one of the scanned files.
     stamp = stamp_path(target)
     if not args.force and os.path.isdir(target) and os.path.isfile(stamp):
@@ -240,6 +330,15 @@ def main():
         os.remove(stamp)
 
     started = time.monotonic()
+    if args.kind != "mix":
+        pool = memoryview(hashlib.shake_128(f"twinsifter-bench-{args.seed}".encode()).digest(POOL_SIZE))
+        if args.kind == "million":
+            summary = write_million(target, args.files, args.seed, pool)
+        elif args.kind == "large":
+            summary = write_large(target, args.files, args.size_mb, pool)
+        else:
+            summary = write_images(target, args.files, args.seed)
+        return finish(target, stamp, params, summary, started)
     plan = Plan(args.files, args.seed)
     plan.build()
     rng = plan.rng
@@ -293,7 +392,6 @@ def main():
             os.close(fd)
         total += content.size
 
-    elapsed = time.monotonic() - started
     folders = set()
     for p in set(regular) | set(deep) | {wide}:
         parts = p.split("/")
@@ -310,8 +408,12 @@ def main():
         f"head {plan.families['head']}, tail {plan.families['tail']}, "
         f"middle {plan.families['middle']} ({plan.family_files} files)",
     ])
+    return finish(target, stamp, params, summary, started)
+
+
+def finish(target, stamp, params, summary, started):
     print(summary)
-    print(f"generated in {elapsed:.1f} s")
+    print(f"generated in {time.monotonic() - started:.1f} s")
     with open(stamp, "w") as f:
         json.dump({"params": params, "summary": summary}, f, indent=1)
     return 0

@@ -19,7 +19,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(jdupes rmlint fdupes rdfind time python3)
+  packages+=(jdupes rmlint fdupes rdfind duff time python3)
 fi
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

@@ -80,8 +80,10 @@ int Run(const TCommandLine& line)
     progress.Done();
     // After an action the saved result and the export hold what is left.
     const int code = line.Act.Action ? RunFileAction(list, line.Act, line.Json, progress) : 0;
-    if (!line.SavePath.empty())
-        list.SaveToFile(line.SavePath);
+    if (!line.SavePath.empty()) {
+        list.SaveToFile(line.SavePath, progress);
+        progress.Done();
+    }
     if (!line.ExportPath.empty())
         ExportResult(list, rows, line.ExportPath);
     if (!line.Act.Action) {

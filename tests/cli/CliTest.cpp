@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <vector>
 
 namespace ts::test {
@@ -170,6 +172,22 @@ TEST(CliTest, InvalidUtf8NamesAreEscapedReversibly)
     EXPECT_NE(result.Out.find("bad\\udcff name.txt"), std::string::npos) << result.Out;
 }
 
+// The groups of a --json output: per method, the paths of each group.
+std::set<std::pair<int, std::set<std::string>>> GroupSets(const std::string& json)
+{
+    static const std::regex group(R"re(\{"method":(\d+),"group":-?\d+,"files":\[([^\]]*)\]\})re");
+    static const std::regex path(R"re("path":"((?:[^"\\]|\\.)*)")re");
+    std::set<std::pair<int, std::set<std::string>>> sets;
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), group); it != std::sregex_iterator(); ++it) {
+        const std::string files = (*it)[2];
+        std::set<std::string> paths;
+        for (auto p = std::sregex_iterator(files.begin(), files.end(), path); p != std::sregex_iterator(); ++p)
+            paths.insert((*p)[1]);
+        sets.emplace(std::stoi((*it)[1]), std::move(paths));
+    }
+    return sets;
+}
+
 TEST(CliTest, SavedResultOpensToTheSameGroups)
 {
     TempTree tree;
@@ -181,7 +199,12 @@ TEST(CliTest, SavedResultOpensToTheSameGroups)
     ASSERT_EQ(found.ExitCode, 0) << found.Err;
     const TCliResult opened = RunCli({"open", "--json", saved});
     ASSERT_EQ(opened.ExitCode, 0) << opened.Err;
-    EXPECT_EQ(opened.Out, found.Out);
+    // A search orders its content groups by whole-file hashes, a result file by its
+    // checksums: the same groups, perhaps in another order.
+    EXPECT_EQ(GroupSets(opened.Out), GroupSets(found.Out));
+    EXPECT_EQ(GroupSets(found.Out).size(), 3u);
+    const auto folderGroups = [](const std::string& out) { return out.substr(out.find("\"folderGroups\"")); };
+    EXPECT_EQ(folderGroups(opened.Out), folderGroups(found.Out));
     EXPECT_NE(opened.Out.find("quote<and>;semi.txt"), std::string::npos);
 }
 

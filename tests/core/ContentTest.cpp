@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -70,6 +72,25 @@ TEST(ChecksumsTest, PiecewiseUpdatesGiveTheSameResult)
     const TContentChecksums whole = ChecksumsOf(content);
     EXPECT_EQ(piecewise.Code, whole.Code);
     EXPECT_EQ(piecewise.MD5, whole.MD5);
+}
+
+// The search's stand-in groups like an MD5 but is never taken for one.
+TEST(ChecksumsTest, StandInIsNoMd5)
+{
+    const TMd5Digest standIn = TMd5Digest::StandIn(1, 2);
+    EXPECT_TRUE(standIn.IsStandIn());
+    EXPECT_FALSE(standIn.Empty());
+    EXPECT_EQ(standIn.Text(), "");
+    EXPECT_EQ(standIn, TMd5Digest::StandIn(1, 2));
+    EXPECT_NE(standIn, TMd5Digest::StandIn(2, 1));
+    std::array<std::uint8_t, 16> sameBytes{};
+    sameBytes[0] = 1;
+    sameBytes[8] = 2;
+    const TMd5Digest md5(sameBytes);
+    EXPECT_NE(standIn, md5);
+    EXPECT_NE(standIn.KeyText(), md5.KeyText());
+    EXPECT_EQ(md5.KeyText(), md5.Text());
+    EXPECT_EQ(TMd5Digest().KeyText(), "");
 }
 
 std::string RandomContent(std::size_t size, unsigned seed)
@@ -139,6 +160,12 @@ TEST_F(ContentSearchTest, IdenticalFilesGetTheirChecksumsAndOneGroup)
     tree_.File("sub/known copy.txt", "123456789");
     tree_.SizedFile("unique.bin", 777, 2);
     EXPECT_TRUE(Search({smContent}));
+    // The search compares whole-file hashes; Code and MD5 follow when they are needed.
+    for (const char* name : {"a.bin", "sub/b.bin", "known.txt"}) {
+        EXPECT_TRUE(Record(name).Item.MD5.IsStandIn()) << name;
+        EXPECT_EQ(Record(name).Item.MD5.Text(), "") << name;
+    }
+    list_.CompleteChecksums(progress_);
 
     const TContentChecksums expected = ChecksumsOf(content);
     for (const char* name : {"a.bin", "sub/b.bin"}) {
@@ -162,6 +189,67 @@ TEST_F(ContentSearchTest, IdenticalFilesGetTheirChecksumsAndOneGroup)
     EXPECT_TRUE(Record("unique.bin").Item.MD5.Empty());
     EXPECT_EQ(Group("unique.bin"), -1);
     EXPECT_EQ(rows_.Rows(smContent).size(), 4u);
+}
+
+// Whole-file hashes group the search; the saved file must carry the real checksums
+// of every grouped file, and opening it must give the same groups.
+TEST_F(ContentSearchTest, SavedResultCarriesTheChecksumsOfEveryGroupedFile)
+{
+    // Sets of one size with other content, small files read in one go and large ones
+    // read in stages, a set of three, and a set whose first file goes before saving.
+    const std::map<std::string, std::string> files = {
+        {"s1", RandomContent(3000, 1)},         {"sub/s1", RandomContent(3000, 1)},
+        {"s2", RandomContent(3000, 2)},         {"sub/s2", RandomContent(3000, 2)},
+        {"t/s2", RandomContent(3000, 2)},       {"s3", RandomContent(3000, 3)},
+        {"l1", RandomContent(200000, 4)},       {"sub/l1", RandomContent(200000, 4)},
+        {"l2", RandomContent(200000, 5)},       {"sub/l2", RandomContent(200000, 5)},
+        {"w/v", RandomContent(70000, 6)},       {"v", RandomContent(70000, 6)},
+        {"sub/v", RandomContent(70000, 6)},
+    };
+    for (const auto& [name, content] : files)
+        tree_.File(name, content);
+    EXPECT_TRUE(Search({smContent}));
+    std::map<std::int32_t, std::set<std::string>> searched;
+    for (const auto& [name, content] : files)
+        if (name != "s3")
+            searched[Group(name)].insert(name);
+    EXPECT_EQ(Group("s3"), -1);
+    EXPECT_EQ(searched.size(), 5u);
+    EXPECT_FALSE(searched.contains(-1));
+
+    // The first of its set in list order is the one read for the set's checksums.
+    std::string gone = "v";
+    for (const char* name : {"w/v", "sub/v"})
+        if (list_.IndexOfPath(tree_.Path(name)) < list_.IndexOfPath(tree_.Path(gone)))
+            gone = name;
+    fs::remove(tree_.Path(gone));
+    const std::string saved = tree_.Path("result.qbr");
+    list_.SaveToFile(saved, progress_);
+
+    TUseFileList loaded(filter_, options_);
+    TGroupRows rows;
+    EXPECT_TRUE(OpenResultFile(loaded, saved, rows, progress_));
+    std::map<std::int32_t, std::set<std::string>> opened;
+    for (const auto& [name, content] : files) {
+        const std::int32_t index = loaded.IndexOfPath(tree_.Path(name));
+        ASSERT_NE(index, -1) << name;
+        const TUseFileProperty& record = loaded[index];
+        if (name == "s3" || name == gone) {
+            EXPECT_FALSE(record.WhatRead_Code) << name;
+            continue;
+        }
+        const TContentChecksums expected = ChecksumsOf(content);
+        EXPECT_EQ(record.Item.Code, expected.Code) << name;
+        EXPECT_EQ(record.Item.MD5.Text(), expected.MD5.Text()) << name;
+        opened[record.Viewed.GroupOf(smContent)].insert(name);
+    }
+    searched[Group(gone)].erase(gone);
+    std::set<std::set<std::string>> before, after;
+    for (const auto& [group, names] : searched)
+        before.insert(names);
+    for (const auto& [group, names] : opened)
+        after.insert(names);
+    EXPECT_EQ(after, before);
 }
 
 struct TDifferenceCase {
@@ -259,7 +347,9 @@ TEST_F(ContentSearchTest, FileWhoseSizeChangedBeforeReadingIsNotGrouped)
     };
     const std::vector<TCase> cases = {
         {"SmallGrew", 100, "more", true},
+        {"GrewAtTheOneReadLimit", 65536, "more", true},
         {"LargeGrew", 300000, "more", true},
+        {"ShrunkAboveTheOneReadLimit", 70000, "short", false},
         {"Shrunk", 10000, "short", false},
         {"Emptied", 10000, "", false},
     };

@@ -1,6 +1,13 @@
 #include "engine/Checksums.h"
 
 #include "engine/FileReading.h"
+#include "engine/Progress.h"
+#include "engine/UsePropertyFile.h"
+#include "engine/WorkerPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -65,6 +72,75 @@ void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums
     record.Item.Code = checksums.Code;
     record.Item.MD5 = checksums.MD5;
     record.WhatRead_Code = true;
+}
+
+void ApplyStandIn(TUseFileProperty& record, std::uint64_t wholeLow, std::uint64_t wholeHigh)
+{
+    record.Item.Code = 0;
+    record.Item.MD5 = TMd5Digest::StandIn(wholeLow, wholeHigh);
+    record.WhatRead_Code = true;
+}
+
+void ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set, std::span<char> buffer,
+                        std::string& path, const std::atomic<bool>& cancel)
+{
+    for (std::size_t k = 0; k < set.size(); ++k) {
+        const std::optional<TContentChecksums> result =
+            ReadContentChecksums(list.FullPath(set[k], path), buffer, list[set[k]].Item.Size, cancel);
+        if (!result) {
+            list[set[k]].SetReadError();
+            continue;
+        }
+        for (std::size_t other = k; other < set.size(); ++other)
+            ApplyChecksums(list[set[other]], *result);
+        return;
+    }
+}
+
+void TUseFileList::CompleteChecksums(TProgress& progress)
+{
+    // Records with a stand-in, sets of equal content together.
+    std::vector<std::int32_t> pending;
+    for (std::int32_t i = 0; i < Count(); ++i)
+        if (!(*this)[i].Removed && (*this)[i].Item.MD5.IsStandIn())
+            pending.push_back(i);
+    if (pending.empty())
+        return;
+    const auto key = [this](std::int32_t i) { return std::tie((*this)[i].Item.Size, (*this)[i].Item.MD5); };
+    std::stable_sort(pending.begin(), pending.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
+    std::vector<std::span<const std::int32_t>> sets;
+    std::int64_t total = 0;
+    for (std::size_t first = 0; first < pending.size();) {
+        std::size_t last = first + 1;
+        while (last < pending.size() && key(pending[last]) == key(pending[first]))
+            ++last;
+        sets.emplace_back(pending.data() + first, last - first);
+        total += (*this)[pending[first]].Item.Size;
+        first = last;
+    }
+
+    progress.SetStep(2043);
+    TWorkerPool pool;
+    std::vector<TReadBuffer> buffers(pool.Threads());
+    std::vector<std::string> paths(pool.Threads());
+    std::atomic<std::int64_t> done{0};
+    progress.Bar = TProgressBar{0, 100, 0};
+    pool.Run(
+        sets.size(),
+        [&](std::size_t job, std::size_t worker) {
+            ReadChecksumsOfSet(*this, sets[job], buffers[worker].Span(),
+                               paths[worker], pool.Cancelled());
+            done += (*this)[sets[job].front()].Item.Size;
+        },
+        [&](std::size_t finished) {
+            if (total > 0)
+                progress.Bar.Position = std::lround(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+            progress.Tick(" (" + std::to_string(finished) + ")");
+        });
+    for (std::size_t job = 0; job < sets.size(); ++job)
+        if (pool.Failed(job))
+            for (const std::int32_t index : sets[job])
+                (*this)[index].SetReadError();
 }
 
 } // namespace ts

@@ -14,6 +14,8 @@
 
 namespace ts {
 
+class TUseFileList;
+
 struct TContentChecksums {
     std::int32_t Code = -1;
     TMd5Digest MD5;
@@ -45,5 +47,14 @@ std::optional<TContentChecksums> ReadContentChecksums(const std::string& path, s
 
 // Stores the checksums in the record and marks its content as read.
 void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums);
+// Marks the content as read with the search's stand-in for Code and MD5: Code 0 and
+// the 128-bit hash of the whole file (see TMd5Digest).
+void ApplyStandIn(TUseFileProperty& record, std::uint64_t wholeLow, std::uint64_t wholeHigh);
+
+// Code and MD5 of records known to hold equal content, from one read: of the first
+// one that can be read, given to it and to every later one. Those tried before it
+// get a read error. path is a buffer for the paths.
+void ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set, std::span<char> buffer,
+                        std::string& path, const std::atomic<bool>& cancel);
 
 } // namespace ts

@@ -191,12 +191,22 @@ void TFileCollector::AddFile(const std::string& folder, std::string_view name, c
     if (remember && !seenFiles_.insert(id).second)
         return;
     const auto size = static_cast<std::int64_t>(info.stx_size);
-    const std::int32_t index = list_.AddFile(folder, name, kNoArchiveLink, size);
+    const std::int32_t index = list_.AddFile(FolderIndex(folder), name, kNoArchiveLink, size);
     ApplyDetails(list_[index], details);
     list_[index].Stamp = TFileStamp{id.Device, id.Inode,
                                     info.stx_mtime.tv_sec * 1'000'000'000LL + info.stx_mtime.tv_nsec};
-    if (openArchive && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
+    // No path text per file unless archives are looked into.
+    if (openArchive && !list_.Request.Archive.empty() && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
         AddArchiveMembers(index);
+}
+
+std::int32_t TFileCollector::FolderIndex(const std::string& folder)
+{
+    if (lastFolderIndex_ < 0 || folder != lastFolder_) {
+        lastFolder_ = folder;
+        lastFolderIndex_ = list_.Folders.Intern(folder);
+    }
+    return lastFolderIndex_;
 }
 
 void TFileCollector::AddArchiveMembers(std::int32_t archive)

@@ -64,6 +64,8 @@ private:
     void AddFile(const std::string& folder, std::string_view name, const struct statx& info,
                  const TFileDetails& details, bool openArchive);
     void AddArchiveMembers(std::int32_t archive);
+    // The folder's index in the list's table, interned once for all its files.
+    std::int32_t FolderIndex(const std::string& folder);
     // start: a folder of the request, which is missed also when it does not exist.
     void ListFolder(const std::string& folder, bool start, std::vector<std::string>& queue);
     void CountEntry();
@@ -76,6 +78,8 @@ private:
     std::unordered_set<TNodeId, TNodeHash> seenFiles_;
     bool rememberEveryFile_;
     std::int64_t entries_ = 0;
+    std::string lastFolder_;
+    std::int32_t lastFolderIndex_ = -1;
 };
 
 } // namespace ts

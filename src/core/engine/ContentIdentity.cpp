@@ -25,8 +25,7 @@ void AppendContentSortKey(std::string& key, const TUseFileProperty& record)
     key += std::to_string(record.Item.Size);
     key += flag(record.WhatRead_Code);
     key += flag(record.UniqueDigest);
-    if (!record.Item.MD5.Empty())
-        key += record.Item.MD5.Text();
+    key += record.Item.MD5.KeyText();
 }
 
 } // namespace ts

@@ -9,8 +9,8 @@ class TUseFileProperty;
 
 // Both read, neither unique by size or digest, equal Code, Size and MD5.
 bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b);
-// UniqueSize, Code, Size, WhatRead_Code, UniqueDigest and MD5 as one text; records
-// equal by ContentEqual have equal keys.
+// UniqueSize, Code, Size, WhatRead_Code, UniqueDigest and MD5 (or the search's
+// stand-in for it) as one text; records equal by ContentEqual have equal keys.
 std::string ContentSortKey(const TUseFileProperty& record);
 // Appends the key to out, so many keys can share one buffer.
 void AppendContentSortKey(std::string& out, const TUseFileProperty& record);

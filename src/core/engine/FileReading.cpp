@@ -15,15 +15,6 @@ TFileReader::TFileReader(const std::string& path)
     fd_ = open(path.c_str(), flags | O_NOATIME);
     if (fd_ < 0 && errno == EPERM)
         fd_ = open(path.c_str(), flags);
-    if (fd_ < 0)
-        return;
-    struct stat info {};
-    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd_);
-        fd_ = -1;
-        return;
-    }
-    size_ = info.st_size;
 }
 
 TFileReader::~TFileReader()
@@ -32,7 +23,20 @@ TFileReader::~TFileReader()
         close(fd_);
 }
 
+std::int64_t TFileReader::Size() const
+{
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return info.st_size;
+}
+
 bool TFileReader::ReadAt(std::int64_t offset, std::span<char> buffer)
+{
+    return ReadUpTo(offset, buffer) == static_cast<std::int64_t>(buffer.size());
+}
+
+std::int64_t TFileReader::ReadUpTo(std::int64_t offset, std::span<char> buffer, std::int64_t expectedEnd)
 {
     std::size_t done = 0;
     while (done < buffer.size()) {
@@ -40,10 +44,14 @@ bool TFileReader::ReadAt(std::int64_t offset, std::span<char> buffer)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
+            return got < 0 ? -1 : static_cast<std::int64_t>(done);
+        const bool shortRead = static_cast<std::size_t>(got) < buffer.size() - done;
         done += static_cast<std::size_t>(got);
+        // A short read that ends where the file should end is its end: no further call to see 0.
+        if (shortRead && offset + static_cast<std::int64_t>(done) == expectedEnd)
+            break;
     }
-    return true;
+    return static_cast<std::int64_t>(done);
 }
 
 bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, const std::atomic<bool>& cancel,
@@ -51,7 +59,9 @@ bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, con
 {
     if (fd_ < 0)
         return false;
-    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead pays for files of several reads; for one read it is a call more.
+    if (expectedSize < 0 || expectedSize > static_cast<std::int64_t>(buffer.size()))
+        posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::int64_t total = 0;
     for (;;) {
         if (cancel.load(std::memory_order_relaxed))
@@ -68,6 +78,9 @@ bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, con
         if (expectedSize >= 0 && total > expectedSize)
             return false;
         consumer(buffer.data(), static_cast<std::size_t>(got));
+        // A short read that ends where the file should end is its end.
+        if (static_cast<std::size_t>(got) < buffer.size() && total == expectedSize)
+            break;
     }
     return expectedSize < 0 || total == expectedSize;
 }

@@ -6,18 +6,49 @@
 
 namespace ts {
 
-std::string TMd5Digest::Text() const
+namespace {
+
+std::string HexText(const std::array<std::uint8_t, 16>& bytes)
 {
-    if (!present_)
-        return {};
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
-    text.reserve(32);
-    for (const std::uint8_t byte : bytes_) {
+    text.reserve(33);
+    for (const std::uint8_t byte : bytes) {
         text += hex[byte >> 4];
         text += hex[byte & 15];
     }
     return text;
+}
+
+} // namespace
+
+TMd5Digest TMd5Digest::StandIn(std::uint64_t low, std::uint64_t high)
+{
+    TMd5Digest digest;
+    for (int i = 0; i < 8; ++i) {
+        digest.bytes_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(low >> (8 * i));
+        digest.bytes_[static_cast<std::size_t>(i) + 8] = static_cast<std::uint8_t>(high >> (8 * i));
+    }
+    digest.kind_ = TKind::StandIn;
+    return digest;
+}
+
+std::string TMd5Digest::Text() const
+{
+    return kind_ == TKind::Md5 ? HexText(bytes_) : std::string();
+}
+
+std::string TMd5Digest::KeyText() const
+{
+    // "~" sorts after every hex digit and keeps a stand-in apart from an MD5 of the same bytes.
+    switch (kind_) {
+    case TKind::Md5:
+        return HexText(bytes_);
+    case TKind::StandIn:
+        return "~" + HexText(bytes_);
+    default:
+        return {};
+    }
 }
 
 std::optional<TMd5Digest> TMd5Digest::FromText(std::string_view text)

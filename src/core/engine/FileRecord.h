@@ -18,21 +18,30 @@ namespace ts {
 class FolderTable;
 
 // An MD5 digest kept as its 16 bytes; the text form is 32 upper-case hex digits.
+// A search holds a stand-in until the MD5 is needed (a result file is saved): the
+// 128-bit hash of the whole file, equal for equal content like the MD5, never equal
+// to an MD5, and without a text. Reading MD5 costs more than reading the file.
 class TMd5Digest {
 public:
     TMd5Digest() = default;
-    explicit TMd5Digest(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes), present_(true) {}
+    explicit TMd5Digest(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes), kind_(TKind::Md5) {}
+    static TMd5Digest StandIn(std::uint64_t low, std::uint64_t high);
 
-    bool Empty() const { return !present_; }
+    bool Empty() const { return kind_ == TKind::None; }
+    bool IsStandIn() const { return kind_ == TKind::StandIn; }
+    // The MD5 text; empty for none and for a stand-in.
     std::string Text() const;
+    // Equal exactly for equal digests, stand-ins included: what the content order sorts by.
+    std::string KeyText() const;
     // 32 hex digits in either case; anything else gives nothing.
     static std::optional<TMd5Digest> FromText(std::string_view text);
 
     auto operator<=>(const TMd5Digest&) const = default;
 
 private:
+    enum class TKind : std::uint8_t { None, Md5, StandIn };
     std::array<std::uint8_t, 16> bytes_{};
-    bool present_ = false;
+    TKind kind_ = TKind::None;
 };
 
 struct TMusicTag {

@@ -20,9 +20,9 @@ namespace ts {
 namespace {
 
 constexpr std::size_t kBlock = 4096;
-constexpr std::size_t kReadBuffer = 256 * 1024;
-// Below this size a whole read costs about what a tail read costs, so the tail stage is skipped.
-constexpr std::int64_t kTailStageMinimum = 64 * 1024;
+// Files up to this size are read whole by the first stage: one read of them costs
+// about what a head and a tail read cost, and they need no second open.
+constexpr std::int64_t kWholeInFirstStage = 64 * 1024;
 // Candidates per batch; a size group is never split.
 constexpr std::size_t kBatch = 16384;
 
@@ -43,6 +43,9 @@ bool CanRead(const std::string& path, std::int64_t size)
 
 struct TPropertyPass::TCandidate {
     std::int32_t Index = 0;
+    // Kept beside the hashes: the sorts then stay within the candidates.
+    std::int64_t Size = 0;
+    std::uint64_t Inode = 0;
     // Hash of the first block, then of the first and the last block together.
     std::uint64_t Partial = 0;
     std::uint64_t WholeLow = 0;
@@ -58,8 +61,6 @@ struct TPropertyPass::TCandidate {
 TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress)
     : list_(list), progress_(progress), scratch_(TWorkerPool::DefaultThreadCount())
 {
-    for (TScratch& scratch : scratch_)
-        scratch.Buffer.resize(kReadBuffer);
 }
 
 void TPropertyPass::Run()
@@ -139,12 +140,13 @@ void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
     candidates_.assign(indexes.size(), TCandidate());
     for (std::size_t k = 0; k < indexes.size(); ++k) {
         candidates_[k].Index = indexes[k];
-        candidates_[k].Pinned = memberSizes_.count(list_[indexes[k]].Item.Size) > 0;
+        candidates_[k].Size = list_[indexes[k]].Item.Size;
+        candidates_[k].Inode = list_[indexes[k]].Stamp.Inode;
+        candidates_[k].Pinned = memberSizes_.count(candidates_[k].Size) > 0;
     }
-    RunStage(&TPropertyPass::ReadHead);
-    RunStage(&TPropertyPass::ReadTail);
+    RunStage(&TPropertyPass::ReadEnds);
     RunStage(&TPropertyPass::ReadWhole);
-    ComputeDigests();
+    FinishSets();
 }
 
 std::vector<std::uint32_t> TPropertyPass::LivePositions() const
@@ -158,14 +160,19 @@ std::vector<std::uint32_t> TPropertyPass::LivePositions() const
 
 auto TPropertyPass::Key(const TCandidate& candidate) const
 {
-    return std::make_tuple(list_[candidate.Index].Item.Size, candidate.Partial, candidate.WholeLow, candidate.WholeHigh);
+    return std::make_tuple(candidate.Size, candidate.Partial, candidate.WholeLow, candidate.WholeHigh);
 }
 
 void TPropertyPass::RunStage(TStage stage)
 {
-    const std::vector<std::uint32_t> live = LivePositions();
+    std::vector<std::uint32_t> live = LivePositions();
     if (live.empty())
         return;
+    // In the order of the files' nodes, which follows their place on the disk on most
+    // file systems: fewer seeks when the cache is cold.
+    std::stable_sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return candidates_[a].Inode < candidates_[b].Inode;
+    });
 
     TWorkerPool pool;
     cancel_ = &pool.Cancelled();
@@ -203,34 +210,30 @@ void TPropertyPass::DropUnshared()
     }
 }
 
-bool TPropertyPass::ReadHead(TCandidate& candidate, std::size_t worker)
+bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
 {
-    const std::int64_t size = list_[candidate.Index].Item.Size;
+    const std::int64_t size = candidate.Size;
     TFileReader reader(PathOf(candidate, worker));
-    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(size, kBlock));
-    std::span<char> block(scratch_[worker].Buffer.data(), length);
-    if (!reader.IsOpen() || reader.Size() != size || !reader.ReadAt(0, block))
+    if (!reader.IsOpen())
         return false;
-    candidate.Partial = XXH3_64bits(block.data(), block.size());
-    if (size <= static_cast<std::int64_t>(kBlock)) {
-        const XXH128_hash_t whole = XXH3_128bits(block.data(), block.size());
-        candidate.WholeLow = whole.low64;
-        candidate.WholeHigh = whole.high64;
+    const std::span<char> buffer = scratch_[worker].Buffer.Span();
+    if (size <= kWholeInFirstStage) {
+        // One byte more than the size: a file that grew shows in the length.
+        const std::span<char> whole = buffer.first(static_cast<std::size_t>(size) + 1);
+        if (reader.ReadUpTo(0, whole, size) != size)
+            return false;
+        const XXH128_hash_t hash = XXH3_128bits(whole.data(), static_cast<std::size_t>(size));
+        candidate.WholeLow = hash.low64;
+        candidate.WholeHigh = hash.high64;
         candidate.WholeKnown = true;
-    }
-    return true;
-}
-
-bool TPropertyPass::ReadTail(TCandidate& candidate, std::size_t worker)
-{
-    const std::int64_t size = list_[candidate.Index].Item.Size;
-    if (candidate.WholeKnown || size < kTailStageMinimum)
         return true;
-    TFileReader reader(PathOf(candidate, worker));
-    std::span<char> block(scratch_[worker].Buffer.data(), kBlock);
-    if (!reader.IsOpen() || reader.Size() != size || !reader.ReadAt(size - static_cast<std::int64_t>(kBlock), block))
+    }
+    const std::span<char> head = buffer.first(kBlock);
+    const std::span<char> tail = buffer.subspan(kBlock, kBlock);
+    // A file that shrank fails the tail read; one that grew fails the whole read.
+    if (!reader.ReadAt(0, head) || !reader.ReadAt(size - static_cast<std::int64_t>(kBlock), tail))
         return false;
-    candidate.Partial = XXH3_64bits_withSeed(block.data(), block.size(), candidate.Partial);
+    candidate.Partial = XXH3_64bits_withSeed(tail.data(), tail.size(), XXH3_64bits(head.data(), head.size()));
     return true;
 }
 
@@ -241,7 +244,7 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
     thread_local TXxh3State hasher;
     XXH3_128bits_reset(hasher.state);
     TFileReader reader(PathOf(candidate, worker));
-    const bool ok = reader.ReadAll(scratch_[worker].Buffer, list_[candidate.Index].Item.Size, *cancel_, [&](const char* data, std::size_t length) {
+    const bool ok = reader.ReadAll(scratch_[worker].Buffer.Span(), candidate.Size, *cancel_, [&](const char* data, std::size_t length) {
         XXH3_128bits_update(hasher.state, data, length);
         Account(static_cast<std::int64_t>(length));
     });
@@ -255,56 +258,52 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
     return true;
 }
 
-void TPropertyPass::ComputeDigests()
+void TPropertyPass::FinishSets()
 {
     // Sets of candidates with equal keys, in list order within each set.
     std::vector<std::uint32_t> live = LivePositions();
     const auto keyOf = [&](std::uint32_t position) { return Key(candidates_[position]); };
     std::stable_sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
-    std::vector<std::pair<std::size_t, std::size_t>> sets; // [first, last) into live
+    // Sets that need their real checksums now, as record indexes.
+    std::vector<std::vector<std::int32_t>> pinnedSets;
     for (std::size_t first = 0; first < live.size();) {
         std::size_t last = first + 1;
         while (last < live.size() && keyOf(live[last]) == keyOf(live[first]))
             ++last;
-        sets.emplace_back(first, last);
+        const TCandidate& model = candidates_[live[first]];
+        if (model.Pinned) {
+            pinnedSets.emplace_back();
+            for (std::size_t k = first; k < last; ++k)
+                pinnedSets.back().push_back(candidates_[live[k]].Index);
+        } else {
+            for (std::size_t k = first; k < last; ++k)
+                ApplyStandIn(list_[candidates_[live[k]].Index], model.WholeLow, model.WholeHigh);
+        }
         first = last;
     }
-    if (sets.empty())
-        return;
 
-    TWorkerPool pool;
-    pool.Run(
-        sets.size(),
-        [&](std::size_t job, std::size_t worker) {
-            const auto [first, last] = sets[job];
-            for (std::size_t k = first; k < last; ++k) {
-                TCandidate& candidate = candidates_[live[k]];
-                const std::optional<TContentChecksums> result = ReadContentChecksums(
-                    PathOf(candidate, worker), scratch_[worker].Buffer, list_[candidate.Index].Item.Size, pool.Cancelled());
-                if (!result) {
-                    candidate.Failed = true;
-                    continue;
-                }
-                // The rest of the set has the same whole-file hash: the same content.
-                for (std::size_t other = k; other < last; ++other)
-                    ApplyChecksums(list_[candidates_[live[other]].Index], *result);
-                break;
-            }
-        },
-        [&](std::size_t done) { Tick(done == 0 ? 0 : live[sets[done - 1].first]); });
-
-    for (const std::uint32_t position : live) {
-        TCandidate& candidate = candidates_[position];
-        if (candidate.Failed)
-            MarkReadError(candidate.Index);
-        Settle(candidate);
+    if (!pinnedSets.empty()) {
+        TWorkerPool pool;
+        pool.Run(
+            pinnedSets.size(),
+            [&](std::size_t job, std::size_t worker) {
+                ReadChecksumsOfSet(list_, pinnedSets[job], scratch_[worker].Buffer.Span(), scratch_[worker].Path,
+                                   pool.Cancelled());
+            },
+            [&](std::size_t done) { Tick(done == 0 ? 0 : live.front()); });
+        for (std::size_t job = 0; job < pinnedSets.size(); ++job)
+            if (pool.Failed(job))
+                for (const std::int32_t index : pinnedSets[job])
+                    MarkReadError(index);
     }
+    for (const std::uint32_t position : live)
+        Settle(candidates_[position]);
 }
 
 void TPropertyPass::Settle(TCandidate& candidate)
 {
     if (!candidate.Accounted)
-        Account(list_[candidate.Index].Item.Size);
+        Account(candidate.Size);
     candidate.Accounted = true;
 }
 
@@ -348,9 +347,9 @@ void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& pat
     TUseFileProperty& record = (*this)[index];
     const std::string fullPath = path.empty() ? FullPath(index) : path;
     if (Request.WhatFind.Contains(smContent) && !record.UniqueSize) {
-        std::vector<char> buffer(kReadBuffer);
+        const TReadBuffer buffer;
         static const std::atomic<bool> never{false};
-        const std::optional<TContentChecksums> result = ReadContentChecksums(fullPath, buffer, record.Item.Size, never);
+        const std::optional<TContentChecksums> result = ReadContentChecksums(fullPath, buffer.Span(), record.Item.Size, never);
         if (!result) {
             record.SetReadError();
             return;

@@ -1,23 +1,28 @@
 #pragma once
 // Step 2 of a search: reads what the chosen methods need from every collected file.
 //
-// The content method needs Code and MD5 only for files that end up in a content
-// group. Files whose size no other file has were already set aside
-// (MarkUniqueSizes); the rest go through stages that each read more, and after
-// each stage a file whose key is shared with no other file of its size drops out:
+// The content method compares files by their whole content, so a file is read
+// only as far as it might still equal another. Files whose size no other file has
+// were already set aside (MarkUniqueSizes); the rest go through stages that each
+// read more, and after each stage a file whose key is shared with no other file of
+// its size drops out:
 //
-//   1. head:   a hash of the first block (the whole file when it is small);
-//   2. tail:   a hash of the last block, for files larger than one read buffer;
-//   3. whole:  a 128-bit hash of the whole file;
-//   4. digest: Code and MD5 of one file of each set of equal whole-file hashes,
-//              shared by the set; another member is tried when that read fails.
+//   1. ends:   small files whole, in one read; larger ones their first and last block,
+//              from one open;
+//   2. whole:  a 128-bit hash of the whole file;
+//   3. sets:   files of equal whole-file hashes get that hash as the stand-in for
+//              Code and MD5 (TMd5Digest), which are read when a result file is saved.
 //
 // Files that drop out keep WhatRead_Code false: no other file can have their
-// content. A file that shares its size with an archive member never drops out,
-// since members are read whole from their archive, not through the stages. Empty files get the known checksums without a read. Candidates are
-// taken in batches of whole size groups, so the pass needs little memory beside
-// the records. Reads run on a worker pool; the calling thread only ticks the
-// progress display.
+// content. A file that shares its size with an archive member never drops out and
+// gets its real Code and MD5 at once (one read per set), since members are read
+// whole from their archive with those checksums. Empty files get the known
+// checksums without a read. Candidates are taken in batches of whole size groups,
+// so the pass needs little memory beside the records. Reads run on a worker pool;
+// the calling thread only ticks the progress display. The walk's look-up gave the
+// sizes: the reads check them through the lengths they return, without a second one.
+
+#include "engine/FileReading.h"
 
 #include <atomic>
 #include <cstddef>
@@ -53,15 +58,15 @@ private:
     void DropUnshared();
     // Candidates with equal keys have equal content as far as the stages read.
     auto Key(const TCandidate& candidate) const;
-    void ComputeDigests();
+    // Stand-ins, or the real checksums where an archive member may share the content.
+    void FinishSets();
     void MarkReadError(std::int32_t index);
     // Counts a candidate's bytes as done once it leaves the stages.
     void Settle(TCandidate& candidate);
     void Account(std::int64_t bytes);
     void Tick(std::size_t candidate);
 
-    bool ReadHead(TCandidate& candidate, std::size_t worker);
-    bool ReadTail(TCandidate& candidate, std::size_t worker);
+    bool ReadEnds(TCandidate& candidate, std::size_t worker);
     bool ReadWhole(TCandidate& candidate, std::size_t worker);
 
     TUseFileList& list_;
@@ -72,7 +77,7 @@ private:
     // The running stage's stop flag: a long whole-file read ends as soon as it is set.
     const std::atomic<bool>* cancel_ = nullptr;
     struct TScratch {
-        std::vector<char> Buffer;
+        TReadBuffer Buffer;
         std::string Path;
     };
     // One per worker, so reading allocates nothing per file.

@@ -113,8 +113,9 @@ private:
 
 } // namespace
 
-void TUseFileList::SaveToFile(const std::string& path) const
+void TUseFileList::SaveToFile(const std::string& path, TProgress& progress)
 {
+    CompleteChecksums(progress);
     // Member numbers count only the lines written.
     std::vector<std::int32_t> lineOf(static_cast<std::size_t>(Count()), -1);
     std::int32_t written = 0;

@@ -54,8 +54,14 @@ void TUseFileList::Clear()
 std::int32_t TUseFileList::AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink,
                                    std::int64_t size)
 {
+    return AddFile(Folders.Intern(folder), name, archiveLink, size);
+}
+
+std::int32_t TUseFileList::AddFile(std::int32_t pathIndex, std::string_view name, std::int32_t archiveLink,
+                                   std::int64_t size)
+{
     TUseFileProperty record;
-    record.Item.PathIndex = Folders.Intern(folder);
+    record.Item.PathIndex = pathIndex;
     record.Item.FileName = name;
     record.Item.Size = size;
     record.ArchiveLink = archiveLink;

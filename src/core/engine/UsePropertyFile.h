@@ -9,6 +9,7 @@
 #include "engine/ChunkedVector.h"
 #include "engine/FileRecord.h"
 #include "engine/FolderTable.h"
+#include "engine/Progress.h"
 #include "engine/SearchRequest.h"
 #include "engine/SkippedPaths.h"
 
@@ -18,7 +19,6 @@
 
 namespace ts {
 
-class TProgress;
 class TSearchFilter;
 class TSearchOptions;
 
@@ -58,6 +58,8 @@ public:
                     const std::string& archive, const std::vector<std::string>& pathsExclude);
     void Clear();
     std::int32_t AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink, std::int64_t size);
+    // The same with the folder already in Folders.
+    std::int32_t AddFile(std::int32_t pathIndex, std::string_view name, std::int32_t archiveLink, std::int64_t size);
     std::int32_t AddRecord(TUseFileProperty record);
 
     // Step 1 of a search: walks the request's folders and then the chosen files (when given).
@@ -77,7 +79,8 @@ public:
     void CommitDoneMarks();
 
     // Throws std::system_error (or std::runtime_error) when the file cannot be written or read.
-    void SaveToFile(const std::string& path) const;
+    // Saving completes the checksums first (CompleteChecksums).
+    void SaveToFile(const std::string& path, TProgress& progress = TNullProgress::Instance());
     void LoadFromFile(const std::string& path, TProgress& progress);
     // The member positions ("q5qq6q") of an archive record, read from a result file.
     void SetTempArchiveIndexs(std::int32_t archive, std::string indexes);
@@ -89,6 +92,9 @@ public:
     // own full path when empty.
     void ReadFileProperties(std::int32_t index, const std::string& path);
     void MarkUniqueDigests();
+    // Code and MD5 in place of the search's stand-ins (TMd5Digest), one read per set of
+    // equal content; a set none of whose files can be read any more gets read errors.
+    void CompleteChecksums(TProgress& progress);
 
 private:
     TSearchFilter& filter_;

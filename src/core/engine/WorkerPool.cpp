@@ -23,14 +23,21 @@ void TWorkerPool::Run(std::size_t count, const std::function<void(std::size_t, s
     std::mutex mutex;
     std::condition_variable finished;
 
+    const std::size_t threadCount = std::min(threads_, std::max<std::size_t>(count, 1));
+    // Jobs are claimed in runs, so that workers on many small files do not meet on the
+    // counters per file; runs stay short enough to share the last jobs out evenly.
+    const std::size_t run = std::clamp<std::size_t>(count / (threadCount * 32), 1, 64);
     const auto work = [&](std::size_t worker) {
-        for (std::size_t index; !cancel_ && (index = next.fetch_add(1)) < count;) {
-            try {
-                job(index, worker);
-            } catch (...) {
-                failed_[index] = 1;
+        for (std::size_t first; !cancel_ && (first = next.fetch_add(run)) < count;) {
+            const std::size_t last = std::min(first + run, count);
+            for (std::size_t index = first; index < last && !cancel_; ++index) {
+                try {
+                    job(index, worker);
+                } catch (...) {
+                    failed_[index] = 1;
+                }
             }
-            if (done.fetch_add(1) + 1 == count) {
+            if (done.fetch_add(last - first) + (last - first) == count) {
                 std::lock_guard lock(mutex);
                 finished.notify_all();
             }
@@ -38,7 +45,6 @@ void TWorkerPool::Run(std::size_t count, const std::function<void(std::size_t, s
     };
 
     std::vector<std::jthread> workers;
-    const std::size_t threadCount = std::min(threads_, std::max<std::size_t>(count, 1));
     for (std::size_t worker = 0; worker < threadCount; ++worker)
         workers.emplace_back(work, worker);
 

@@ -392,10 +392,11 @@ struct TFileBytes {
 std::optional<TFileBytes> ReadRegularFile(const std::string& path)
 {
     TFileReader reader(path);
-    if (!reader.IsOpen() || reader.Size() > kMaxFileBytes)
+    const std::int64_t size = reader.Size();
+    if (size < 0 || size > kMaxFileBytes)
         return std::nullopt;
     TFileBytes file;
-    file.Size = static_cast<std::size_t>(reader.Size());
+    file.Size = static_cast<std::size_t>(size);
     file.Data.reset(new char[file.Size > 0 ? file.Size : 1]);
     if (!reader.ReadAt(0, std::span<char>(file.Data.get(), file.Size)))
         return std::nullopt;

@@ -28,7 +28,8 @@ std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& title);
 
 class TSaveResult {
 public:
-    TSaveResult(const TUseFileList& fileList, const TResultsPage& page, const TLangList& texts)
+    // Saving a result file completes the list's checksums.
+    TSaveResult(TUseFileList& fileList, const TResultsPage& page, const TLangList& texts)
         : fileList_(fileList), page_(page), texts_(texts)
     {
     }
@@ -42,7 +43,7 @@ public:
 private:
     void writeExport(const QString& fileName, TExportKind kind) const;
 
-    const TUseFileList& fileList_;
+    TUseFileList& fileList_;
     const TResultsPage& page_;
     const TLangList& texts_;
 };
