@@ -87,6 +87,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
 TfrmMain::~TfrmMain()
 {
     resultsPage_->StopThumbnails();
+    StopMailWorkers();
     SetMessageOwner(nullptr);
     // The pages read the file list, the language list and the folders chosen: they
     // go before those members do, not with the base class after them.

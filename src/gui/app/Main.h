@@ -7,6 +7,7 @@
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
+#include "mail/MailAction.h"
 #include "shell/Language.h"
 
 #include <QMainWindow>
@@ -33,13 +34,19 @@ class QStatusBar;
 class QTextEdit;
 class QToolBar;
 class QTreeView;
-class QTreeWidget;
 
 namespace ts::gui {
 
 class TActionPage;
 class TdtmMain;
 class TFoldersPage;
+class TMailActionPage;
+class TMailDeleter;
+class TMailResultPage;
+class TMailSearcher;
+class TMailWhatLoader;
+class TMailWhatPage;
+class TThreadProgressing;
 class TReportLog;
 class TRestorePage;
 class TTargetFolderPage;
@@ -123,7 +130,7 @@ public:
     QWidget* tbsMailLog = nullptr;
 
     // What the workers report to the window (the mail searcher and deleter with
-    // 1295, the mail folder loader with 1296). Workers invoke it queued and blocking.
+    // 1295, the mail folder loader with 1296). Workers invoke it queued.
     static constexpr int kMailWorkMessage = 1295;
     static constexpr int kMailFolderMessage = 1296;
     Q_INVOKABLE void WorkerMessage(int message, int parameter);
@@ -172,6 +179,19 @@ private:
     std::string MusicLibraryFile() const;
     TMethodSet RequestedMethods() const;
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
+
+    // MainMail.cpp: the mail task's work on its worker threads.
+    void StartMailLoader();
+    void NextOnMailWhat();
+    void NextOnMailAction();
+    // The whole-group question before mails are deleted; false when the user keeps them.
+    bool ConfirmWholeMailGroups();
+    void ToggleMailPause();
+    void RequestMailStop();
+    // The bar's animation while a mail worker runs.
+    void StartMailAnimation(QProgressBar* bar);
+    void StopMailWorkers();
+    void MailActionDone(const TMailActionLine& line, const TMailRowResult& row);
 
     // MainActions.cpp: the file action and the restore, run on the main thread.
     // False (after saying why) when the user keeps every copy of some group.
@@ -250,13 +270,22 @@ private:
     QProgressBar* pbrRestoring = nullptr;
     QLabel* lblRestoringPercent = nullptr;
     QListWidget* lbxOneFoldersInclude = nullptr;
-    QTreeWidget* trvMailFolders = nullptr;
-    QTreeWidget* trvMailResult = nullptr;
-    QRadioButton* rbtMailActionDelete = nullptr;
+    QMenu* mnuOneFilesAdd = nullptr;
+    TMailWhatPage* mailWhatPage_ = nullptr;
+    TMailResultPage* mailResultPage_ = nullptr;
+    TMailActionPage* mailActionPage_ = nullptr;
     QProgressBar* pbrMailFinding = nullptr;
     QProgressBar* pbrMailDeleting = nullptr;
-    QMenu* mnuOneFilesAdd = nullptr;
-    QMenu* mnuMailResult = nullptr;
+    QTextEdit* memMailLog = nullptr;
+    // The mail workers free themselves; these go null then.
+    QPointer<TMailWhatLoader> mailLoader_;
+    QPointer<TMailSearcher> mailSearcher_;
+    QPointer<TMailDeleter> mailDeleter_;
+    QPointer<TThreadProgressing> mailAnimator_;
+    // The store whose folders the tree shows; the search and the actions use it.
+    std::shared_ptr<TMailStore> mailStore_;
+    // Why the last mail worker failed, shown when it reports.
+    QString mailFailure_;
 };
 
 } // namespace ts::gui
