@@ -1,0 +1,368 @@
+// Maildir: a folder with cur/, new/ and tmp/, one file per message. Subfolders are
+// Maildir++ folders ".Sub.Folder" (names in IMAP's modified UTF-7), KMail's
+// ".Name.directory/" and plain nested maildirs. A message's identifier is its unique
+// name, the file name without the ":2,FLAGS" info, so a flag change by a mail
+// program does not lose it.
+
+#include "mail/LocalMailFiles.h"
+#include "mail/MailMessage.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsMaildir(const std::string& folder)
+{
+    return IsDirectory(folder + "/cur") || IsDirectory(folder + "/new");
+}
+
+std::string_view UniqueName(std::string_view fileName)
+{
+    return fileName.substr(0, fileName.find(':'));
+}
+
+// IMAP's modified UTF-7 ("&BBgEPQQ4BDc-" for a Cyrillic name); anything malformed
+// stays as it is.
+std::string DecodeFolderName(const std::string& name)
+{
+    std::string out;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const std::size_t end = name[k] == '&' ? name.find('-', k) : std::string::npos;
+        if (end == std::string::npos) {
+            out += name[k];
+            continue;
+        }
+        if (end == k + 1) {
+            out += '&';
+            k = end;
+            continue;
+        }
+        std::string base64 = name.substr(k + 1, end - k - 1);
+        std::replace(base64.begin(), base64.end(), ',', '/');
+        while (base64.size() % 4 != 0)
+            base64 += '=';
+        gsize length = 0;
+        guchar* utf16 = g_base64_decode(base64.c_str(), &length);
+        std::vector<gunichar2> units;
+        for (gsize b = 0; b + 1 < length; b += 2)
+            units.push_back(static_cast<gunichar2>(utf16[b] << 8 | utf16[b + 1]));
+        g_free(utf16);
+        gchar* utf8 = g_utf16_to_utf8(units.data(), static_cast<glong>(units.size()), nullptr, nullptr, nullptr);
+        if (utf8 == nullptr)
+            return name;
+        out += utf8;
+        g_free(utf8);
+        k = end;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = text.find('.', start);
+        names.push_back(DecodeFolderName(text.substr(start, dot - start)));
+        if (dot == std::string::npos)
+            return names;
+        start = dot + 1;
+    }
+}
+
+class TMaildirStore final : public TMailStore {
+public:
+    explicit TMaildirStore(std::string root) : root_(std::move(root)) {}
+
+    std::vector<TMailFolder> Folders() override
+    {
+        TMailFolderTree tree;
+        if (IsMaildir(root_))
+            tree.Add({"Inbox"}, "", true);
+        Walk(tree, "", {}, 0);
+        return tree.Folders();
+    }
+
+    std::int64_t CountItems(const std::string& folderId) override
+    {
+        std::int64_t count = 0;
+        for (const char* sub : {"/cur", "/new"})
+            for (const std::string& name : ListFolder(FolderPath(folderId) + sub))
+                count += name[0] != '.';
+        return count;
+    }
+
+    void ForEachItem(const std::string& folderId, const std::function<void(const TMailMessage&)>& visit) override
+    {
+        TListing& listing = Scan(folderId);
+        for (std::size_t k = 0; k < listing.Files.size(); ++k) {
+            TMailMessage message;
+            // Copied: visit may rescan the listing through ReadItem.
+            const std::string file = listing.Files[k];
+            if (Read(folderId, file, message))
+                visit(message);
+        }
+    }
+
+    TMailMessage ReadItem(const std::string& folderId, const std::string& itemId) override
+    {
+        TMailMessage message;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string file = Locate(folderId, itemId, attempt > 0);
+            if (!file.empty() && Read(folderId, file, message))
+                return message;
+        }
+        throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
+    }
+
+    std::string SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject) override
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string file = Locate(folderId, itemId, attempt > 0);
+            if (file.empty())
+                continue;
+            const std::string path = FolderPath(folderId) + "/" + file;
+            std::string raw;
+            struct stat status {};
+            if (!ReadMailFile(path, raw) || stat(path.c_str(), &status) != 0) {
+                if (errno == ENOENT)
+                    continue;
+                throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+            }
+            const std::string rewritten = ReplaceSubject(raw, subject);
+            const std::string newFile = WithSize(file, rewritten);
+            const std::string temp = WriteTemp(folderId, rewritten, status);
+            // The old file must still be there, or the rename would bring back a deleted mail.
+            const std::string newPath = FolderPath(folderId) + "/" + newFile;
+            if (access(path.c_str(), F_OK) != 0 || rename(temp.c_str(), newPath.c_str()) != 0) {
+                const int error = errno;
+                unlink(temp.c_str());
+                if (error == ENOENT)
+                    continue;
+                throw EMailError("cannot write " + newPath + ": " + std::strerror(error));
+            }
+            if (newFile != file)
+                unlink(path.c_str());
+            Replace(folderId, file, newFile);
+            return std::string(UniqueName(newFile.substr(4)));
+        }
+        throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
+    }
+
+    void DeleteItem(const std::string& folderId, const std::string& itemId) override
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string file = Locate(folderId, itemId, attempt > 0);
+            if (file.empty())
+                continue;
+            const std::string path = FolderPath(folderId) + "/" + file;
+            if (unlink(path.c_str()) == 0) {
+                Replace(folderId, file, std::string());
+                return;
+            }
+            if (errno != ENOENT)
+                throw EMailError("cannot delete " + path + ": " + std::strerror(errno));
+        }
+        throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
+    }
+
+private:
+    // The message files of one folder as last listed: "cur/NAME" or "new/NAME",
+    // sorted by unique name.
+    struct TListing {
+        std::vector<std::string> Files;
+    };
+
+    std::string FolderPath(const std::string& folderId) const
+    {
+        return folderId.empty() ? root_ : root_ + "/" + folderId;
+    }
+
+    void Walk(TMailFolderTree& tree, const std::string& relative, const std::vector<std::string>& names, int depth)
+    {
+        if (depth > kMaxDepth)
+            return;
+        const std::string base = relative.empty() ? root_ : root_ + "/" + relative;
+        for (const std::string& entry : ListFolder(base)) {
+            if (entry == "cur" || entry == "new" || entry == "tmp")
+                continue;
+            const std::string id = relative.empty() ? entry : relative + "/" + entry;
+            const std::string path = root_ + "/" + id;
+            if (!IsDirectory(path))
+                continue;
+            std::vector<std::string> childNames = names;
+            if (entry[0] == '.') {
+                static constexpr std::string_view kDirectory = ".directory";
+                if (entry.size() > kDirectory.size() + 1 && entry.ends_with(kDirectory)) {
+                    // KMail: the subfolders of ".Name.directory" belong to "Name".
+                    childNames.push_back(DecodeFolderName(entry.substr(1, entry.size() - kDirectory.size() - 1)));
+                    Walk(tree, id, childNames, depth + 1);
+                    continue;
+                }
+                if (!IsMaildir(path))
+                    continue;
+                for (std::string& name : SplitNames(entry.substr(1)))
+                    childNames.push_back(std::move(name));
+                tree.Add(childNames, id);
+                continue;
+            }
+            childNames.push_back(DecodeFolderName(entry));
+            if (IsMaildir(path))
+                tree.Add(childNames, id);
+            Walk(tree, id, childNames, depth + 1);
+        }
+    }
+
+    TListing& Scan(const std::string& folderId)
+    {
+        TListing& listing = listings_[folderId];
+        listing.Files.clear();
+        for (const char* sub : {"cur", "new"})
+            for (const std::string& name : ListFolder(FolderPath(folderId) + "/" + sub))
+                if (name[0] != '.')
+                    listing.Files.push_back(std::string(sub) + "/" + name);
+        std::sort(listing.Files.begin(), listing.Files.end(), [](const std::string& a, const std::string& b) {
+            return UniqueName(std::string_view(a).substr(4)) < UniqueName(std::string_view(b).substr(4));
+        });
+        return listing;
+    }
+
+    // The file of the item ("cur/NAME"), or "" when it is not listed; rescan lists the
+    // folder anew first.
+    std::string Locate(const std::string& folderId, const std::string& itemId, bool rescan)
+    {
+        auto found = listings_.find(folderId);
+        TListing& listing = rescan || found == listings_.end() ? Scan(folderId) : found->second;
+        const auto at = std::lower_bound(listing.Files.begin(), listing.Files.end(), itemId,
+                                         [](const std::string& file, const std::string& id) {
+                                             return UniqueName(std::string_view(file).substr(4)) < id;
+                                         });
+        if (at == listing.Files.end() || UniqueName(std::string_view(*at).substr(4)) != itemId)
+            return std::string();
+        return *at;
+    }
+
+    // Replaces a listed file by another (or removes it), keeping the order.
+    void Replace(const std::string& folderId, const std::string& file, const std::string& newFile)
+    {
+        std::vector<std::string>& files = listings_[folderId].Files;
+        const auto at = std::find(files.begin(), files.end(), file);
+        if (at == files.end())
+            return;
+        if (newFile.empty())
+            files.erase(at);
+        else
+            *at = newFile;
+    }
+
+    bool Read(const std::string& folderId, const std::string& file, TMailMessage& message)
+    {
+        const std::string path = FolderPath(folderId) + "/" + file;
+        std::string raw;
+        struct stat status {};
+        if (!ReadMailFile(path, raw) || stat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT)
+                return false;
+            throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+        }
+        message = ParseMailMessage(raw);
+        message.Id = std::string(UniqueName(std::string_view(file).substr(4)));
+        // The delivery time, as Dovecot and the synchronising tools keep it.
+        message.ReceivedTime = status.st_mtim.tv_sec;
+        return true;
+    }
+
+    // A unique name that records the size (",S=" and ",W=", as Dovecot writes them)
+    // gets the new sizes, or Dovecot would take the file for corrupted.
+    static std::string WithSize(const std::string& file, const std::string& content)
+    {
+        const std::size_t info = file.find(':');
+        std::string unique = file.substr(0, info);
+        const std::string rest = info == std::string::npos ? std::string() : file.substr(info);
+        const auto update = [&unique](const std::string& key, std::size_t value) {
+            const std::size_t at = unique.find(key);
+            if (at == std::string::npos)
+                return;
+            const std::size_t end = unique.find_first_not_of("0123456789", at + key.size());
+            unique.replace(at + key.size(), (end == std::string::npos ? unique.size() : end) - at - key.size(),
+                           std::to_string(value));
+        };
+        std::size_t bareLineFeeds = 0;
+        for (std::size_t k = 0; k < content.size(); ++k)
+            bareLineFeeds += content[k] == '\n' && (k == 0 || content[k - 1] != '\r');
+        update(",S=", content.size());
+        update(",W=", content.size() + bareLineFeeds);
+        return unique + rest;
+    }
+
+    // Writes the content to a new file in tmp/ with the old file's mode and times.
+    std::string WriteTemp(const std::string& folderId, const std::string& content, const struct stat& old)
+    {
+        static std::atomic<unsigned> counter{0};
+        char host[256] = "localhost";
+        gethostname(host, sizeof host - 1);
+        std::replace(host, host + std::strlen(host), '/', '_');
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+        const std::string temp = FolderPath(folderId) + "/tmp/" + std::to_string(micros / 1000000) + ".M"
+            + std::to_string(micros % 1000000) + "P" + std::to_string(getpid()) + "Q" + std::to_string(++counter)
+            + "." + host;
+        mkdir((FolderPath(folderId) + "/tmp").c_str(), 0700);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old.st_mode & 07777);
+        if (fd < 0)
+            throw EMailError("cannot write " + temp + ": " + std::strerror(errno));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        const struct timespec times[2] = {old.st_atim, old.st_mtim};
+        const bool ok = done == content.size() && fsync(fd) == 0 && futimens(fd, times) == 0;
+        const int error = errno;
+        if (close(fd) != 0 || !ok) {
+            unlink(temp.c_str());
+            throw EMailError("cannot write " + temp + ": " + std::strerror(ok ? errno : error));
+        }
+        return temp;
+    }
+
+    std::string root_;
+    std::map<std::string, TListing> listings_;
+};
+
+} // namespace
+
+std::unique_ptr<TMailStore> OpenMaildirStore(const std::string& root)
+{
+    std::string folder = root;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (!IsDirectory(folder))
+        throw EMailStoreUnreachable("no such folder: " + root);
+    return std::make_unique<TMaildirStore>(folder);
+}
+
+} // namespace ts

@@ -1,0 +1,523 @@
+// mbox: one file per folder, messages each starting with a "From " line after an
+// empty line. Thunderbird keeps a folder's subfolders in "NAME.sbd/", classic ~/mail
+// in plain subfolders. A message's identifier is the MD5 of its bytes (without the
+// "From " line), with "-N" for the Nth identical copy, so it survives rewrites of the
+// other messages. Changes are gathered and made by one rewrite of the file, only when
+// it is unchanged since it was read (size and modification time) and no other program
+// holds a lock on it; the original stays as NAME.bak until the new file is in place.
+
+#include "mail/LocalMailFiles.h"
+#include "mail/MailMessage.h"
+
+#include "engine/Checksums.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+struct TStamp {
+    std::int64_t Size = -1;
+    std::int64_t ModifiedNs = 0;
+    bool operator==(const TStamp&) const = default;
+};
+
+std::optional<TStamp> StampOf(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return TStamp{status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+bool StartsLikeMbox(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[5] = {};
+    const ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    return got == 0 || (got == 5 && std::memcmp(head, "From ", 5) == 0);
+}
+
+bool IsMboxFile(const std::string& folder, const std::string& name)
+{
+    for (const char* suffix : {".msf", ".lock", ".bak", ".dat", ".json", ".sqlite", ".html", ".xml"})
+        if (name.ends_with(suffix))
+            return false;
+    struct stat status {};
+    return name[0] != '.' && stat((folder + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode)
+        && StartsLikeMbox(folder + "/" + name);
+}
+
+// Reads a file line by line, each line with its "\n", and its offset.
+class TLineReader {
+public:
+    explicit TLineReader(int fd) : fd_(fd) {}
+    bool Next(std::string_view& line, std::int64_t& offset)
+    {
+        for (;;) {
+            const std::size_t end = buffer_.find('\n', start_);
+            if (end != std::string::npos || (eof_ && start_ < buffer_.size())) {
+                const std::size_t stop = end == std::string::npos ? buffer_.size() : end + 1;
+                line = std::string_view(buffer_).substr(start_, stop - start_);
+                offset = base_ + static_cast<std::int64_t>(start_);
+                start_ = stop;
+                return true;
+            }
+            if (eof_)
+                return false;
+            buffer_.erase(0, start_);
+            base_ += static_cast<std::int64_t>(start_);
+            start_ = 0;
+            const std::size_t old = buffer_.size();
+            buffer_.resize(old + kChunk);
+            ssize_t got;
+            do
+                got = read(fd_, buffer_.data() + old, kChunk);
+            while (got < 0 && errno == EINTR);
+            if (got < 0)
+                throw EMailError(std::string("cannot read an mbox file: ") + std::strerror(errno));
+            buffer_.resize(old + static_cast<std::size_t>(got));
+            eof_ = got == 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 20;
+    int fd_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+    std::int64_t base_ = 0;
+    bool eof_ = false;
+};
+
+bool IsBlank(std::string_view line)
+{
+    return line == "\n" || line == "\r\n";
+}
+
+// "From sender Wed Jan  1 12:00:00 2024": the date, read as UTC; 0 when there is none.
+std::int64_t FromLineTime(std::string_view line)
+{
+    const std::size_t sender = line.find(' ');
+    const std::size_t date = sender == std::string_view::npos ? sender : line.find(' ', sender + 1);
+    if (date == std::string_view::npos)
+        return 0;
+    const std::string text(line.substr(date + 1));
+    std::tm parts{};
+    const char* end = strptime(text.c_str(), "%a %b %d %H:%M:%S %Y", &parts);
+    return end != nullptr ? static_cast<std::int64_t>(timegm(&parts)) : 0;
+}
+
+class TMboxStore final : public TMailStore {
+public:
+    // base: the folder the identifiers are relative to; single: the one mbox file
+    // to list (with its NAME.sbd), or "" for every folder of base.
+    TMboxStore(std::string base, std::string single) : base_(std::move(base)), single_(std::move(single)) {}
+
+    std::vector<TMailFolder> Folders() override
+    {
+        TMailFolderTree tree;
+        if (!single_.empty()) {
+            tree.Add({single_}, single_);
+            Walk(tree, single_ + ".sbd", {single_}, 0);
+        } else {
+            Walk(tree, "", {}, 0);
+        }
+        return tree.Folders();
+    }
+
+    std::int64_t CountItems(const std::string& folderId) override
+    {
+        return static_cast<std::int64_t>(Index(folderId).Entries.size());
+    }
+
+    void ForEachItem(const std::string& folderId, const std::function<void(const TMailMessage&)>& visit) override
+    {
+        auto found = folders_.find(folderId);
+        if (found == folders_.end() || StampOf(PathOf(folderId)) != found->second.Stamp)
+            Index(folderId);
+        const TFolder& folder = folders_[folderId];
+        const std::size_t count = folder.Entries.size();
+        for (std::size_t k = 0; k < count; ++k)
+            visit(ReadEntry(folderId, k));
+    }
+
+    TMailMessage ReadItem(const std::string& folderId, const std::string& itemId) override
+    {
+        return ReadEntry(folderId, Find(folderId, itemId));
+    }
+
+    std::string SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject) override
+    {
+        const std::size_t k = Find(folderId, itemId);
+        const std::string rewritten = ReplaceSubject(MessageBytes(folderId, k), subject);
+        folders_[folderId].Pending[k] = rewritten;
+        return IdText(Md5Of(rewritten), 1);
+    }
+
+    void DeleteItem(const std::string& folderId, const std::string& itemId) override
+    {
+        folders_[folderId].Pending[Find(folderId, itemId)] = std::nullopt;
+    }
+
+    void CommitChanges(const std::string& folderId) override
+    {
+        TFolder& folder = folders_[folderId];
+        if (folder.Pending.empty())
+            return;
+        auto pending = std::move(folder.Pending);
+        folder.Pending.clear();
+        Rewrite(folderId, folder, pending);
+        Index(folderId);
+    }
+
+private:
+    struct TEntry {
+        std::int64_t Offset = 0;        // of the "From " line
+        std::int64_t MessageLength = 0; // after the "From " line, without the empty line that ends it
+        std::int64_t End = 0;           // where the next message's "From " line starts
+        std::uint32_t FromLength = 0;
+        std::uint32_t Copy = 1;         // 2 for the second identical message, ...
+        TMd5Digest Digest;
+    };
+    struct TFolder {
+        TStamp Stamp;
+        std::vector<TEntry> Entries;
+        std::map<std::size_t, std::optional<std::string>> Pending; // deleted, or the new bytes
+    };
+
+    static TMd5Digest Md5Of(std::string_view bytes)
+    {
+        TChecksumPair checksums;
+        checksums.Update(bytes.data(), bytes.size());
+        return checksums.Finish().MD5;
+    }
+
+    static std::string IdText(const TMd5Digest& digest, std::uint32_t copy)
+    {
+        return copy > 1 ? digest.Text() + "-" + std::to_string(copy) : digest.Text();
+    }
+
+    std::string PathOf(const std::string& folderId) const { return base_ + "/" + folderId; }
+
+    void Walk(TMailFolderTree& tree, const std::string& relative, const std::vector<std::string>& names, int depth)
+    {
+        if (depth > kMaxDepth)
+            return;
+        const std::string folder = relative.empty() ? base_ : base_ + "/" + relative;
+        for (const std::string& entry : ListFolder(folder)) {
+            const std::string id = relative.empty() ? entry : relative + "/" + entry;
+            std::vector<std::string> childNames = names;
+            struct stat status {};
+            if (entry[0] == '.' || stat((folder + "/" + entry).c_str(), &status) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                // Thunderbird's "NAME.sbd" holds the subfolders of the file NAME.
+                childNames.push_back(entry.ends_with(".sbd") ? entry.substr(0, entry.size() - 4) : entry);
+                Walk(tree, id, childNames, depth + 1);
+            } else if (IsMboxFile(folder, entry)) {
+                childNames.push_back(entry);
+                tree.Add(childNames, id, depth == 0 && entry == "Inbox");
+            }
+        }
+    }
+
+    // Reads the folder's file anew: where each message lies and its digest.
+    TFolder& Index(const std::string& folderId)
+    {
+        TFolder& folder = folders_[folderId];
+        folder = TFolder{};
+        const std::string path = PathOf(folderId);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT && folderId.starts_with("\x01"))
+                return folder; // a parent made for its subfolders
+            throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+        }
+        struct stat status {};
+        fstat(fd, &status);
+        folder.Stamp = TStamp{status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+        TLineReader reader(fd);
+        std::string_view line;
+        std::int64_t offset = 0;
+        bool previousBlank = true;
+        bool blankPending = false;
+        std::optional<TChecksumPair> digest;
+        const auto finish = [&](std::int64_t end) {
+            if (!digest)
+                return;
+            TEntry& entry = folder.Entries.back();
+            entry.End = end;
+            entry.MessageLength = end - entry.Offset - entry.FromLength - (blankPending ? pendingLength_ : 0);
+            entry.Digest = digest->Finish().MD5;
+            digest.reset();
+        };
+        try {
+            while (reader.Next(line, offset)) {
+                if (previousBlank && line.starts_with("From ")) {
+                    finish(offset);
+                    folder.Entries.push_back(TEntry{offset, 0, 0, static_cast<std::uint32_t>(line.size()), 1, {}});
+                    digest.emplace();
+                    blankPending = false;
+                    previousBlank = false;
+                    continue;
+                }
+                if (digest && blankPending)
+                    digest->Update(pendingLine_.data(), pendingLine_.size());
+                blankPending = IsBlank(line);
+                if (blankPending) {
+                    pendingLine_.assign(line);
+                    pendingLength_ = static_cast<std::int64_t>(line.size());
+                } else if (digest) {
+                    digest->Update(line.data(), line.size());
+                }
+                previousBlank = blankPending;
+            }
+            finish(status.st_size);
+        } catch (...) {
+            close(fd);
+            folder = TFolder{};
+            throw;
+        }
+        close(fd);
+        // Identical messages are told apart by their order.
+        std::map<TMd5Digest, std::uint32_t> seen;
+        for (TEntry& entry : folder.Entries)
+            entry.Copy = ++seen[entry.Digest];
+        return folder;
+    }
+
+    // The folder as read for the search; EMailFolderBusy when its file changed since.
+    TFolder& Current(const std::string& folderId)
+    {
+        auto found = folders_.find(folderId);
+        if (found == folders_.end())
+            return Index(folderId);
+        if (StampOf(PathOf(folderId)) != found->second.Stamp)
+            throw EMailFolderBusy("the mbox file " + PathOf(folderId)
+                                  + " was changed since the search; search again");
+        return found->second;
+    }
+
+    std::size_t Find(const std::string& folderId, const std::string& itemId)
+    {
+        const TFolder& folder = Current(folderId);
+        for (std::size_t k = 0; k < folder.Entries.size(); ++k)
+            if (IdText(folder.Entries[k].Digest, folder.Entries[k].Copy) == itemId)
+                return k;
+        throw EMailItemGone("the mail " + itemId + " is no longer in " + PathOf(folderId));
+    }
+
+    std::string ReadRange(const std::string& folderId, std::int64_t offset, std::int64_t length) const
+    {
+        const std::string path = PathOf(folderId);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        close(fd);
+        if (done != bytes.size())
+            throw EMailFolderBusy("the mbox file " + path + " was changed since the search; search again");
+        return bytes;
+    }
+
+    std::string MessageBytes(const std::string& folderId, std::size_t k)
+    {
+        const TEntry& entry = folders_[folderId].Entries[k];
+        return ReadRange(folderId, entry.Offset + entry.FromLength, entry.MessageLength);
+    }
+
+    TMailMessage ReadEntry(const std::string& folderId, std::size_t k)
+    {
+        const TEntry entry = folders_[folderId].Entries[k];
+        const std::string chunk = ReadRange(folderId, entry.Offset, entry.FromLength + entry.MessageLength);
+        const std::string_view bytes(chunk);
+        TMailMessage message = ParseMailMessage(bytes.substr(entry.FromLength));
+        message.Id = IdText(entry.Digest, entry.Copy);
+        if (const std::int64_t time = FromLineTime(bytes.substr(0, entry.FromLength)); time != 0)
+            message.ReceivedTime = time;
+        return message;
+    }
+
+    // Why another program may be writing the file, or "".
+    static std::string ActiveWriter(const std::string& path, int fd)
+    {
+        if (access((path + ".lock").c_str(), F_OK) == 0)
+            return path + ".lock exists";
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return "another program has locked " + path;
+        for (const std::string& locked : {path, path + ".msf"}) {
+            const int other = open(locked.c_str(), O_RDWR | O_CLOEXEC);
+            if (other < 0)
+                continue;
+            struct flock query {};
+            query.l_type = F_WRLCK;
+            query.l_whence = SEEK_SET;
+            const bool held = fcntl(other, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+            close(other);
+            if (held)
+                return "another program has locked " + locked;
+        }
+        return std::string();
+    }
+
+    void Rewrite(const std::string& folderId, const TFolder& folder,
+                 const std::map<std::size_t, std::optional<std::string>>& pending)
+    {
+        const std::string path = PathOf(folderId);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw EMailError("cannot open " + path + ": " + std::strerror(errno));
+        struct TClose {
+            int Fd;
+            ~TClose() { close(Fd); }
+        } closer{fd};
+        if (StampOf(path) != folder.Stamp)
+            throw EMailFolderBusy("the mbox file " + path + " was changed since the search; nothing was changed");
+        if (const std::string writer = ActiveWriter(path, fd); !writer.empty())
+            throw EMailFolderBusy(writer + "; nothing was changed");
+        // Keeps mail programs that honour dot-locks out while the file is rewritten.
+        const std::string lock = path + ".lock";
+        const int lockFd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (lockFd < 0)
+            throw EMailFolderBusy(lock + " exists; nothing was changed");
+        close(lockFd);
+        struct TUnlock {
+            std::string Lock;
+            ~TUnlock() { unlink(Lock.c_str()); }
+        } unlocker{lock};
+
+        std::string temp = path + ".twinsifter-XXXXXX";
+        const int out = mkstemp(temp.data());
+        if (out < 0)
+            throw EMailError("cannot write beside " + path + ": " + std::strerror(errno));
+        struct stat status {};
+        fstat(fd, &status);
+        bool ok = fchmod(out, status.st_mode & 07777) == 0;
+        const auto copy = [&](std::int64_t from, std::int64_t to) {
+            if (ok && to > from) {
+                const std::string bytes = ReadRange(folderId, from, to - from);
+                ok = WriteAll(out, bytes);
+            }
+        };
+        copy(0, folder.Entries.empty() ? status.st_size : folder.Entries.front().Offset);
+        for (std::size_t k = 0; k < folder.Entries.size(); ++k) {
+            const TEntry& entry = folder.Entries[k];
+            const auto change = pending.find(k);
+            if (change == pending.end()) {
+                copy(entry.Offset, entry.End);
+            } else if (change->second) {
+                const std::int64_t messageEnd = entry.Offset + entry.FromLength + entry.MessageLength;
+                copy(entry.Offset, entry.Offset + entry.FromLength);
+                ok = ok && WriteAll(out, *change->second);
+                copy(messageEnd, entry.End);
+            }
+        }
+        ok = ok && fsync(out) == 0;
+        const int error = errno;
+        if (close(out) != 0 || !ok) {
+            unlink(temp.c_str());
+            throw EMailError("cannot write " + temp + ": " + std::strerror(ok ? errno : error));
+        }
+        const std::string backup = path + ".bak";
+        unlink(backup.c_str());
+        if (link(path.c_str(), backup.c_str()) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+            const int failure = errno;
+            unlink(temp.c_str());
+            throw EMailError("cannot replace " + path + ": " + std::strerror(failure));
+        }
+        const std::size_t slash = path.rfind('/');
+        if (const int dir = open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+        unlink(backup.c_str());
+    }
+
+    static bool WriteAll(int fd, std::string_view bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            done += static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
+
+    std::string base_;
+    std::string single_;
+    std::map<std::string, TFolder> folders_;
+    std::string pendingLine_; // the empty line held back while indexing
+    std::int64_t pendingLength_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path)
+{
+    std::string clean = path;
+    while (clean.size() > 1 && clean.back() == '/')
+        clean.pop_back();
+    struct stat status {};
+    if (stat(clean.c_str(), &status) != 0)
+        throw EMailStoreUnreachable("no such file or folder: " + path);
+    if (S_ISDIR(status.st_mode))
+        return std::make_unique<TMboxStore>(clean, std::string());
+    const std::size_t slash = clean.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : clean.substr(0, slash));
+    return std::make_unique<TMboxStore>(folder, clean.substr(slash + 1));
+}
+
+TLocalMailLayout DetectLocalMailLayout(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return TLocalMailLayout::None;
+    if (S_ISREG(status.st_mode))
+        return StartsLikeMbox(path) ? TLocalMailLayout::Mbox : TLocalMailLayout::None;
+    if (!S_ISDIR(status.st_mode))
+        return TLocalMailLayout::None;
+    const auto isDir = [](const std::string& p) {
+        struct stat s {};
+        return stat(p.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+    };
+    if (isDir(path + "/cur") || isDir(path + "/new"))
+        return TLocalMailLayout::Maildir;
+    bool mbox = false;
+    for (const std::string& entry : ListFolder(path)) {
+        const std::string child = path + "/" + entry;
+        if (isDir(child + "/cur") || isDir(child + "/new"))
+            return TLocalMailLayout::Maildir;
+        mbox = mbox || entry.ends_with(".sbd") || entry.ends_with(".msf") || IsMboxFile(path, entry);
+    }
+    return mbox ? TLocalMailLayout::Mbox : TLocalMailLayout::None;
+}
+
+} // namespace ts
