@@ -7,7 +7,7 @@
 #include "app/ThreadProgressing.h"
 #include "mail/MailActionPage.h"
 #include "mail/MailDeleter.h"
-#include "mail/MailFolderTree.h"
+#include "mail/MailFolderView.h"
 #include "mail/MailPassword.h"
 #include "mail/MailResultModel.h"
 #include "mail/MailResultPage.h"
@@ -40,6 +40,8 @@ void TfrmMain::StartMailLoader()
     mailStore_.reset();
     mailFailure_.clear();
     const TMailSource source = mailWhatPage_->Source();
+    if (source.Kind == TMailSourceKind::Found && source.Path.isEmpty())
+        return; // none found: the page offers the other sources
     const std::optional<QString> password = MailPassword(source, langList_, this);
     if (!password)
         return; // asked for and refused

@@ -15,6 +15,7 @@
 #include "engine/AdditionOptions.h"
 #include "engine/SearchSequence.h"
 #include "mail/MailResultPage.h"
+#include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
 #include "results/RestorePage.h"
@@ -97,6 +98,7 @@ void TfrmMain::ConnectPageControls()
                 [this, tab = tab] { ShowSearchOptions(tab); });
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
+    connect(mailWhatPage_, &TMailWhatPage::loadRequested, this, &TfrmMain::StartMailLoader);
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
     // The filter dialog and the folder adder of the copies task are not part of this
     // program yet.

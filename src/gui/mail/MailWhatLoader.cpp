@@ -1,7 +1,7 @@
 #include "mail/MailWhatLoader.h"
 
 #include "app/Main.h"
-#include "mail/MailFolderTree.h"
+#include "mail/MailFolderView.h"
 #include "mail/MailImapSource.h"
 
 namespace ts::gui {
@@ -19,7 +19,7 @@ std::unique_ptr<TMailStore> OpenMailStore(const TMailSource& source, const QStri
     throw EMailStoreUnreachable(path.empty() ? "no mail folder chosen" : path + ": neither a Maildir nor an mbox");
 }
 
-TMailWhatLoader::TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderTree* tree,
+TMailWhatLoader::TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree,
                                  QObject* window, TOpened opened)
     : TMailWorker(window), source_(source), password_(password), tree_(tree), window_(window),
       opened_(std::move(opened))

@@ -11,14 +11,14 @@
 
 namespace ts::gui {
 
-class TMailFolderTree;
+class TMailFolderView;
 
 class TMailWhatLoader : public TMailWorker {
     Q_OBJECT
 public:
     // opened gets the store whose folders are now in the tree, on the window's thread.
     using TOpened = std::function<void(std::shared_ptr<TMailStore> store)>;
-    TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderTree* tree, QObject* window,
+    TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree, QObject* window,
                     TOpened opened);
 
 protected:
@@ -27,7 +27,7 @@ protected:
 private:
     TMailSource source_;
     QString password_;
-    TMailFolderTree* tree_;
+    TMailFolderView* tree_;
     QObject* window_;
     TOpened opened_;
 };

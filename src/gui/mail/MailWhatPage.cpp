@@ -1,7 +1,7 @@
 #include "mail/MailWhatPage.h"
 
 #include "app/NamedWidget.h"
-#include "mail/MailFolderTree.h"
+#include "mail/MailFolderView.h"
 #include "mail/MailSourceFinder.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -56,7 +56,7 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     edtMailImapUser_ = Named<QLineEdit>("edtMailImapUser");
     cbxMailImapRemember_ = Named<QCheckBox>("cbxMailImapRemember");
     btnMailSourceLoad_ = Named<QPushButton>("btnMailSourceLoad");
-    trvMailFolders_ = new TMailFolderTree;
+    trvMailFolders_ = new TMailFolderView;
     gbxMailWhatCriterion_ = Named<QGroupBox>("gbxMailWhatCriterion");
     cbxMailCriterionSubject_ = Named<QCheckBox>("cbxMailCriterionSubject");
     cbxMailCriterionBody_ = Named<QCheckBox>("cbxMailCriterionBody");
@@ -116,6 +116,7 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     connect(btnMailSourceFolder_, &QPushButton::clicked, this, &TMailWhatPage::btnMailSourceFolderClick);
     connect(btnMailSourceFile_, &QPushButton::clicked, this, &TMailWhatPage::btnMailSourceFileClick);
     connect(btnMailSourceLoad_, &QPushButton::clicked, this, &TMailWhatPage::loadRequested);
+    connect(cmbMailSourceFound_, &QComboBox::activated, this, &TMailWhatPage::loadRequested);
     // Enter in a field of the source loads it, as the button does.
     for (QLineEdit* edit : {edtMailSourceFolder_, edtMailImapServer_, edtMailImapUser_})
         connect(edit, &QLineEdit::returnPressed, this, &TMailWhatPage::loadRequested);
@@ -147,10 +148,8 @@ void TMailWhatPage::ApplyLanguage()
         findChild<QLabel*>(QLatin1String(name))->setText(Text(id));
     for (int i = 0; i < 3; ++i)
         cmbMailImapSecurity_->setItemText(i, Text(i == 0 ? "3733" : i == 1 ? "3734" : "3735"));
-    if (cmbMailSourceFound_->count() == 0 || !cmbMailSourceFound_->itemData(0).isValid()) {
-        cmbMailSourceFound_->clear();
-        cmbMailSourceFound_->addItem(Text("3738"));
-    }
+    if (!cmbMailSourceFound_->itemData(0).isValid())
+        cmbMailSourceFound_->setItemText(0, Text("3738"));
 }
 
 void TMailWhatPage::FindLocalFolders()

@@ -18,7 +18,7 @@ namespace ts { class TLangList; }
 
 namespace ts::gui {
 
-class TMailFolderTree;
+class TMailFolderView;
 
 class TMailWhatPage : public QGroupBox {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     // For tests and the command line: a folder or mailbox file chosen by hand.
     void ChooseFolder(const QString& path);
 
-    TMailFolderTree* Tree() const { return trvMailFolders_; }
+    TMailFolderView* Tree() const { return trvMailFolders_; }
     bool CompareSubject() const;
     bool CompareBody() const;
     // While the loader runs: the source cannot change.
@@ -72,7 +72,7 @@ private:
     QLineEdit* edtMailImapUser_ = nullptr;
     QCheckBox* cbxMailImapRemember_ = nullptr;
     QPushButton* btnMailSourceLoad_ = nullptr;
-    TMailFolderTree* trvMailFolders_ = nullptr;
+    TMailFolderView* trvMailFolders_ = nullptr;
     QGroupBox* gbxMailWhatCriterion_ = nullptr;
     QCheckBox* cbxMailCriterionSubject_ = nullptr;
     QCheckBox* cbxMailCriterionBody_ = nullptr;

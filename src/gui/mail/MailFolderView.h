@@ -11,10 +11,10 @@
 
 namespace ts::gui {
 
-class TMailFolderTree : public QTreeWidget {
+class TMailFolderView : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TMailFolderTree(QWidget* parent = nullptr);
+    explicit TMailFolderView(QWidget* parent = nullptr);
 
     // The store's folders, children under their parents, all unticked.
     void AddFolders(const std::vector<TMailFolder>& folders);

@@ -1,4 +1,4 @@
-#include "mail/MailFolderTree.h"
+#include "mail/MailFolderView.h"
 
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
@@ -20,15 +20,15 @@ void SetBelow(QTreeWidgetItem* item, Qt::CheckState state)
 
 } // namespace
 
-TMailFolderTree::TMailFolderTree(QWidget* parent) : QTreeWidget(parent)
+TMailFolderView::TMailFolderView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("trvMailFolders"));
     setHeaderHidden(true);
     setColumnCount(1);
-    connect(this, &QTreeWidget::itemChanged, this, &TMailFolderTree::trvMailFoldersChecked);
+    connect(this, &QTreeWidget::itemChanged, this, &TMailFolderView::trvMailFoldersChecked);
 }
 
-void TMailFolderTree::AddFolders(const std::vector<TMailFolder>& folders)
+void TMailFolderView::AddFolders(const std::vector<TMailFolder>& folders)
 {
     std::vector<QTreeWidgetItem*> items;
     items.reserve(folders.size());
@@ -46,20 +46,20 @@ void TMailFolderTree::AddFolders(const std::vector<TMailFolder>& folders)
     }
 }
 
-void TMailFolderTree::ClearMailFolders() { clear(); }
+void TMailFolderView::ClearMailFolders() { clear(); }
 
-int TMailFolderTree::CountTickedMailFolders() const
+int TMailFolderView::CountTickedMailFolders() const
 {
     int count = 0;
-    for (QTreeWidgetItemIterator it(const_cast<TMailFolderTree*>(this), QTreeWidgetItemIterator::Checked); *it; ++it)
+    for (QTreeWidgetItemIterator it(const_cast<TMailFolderView*>(this), QTreeWidgetItemIterator::Checked); *it; ++it)
         ++count;
     return count;
 }
 
-std::vector<TMailFolder> TMailFolderTree::TickedFolders() const
+std::vector<TMailFolder> TMailFolderView::TickedFolders() const
 {
     std::vector<TMailFolder> folders;
-    for (QTreeWidgetItemIterator it(const_cast<TMailFolderTree*>(this), QTreeWidgetItemIterator::Checked); *it; ++it) {
+    for (QTreeWidgetItemIterator it(const_cast<TMailFolderView*>(this), QTreeWidgetItemIterator::Checked); *it; ++it) {
         TMailFolder folder;
         folder.Name = (*it)->text(0).toStdString();
         folder.FolderId = (*it)->data(0, kIdRole).toString().toStdString();
@@ -69,7 +69,7 @@ std::vector<TMailFolder> TMailFolderTree::TickedFolders() const
     return folders;
 }
 
-bool TMailFolderTree::TickFolder(const QString& path, bool ticked)
+bool TMailFolderView::TickFolder(const QString& path, bool ticked)
 {
     for (QTreeWidgetItemIterator it(this); *it; ++it)
         if ((*it)->data(0, kPathRole).toString() == path) {
@@ -80,7 +80,7 @@ bool TMailFolderTree::TickFolder(const QString& path, bool ticked)
 }
 
 // The clicked node's state goes to everything below it, so one tick takes a whole branch.
-void TMailFolderTree::trvMailFoldersChecked(QTreeWidgetItem* item, int column)
+void TMailFolderView::trvMailFoldersChecked(QTreeWidgetItem* item, int column)
 {
     if (propagating_ || column != 0)
         return;

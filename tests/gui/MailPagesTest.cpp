@@ -1,0 +1,447 @@
+// The mail task driven as a user would, against a Maildir the test makes: pick the
+// folder, tick folders, search, mark, act, and look at the disk afterwards.
+
+#include "app/DMMain.h"
+#include "app/Main.h"
+#include "fixtures/TempTree.h"
+#include "gui/GuiTestSupport.h"
+#include "mail/MailFolderView.h"
+#include "mail/MailResultModel.h"
+#include "mail/MailSourceFinder.h"
+#include "mail/MailWhatPage.h"
+#include "results/ResultSort.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QTreeWidgetItemIterator>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace ts;
+using namespace ts::gui;
+
+namespace {
+
+std::string Mail(const std::string& subject, const std::string& body, const std::string& date)
+{
+    return "From: ann@example.org\nTo: bob@example.org\nSubject: " + subject + "\nDate: " + date +
+           "\nMessage-ID: <" + subject + date.substr(5, 2) + "@example.org>\n\n" + body + "\n";
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A Maildir: Inbox, Archive and Archive/Old. "Hello" three times (two in the archive),
+// "Meeting" twice, and two mails of their own.
+struct TMailTree {
+    test::TempTree tree;
+    std::string root = tree.Folder("Maildir");
+    TMailTree()
+    {
+        for (const char* folder : {"Maildir/cur", "Maildir/new", "Maildir/tmp", "Maildir/.Archive/cur",
+                                   "Maildir/.Archive/new", "Maildir/.Archive/tmp", "Maildir/.Archive.Old/cur",
+                                   "Maildir/.Archive.Old/new", "Maildir/.Archive.Old/tmp"})
+            tree.Folder(folder);
+        Put("Maildir/cur/1001.a1:2,S", Mail("Hello", "Same body", "Mon, 01 Jan 2024 10:00:00 +0000"));
+        Put("Maildir/cur/1002.m1:2,S", Mail("Meeting", "Agenda", "Tue, 02 Jan 2024 10:00:00 +0000"));
+        Put("Maildir/cur/1003.m2:2,", Mail("Meeting", "Agenda", "Wed, 03 Jan 2024 10:00:00 +0000"));
+        Put("Maildir/cur/1004.u1:2,S", Mail("Alone", "Nobody else", "Thu, 04 Jan 2024 10:00:00 +0000"));
+        Put("Maildir/.Archive/cur/1005.a2:2,S", Mail("Hello", "Same body", "Thu, 01 Feb 2024 10:00:00 +0000"));
+        Put("Maildir/.Archive/cur/1006.a3:2,S", Mail("Hello", "Same body", "Fri, 01 Mar 2024 10:00:00 +0000"));
+        Put("Maildir/.Archive.Old/cur/1007.o1:2,S", Mail("Old", "Long ago", "Fri, 01 Mar 2019 10:00:00 +0000"));
+    }
+    void Put(const std::string& relative, const std::string& text) { files[relative] = tree.File(relative, text); }
+    // The files of the tree now, by name, with their bytes.
+    std::map<std::string, std::string> Disk() const
+    {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file())
+                found[entry.path().filename().string()] = ReadAll(entry.path().string());
+        return found;
+    }
+    std::map<std::string, std::string> files;
+};
+
+} // namespace
+
+class MailPagesTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<TdtmMain> dataModule_;
+    std::unique_ptr<TfrmMain> window_;
+
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        return test::Child<T>(*window_, name);
+    }
+    void Next() { Control<QPushButton>("btnNext")->click(); }
+    void Back() { Control<QPushButton>("btnBack")->click(); }
+    QWidget* Page() const { return window_->CurrentPage(); }
+    TMailFolderView* Folders() const { return Control<TMailFolderView>("trvMailFolders"); }
+    TMailResultModel* Result() const
+    {
+        return static_cast<TMailResultModel*>(Control<QTreeView>("trvMailResult")->model());
+    }
+    void Trigger(const char* action) { Control<QAction>(action)->trigger(); }
+    void Select(int row)
+    {
+        auto* view = Control<QTreeView>("trvMailResult");
+        view->selectionModel()->select(Result()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    std::vector<bool> Marks() const
+    {
+        std::vector<bool> marks;
+        for (const TMailRowResult& row : Result()->Rows())
+            marks.push_back(row.Marked);
+        return marks;
+    }
+
+    // From the first page to the loaded folders of a source chosen by hand.
+    void OpenFolder(const std::string& path)
+    {
+        Control<QRadioButton>("rbtFirstMail")->setChecked(true);
+        Next();
+        QCOMPARE(Page(), window_->tbsMailWhat);
+        window_->findChild<TMailWhatPage*>()->ChooseFolder(QString::fromStdString(path));
+        Control<QPushButton>("btnMailSourceLoad")->click();
+        QTRY_VERIFY(Control<QPushButton>("btnNext")->isEnabled());
+    }
+    // Every folder ticked, the search run to the result page.
+    void Search(const TMailTree& mails)
+    {
+        OpenFolder(mails.root);
+        QCOMPARE(Folders()->topLevelItemCount(), 2);
+        for (int i = 0; i < Folders()->topLevelItemCount(); ++i)
+            Folders()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        QCOMPARE(Folders()->CountTickedMailFolders(), 3);
+        Next();
+        QTRY_COMPARE(Page(), window_->tbsMailResult);
+    }
+    // Marks the rows, runs the action and waits for the log.
+    void Act(std::initializer_list<int> rows, const char* action)
+    {
+        for (int row : rows)
+            QVERIFY(Result()->setData(Result()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+        Next();
+        QCOMPARE(Page(), window_->tbsMailAction);
+        Control<QRadioButton>(action)->setChecked(true);
+        Next();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The usual mail folders are looked for in the home folder: an empty one here.
+        qputenv("HOME", home_.path().toUtf8());
+    }
+    void init()
+    {
+        test::ResetSettings();
+        dataModule_ = std::make_unique<TdtmMain>();
+        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
+        window_->show();
+    }
+    void cleanup()
+    {
+        window_.reset();
+        dataModule_.reset();
+    }
+
+    void localMailFoldersAreFound_data()
+    {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("profile named in profiles.ini")
+            << QStringList{".thunderbird/profiles.ini=[Profile0]\nPath=x1.default\nIsRelative=1\n",
+                           ".thunderbird/x1.default/Mail/Local Folders/Inbox="}
+            << QStringList{"Thunderbird:.thunderbird/x1.default/Mail/Local Folders"};
+        QTest::newRow("profile only on disk")
+            << QStringList{".thunderbird/y2.default/Mail/Local Folders/Trash="}
+            << QStringList{"Thunderbird:.thunderbird/y2.default/Mail/Local Folders"};
+        QTest::newRow("every other place")
+            << QStringList{".local/share/evolution/mail/local/cur/x=", ".local/share/local-mail/cur/x=",
+                           "Maildir/cur/x=", "mail/inbox="}
+            << QStringList{"Evolution:.local/share/evolution/mail/local", "KMail:.local/share/local-mail",
+                           "Maildir:Maildir", "mail:mail"};
+    }
+    void localMailFoldersAreFound()
+    {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, found);
+        test::TempTree home;
+        for (const QString& file : made) {
+            const qsizetype split = file.indexOf(QLatin1Char('='));
+            home.File(file.left(split).toStdString(), file.mid(split + 1).toStdString());
+        }
+        const QDir root(QString::fromStdString(home.Root()));
+        QStringList seen;
+        for (const TFoundMailFolder& folder : FindMailFolders(root.path()))
+            seen << folder.Program + QLatin1Char(':') + root.relativeFilePath(folder.Path);
+        QCOMPARE(seen, found);
+    }
+
+    void criteriaKeepOneTicked()
+    {
+        auto* subject = Control<QCheckBox>("cbxMailCriterionSubject");
+        auto* body = Control<QCheckBox>("cbxMailCriterionBody");
+        QVERIFY(subject->isChecked() && body->isChecked());
+        subject->click();
+        QVERIFY(!subject->isChecked());
+        body->click(); // the last one: the subject comes back
+        QVERIFY(!body->isChecked());
+        QVERIFY(subject->isChecked());
+    }
+
+    void tickingAFolderTicksItsSubfolders()
+    {
+        TMailTree mails;
+        OpenFolder(mails.root);
+        QStringList names;
+        for (QTreeWidgetItemIterator it(Folders()); *it; ++it)
+            names << (*it)->text(0);
+        QCOMPARE(names, (QStringList{"Inbox", "Archive", "Old"}));
+        QVERIFY(Folders()->topLevelItem(1)->isExpanded());
+        QTreeWidgetItem* top = Folders()->topLevelItem(1);
+        top->setCheckState(0, Qt::Checked);
+        QCOMPARE(top->child(0)->checkState(0), Qt::Checked);
+        QCOMPARE(Folders()->CountTickedMailFolders(), 2);
+        top->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(Folders()->CountTickedMailFolders(), 0);
+        test::MessageLog messages;
+        Next();
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2038")});
+        QCOMPARE(Page(), window_->tbsMailWhat);
+    }
+
+    void unreachableSourceStaysOnThePage()
+    {
+        test::MessageLog messages;
+        test::TempTree other;
+        other.File("notes.txt", "no mail here");
+        OpenFolder(other.Root());
+        QTRY_COMPARE(messages.Texts.size(), 1);
+        QVERIFY(messages.Texts[0].startsWith(window_->Text("3723")));
+        QCOMPARE(messages.Kinds[0], TMessageKind::Error);
+        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Folders()->topLevelItemCount(), 0);
+        QVERIFY(Control<QPushButton>("btnBack")->isEnabled());
+    }
+
+    void searchShowsTheGroups()
+    {
+        TMailTree mails;
+        Search(mails);
+        // "Hello" three times, then "Meeting" twice: the mail of its own is left out.
+        QCOMPARE(Result()->rowCount(), 5);
+        QStringList subjects;
+        for (int row = 0; row < 5; ++row)
+            subjects << Result()->index(row, 1).data().toString();
+        QCOMPARE(subjects, (QStringList{"Hello", "Hello", "Hello", "Meeting", "Meeting"}));
+        QCOMPARE(Result()->index(0, 2).data().toString(), QStringLiteral("ann@example.org"));
+        QCOMPARE(Result()->index(0, 3).data().toString(), QStringLiteral("bob@example.org"));
+        QCOMPARE(Result()->index(0, 0, {}).data(Qt::ForegroundRole).value<QColor>(), QColor(GroupColorA));
+        QCOMPARE(Result()->index(3, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(GroupColorB));
+        QCOMPARE(Control<QLabel>("lblMailResultStatus")->text(), FormatText(window_->Text("379"), {"0", "5"}));
+        QVERIFY(Control<QProgressBar>("pbrMailFinding")->maximum() - Control<QProgressBar>("pbrMailFinding")->minimum()
+                >= 35);
+        test::SaveShot(*window_, QStringLiteral("mail-result"));
+
+        // Back asks first, then leaves the result.
+        test::MessageLog messages;
+        Back();
+        QCOMPARE(Page(), window_->tbsMailResult);
+        messages.AnswerNext(true);
+        Back();
+        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Result()->rowCount(), 0);
+    }
+
+    void marksFollowTheCommands_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("marks");
+        QTest::newRow("mark") << 1 << "btnMailSelect" << "01000";
+        QTest::newRow("copies in the middle") << 1 << "btnMailSelectCopies" << "10100";
+        QTest::newRow("copies of a pair") << 4 << "mniMailSelectCopies" << "00010";
+        QTest::newRow("all") << -1 << "btnMailSelectAll" << "11111";
+        QTest::newRow("invert") << -1 << "btnMailSelectInvert" << "11111";
+        QTest::newRow("none") << -1 << "mniMailSelectNone" << "00000";
+    }
+    void marksFollowTheCommands()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, command);
+        QFETCH(QString, marks);
+        TMailTree mails;
+        Search(mails);
+        if (row >= 0)
+            Select(row);
+        Trigger(command.toLatin1().constData());
+        QString seen;
+        for (bool marked : Marks())
+            seen += marked ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(seen, marks);
+        QCOMPARE(Control<QLabel>("lblMailResultStatus")->text(),
+                 FormatText(window_->Text("379"), {QString::number(marks.count(QLatin1Char('1'))), "5"}));
+    }
+
+    void automaticSelectionKeepsOneByDate_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("keepOldest");
+        QTest::newRow("mark the later ones") << "rbtMax" << true;
+        QTest::newRow("mark the earlier ones") << "rbtMin" << false;
+    }
+    void automaticSelectionKeepsOneByDate()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, keepOldest);
+        TMailTree mails;
+        Search(mails);
+        test::OnNextModal([choice](QWidget* dialog) {
+            test::Child<QRadioButton>(*dialog, choice.toLatin1().constData())->setChecked(true);
+            test::Child<QPushButton>(*dialog, "btnSelect")->click();
+        });
+        Trigger("btnMailSelectAutomatically");
+        // In each group (rows 0-2 and 3-4) only the oldest or the newest stays unmarked.
+        for (int first : {0, 3}) {
+            const int end = first == 0 ? 3 : 5;
+            int keeper = first;
+            for (int row = first; row < end; ++row) {
+                const std::int64_t time = Result()->Row(row).ReceivedTime;
+                const std::int64_t kept = Result()->Row(keeper).ReceivedTime;
+                if (keepOldest ? time < kept : time > kept)
+                    keeper = row;
+            }
+            for (int row = first; row < end; ++row)
+                QCOMPARE(Result()->Row(row).Marked, row != keeper);
+        }
+    }
+
+    void showMailOpensItsText()
+    {
+        TMailTree mails;
+        Search(mails);
+        Select(3);
+        QString caption;
+        QString text;
+        test::OnNextModal([&](QWidget* dialog) {
+            caption = dialog->windowTitle();
+            text = test::Child<QPlainTextEdit>(*dialog, "memMain")->toPlainText();
+            dialog->close();
+        });
+        Trigger("mniMailShow");
+        QCOMPARE(caption, QStringLiteral("Meeting"));
+        QCOMPARE(text.trimmed(), QStringLiteral("Agenda"));
+    }
+
+    void prefixRewritesOnlyTheMarkedMails()
+    {
+        TMailTree mails;
+        const auto before = mails.Disk();
+        Search(mails);
+        Act({1, 4}, "rbtMailActionRename");
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QVERIFY(!Control<QPushButton>("btnNext")->isEnabled());
+        const QString log = Control<QTextEdit>("memMailLog")->toPlainText();
+        QCOMPARE(log.count(QStringLiteral("Mail date: ")), 2);
+        QVERIFY(!log.contains(QStringLiteral("[DUPLICATE]")));
+        test::SaveShot(*window_, QStringLiteral("mail-log"));
+
+        const auto after = mails.Disk();
+        QCOMPARE(after.size(), before.size());
+        int prefixed = 0;
+        for (const auto& [name, bytes] : after) {
+            if (bytes.find("Subject: [DUPLICATE]") != std::string::npos)
+                ++prefixed;
+            else
+                QVERIFY2(before.count(name) && before.at(name) == bytes, name.c_str());
+        }
+        QCOMPARE(prefixed, 2);
+
+        // Back on the result page: the handled rows are grey and cannot be marked.
+        Back();
+        QCOMPARE(Page(), window_->tbsMailResult);
+        QVERIFY(Result()->Row(1).Processed && Result()->Row(4).Processed);
+        QVERIFY(!(Result()->flags(Result()->index(1, 0)) & Qt::ItemIsUserCheckable));
+        QCOMPARE(Result()->Row(1).Subject, std::string("Hello"));
+        Trigger("btnMailSelectAll");
+        QCOMPARE(Marks(), (std::vector<bool>{true, false, true, true, false}));
+    }
+
+    void deleteAsksBeforeAWholeGroupGoes_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no keeps every mail") << false;
+        QTest::newRow("yes deletes them") << true;
+    }
+    void deleteAsksBeforeAWholeGroupGoes()
+    {
+        QFETCH(bool, yes);
+        TMailTree mails;
+        const auto before = mails.Disk();
+        Search(mails);
+        test::MessageLog messages;
+        messages.AnswerNext(yes);
+        Act({3, 4}, "rbtMailActionDelete");
+        QCOMPARE(messages.Texts.size(), 1);
+        QVERIFY(messages.Texts[0].startsWith(FormatText(window_->Text("3739"), {"1"})));
+        if (!yes) {
+            QCOMPARE(Page(), window_->tbsMailAction);
+            QCOMPARE(mails.Disk(), before);
+            return;
+        }
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        const auto after = mails.Disk();
+        QCOMPARE(after.size(), before.size() - 2);
+        for (const auto& [name, bytes] : after)
+            QCOMPARE(bytes, before.at(name));
+        QVERIFY(after.count("1002.m1:2,S") == 0 && after.count("1003.m2:2,") == 0);
+    }
+
+    void mailGoneSinceTheSearchIsSkipped()
+    {
+        TMailTree mails;
+        Search(mails);
+        // Another mail program deletes the mail of one of the two marked rows.
+        std::filesystem::remove(mails.files.at("Maildir/.Archive/cur/1005.a2:2,S"));
+        const int gone = Result()->Row(1).EntryID == "1005.a2" ? 1 : 2;
+        QCOMPARE(Result()->Row(gone).EntryID, std::string("1005.a2"));
+        Act({1, 2}, "rbtMailActionDelete");
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        const QStringList lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.filter(window_->Text("3741")).size(), 1);
+        QVERIFY(!Result()->Row(gone).Processed);
+        QVERIFY(Result()->Row(3 - gone).Processed);
+        QCOMPARE(mails.Disk().size(), std::size_t(5));
+    }
+};
+
+QTEST_MAIN(MailPagesTest)
+#include "MailPagesTest.moc"
