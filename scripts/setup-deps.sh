@@ -12,6 +12,8 @@ packages=(
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgmime-3.0-dev libgmime-3.0-0 # mail parsing
   libgtest-dev libgmock-dev libbenchmark-dev
+  libetpan-dev # the IMAP client
+  dovecot-imapd openssl # the IMAP server the tests start, and their certificate
   ffmpeg # encodes the music the tag tests read
 )
 if [[ "${1:-}" == "--bench" ]]; then

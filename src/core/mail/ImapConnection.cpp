@@ -1,0 +1,441 @@
+#include "mail/ImapConnection.h"
+
+#include "mail/ServerCertificate.h"
+
+#include <libetpan/libetpan.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace ts {
+namespace {
+
+// Owners of libetpan's results, freed however a command ends.
+template <typename T, void (*Free)(T*)>
+struct TFree {
+    void operator()(T* p) const
+    {
+        if (p != nullptr)
+            Free(p);
+    }
+};
+using TSet = std::unique_ptr<mailimap_set, TFree<mailimap_set, mailimap_set_free>>;
+using TFetchType = std::unique_ptr<mailimap_fetch_type, TFree<mailimap_fetch_type, mailimap_fetch_type_free>>;
+using TFetchList = std::unique_ptr<clist, TFree<clist, mailimap_fetch_list_free>>;
+using TMailboxList = std::unique_ptr<clist, TFree<clist, mailimap_list_result_free>>;
+using TFlagList = std::unique_ptr<mailimap_flag_list, TFree<mailimap_flag_list, mailimap_flag_list_free>>;
+using TStoreFlags = std::unique_ptr<mailimap_store_att_flags, TFree<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
+using TCapabilities = std::unique_ptr<mailimap_capability_data,
+                                      TFree<mailimap_capability_data, mailimap_capability_data_free>>;
+using TStatusList = std::unique_ptr<mailimap_status_att_list,
+                                    TFree<mailimap_status_att_list, mailimap_status_att_list_free>>;
+using TStatus = std::unique_ptr<mailimap_mailbox_data_status,
+                                TFree<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>>;
+using TDateTime = std::unique_ptr<mailimap_date_time, TFree<mailimap_date_time, mailimap_date_time_free>>;
+using TChain = std::unique_ptr<carray, TFree<carray, mailstream_certificate_chain_free>>;
+
+bool IsAddress(const std::string& host)
+{
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// Sends the server's name in the TLS handshake (SNI), which servers with several
+// certificates need to show the right one.
+void SetServerName(mailstream_ssl_context* context, void* data)
+{
+    auto* host = static_cast<std::string*>(data);
+    if (!IsAddress(*host))
+        mailstream_ssl_set_server_name(context, host->data());
+}
+
+TSet MakeSet(const std::vector<std::uint32_t>& uids)
+{
+    TSet set(mailimap_set_new_empty());
+    for (std::uint32_t uid : uids)
+        mailimap_set_add_single(set.get(), uid);
+    return set;
+}
+
+std::string FlagText(const mailimap_flag* flag)
+{
+    switch (flag->fl_type) {
+    case MAILIMAP_FLAG_ANSWERED:
+        return "\\Answered";
+    case MAILIMAP_FLAG_FLAGGED:
+        return "\\Flagged";
+    case MAILIMAP_FLAG_DELETED:
+        return "\\Deleted";
+    case MAILIMAP_FLAG_SEEN:
+        return "\\Seen";
+    case MAILIMAP_FLAG_DRAFT:
+        return "\\Draft";
+    case MAILIMAP_FLAG_KEYWORD:
+        return flag->fl_data.fl_keyword;
+    default:
+        return std::string("\\") + flag->fl_data.fl_extension;
+    }
+}
+
+mailimap_flag* NewFlag(const std::string& text)
+{
+    if (text == "\\Answered")
+        return mailimap_flag_new_answered();
+    if (text == "\\Flagged")
+        return mailimap_flag_new_flagged();
+    if (text == "\\Deleted")
+        return mailimap_flag_new_deleted();
+    if (text == "\\Seen")
+        return mailimap_flag_new_seen();
+    if (text == "\\Draft")
+        return mailimap_flag_new_draft();
+    if (text.starts_with('\\'))
+        return mailimap_flag_new_flag_extension(strdup(text.c_str() + 1));
+    return mailimap_flag_new_flag_keyword(strdup(text.c_str()));
+}
+
+TFlagList NewFlagList(const std::vector<std::string>& flags)
+{
+    TFlagList list(mailimap_flag_list_new_empty());
+    for (const std::string& flag : flags)
+        mailimap_flag_list_add(list.get(), NewFlag(flag));
+    return list;
+}
+
+std::int64_t Seconds(const mailimap_date_time* date)
+{
+    std::tm time{};
+    time.tm_year = date->dt_year - 1900;
+    time.tm_mon = date->dt_month - 1;
+    time.tm_mday = date->dt_day;
+    time.tm_hour = date->dt_hour;
+    time.tm_min = date->dt_min;
+    time.tm_sec = date->dt_sec;
+    // The zone is written as [+-]HHMM.
+    const int zone = std::abs(date->dt_zone);
+    const int offsetMinutes = (zone / 100 * 60 + zone % 100) * (date->dt_zone < 0 ? -1 : 1);
+    return static_cast<std::int64_t>(timegm(&time)) - offsetMinutes * 60;
+}
+
+TDateTime DateTime(std::int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    return TDateTime(mailimap_date_time_new(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                                            utc.tm_sec, 0));
+}
+
+TImapFetched ReadAttributes(const mailimap_msg_att* attributes)
+{
+    TImapFetched fetched;
+    for (clistiter* it = clist_begin(attributes->att_list); it != nullptr; it = clist_next(it)) {
+        const auto* item = static_cast<const mailimap_msg_att_item*>(clist_content(it));
+        if (item->att_type == MAILIMAP_MSG_ATT_ITEM_DYNAMIC && item->att_data.att_dyn->att_list != nullptr) {
+            for (clistiter* f = clist_begin(item->att_data.att_dyn->att_list); f != nullptr; f = clist_next(f)) {
+                const auto* flag = static_cast<const mailimap_flag_fetch*>(clist_content(f));
+                if (flag->fl_type == MAILIMAP_FLAG_FETCH_OTHER)
+                    fetched.Flags.push_back(FlagText(flag->fl_flag));
+            }
+        } else if (item->att_type == MAILIMAP_MSG_ATT_ITEM_STATIC) {
+            const mailimap_msg_att_static* value = item->att_data.att_static;
+            switch (value->att_type) {
+            case MAILIMAP_MSG_ATT_UID:
+                fetched.Uid = value->att_data.att_uid;
+                break;
+            case MAILIMAP_MSG_ATT_RFC822_SIZE:
+                fetched.Size = value->att_data.att_rfc822_size;
+                break;
+            case MAILIMAP_MSG_ATT_INTERNALDATE:
+                fetched.InternalDate = Seconds(value->att_data.att_internal_date);
+                break;
+            case MAILIMAP_MSG_ATT_BODY_SECTION:
+                if (value->att_data.att_body_section->sec_body_part != nullptr)
+                    fetched.Bytes.assign(value->att_data.att_body_section->sec_body_part,
+                                         value->att_data.att_body_section->sec_length);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return fetched;
+}
+
+} // namespace
+
+TImapConnection::TImapConnection(const TImapAccount& account, const std::string& password)
+    : account_(account), imap_(mailimap_new(0, nullptr))
+{
+    if (imap_ == nullptr)
+        throw std::bad_alloc();
+    try {
+        Connect(password);
+    } catch (...) {
+        mailimap_free(imap_);
+        throw;
+    }
+}
+
+TImapConnection::~TImapConnection()
+{
+    if (alive_)
+        mailimap_logout(imap_);
+    mailimap_free(imap_);
+}
+
+void TImapConnection::Connect(const std::string& password)
+{
+    mailimap_set_timeout(imap_, account_.TimeoutSeconds);
+    const std::string where = account_.Host + ":" + std::to_string(account_.Port);
+    std::string host = account_.Host;
+    int code = MAILIMAP_NO_ERROR;
+    if (account_.Security == EImapSecurity::Tls)
+        code = mailimap_ssl_connect_with_callback(imap_, host.c_str(), account_.Port, SetServerName, &host);
+    else
+        code = mailimap_socket_connect(imap_, host.c_str(), account_.Port);
+    if (code != MAILIMAP_NO_ERROR_AUTHENTICATED && code != MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
+        throw EImapUnreachable("the IMAP server " + where + " cannot be reached" +
+                               (code == MAILIMAP_ERROR_SSL ? " (the TLS handshake failed)" : ""));
+    alive_ = true;
+    if (account_.Security == EImapSecurity::StartTls) {
+        TCapabilities capabilities;
+        mailimap_capability_data* data = nullptr;
+        Check(mailimap_capability(imap_, &data), "CAPABILITY");
+        capabilities.reset(data);
+        if (!mailimap_has_extension(imap_, const_cast<char*>("STARTTLS")))
+            throw EImapUnreachable("the IMAP server " + where + " offers no STARTTLS; the password is not sent in the clear");
+        if (mailimap_socket_starttls_with_callback(imap_, SetServerName, &host) != MAILIMAP_NO_ERROR) {
+            alive_ = false;
+            throw EImapUnreachable("the IMAP server " + where + " refused STARTTLS");
+        }
+    }
+    if (account_.Security != EImapSecurity::Plain)
+        CheckCertificate();
+    code = mailimap_login(imap_, account_.User.c_str(), password.c_str());
+    if (code == MAILIMAP_ERROR_LOGIN)
+        throw EImapLoginFailed("the IMAP server " + where + " refused the login of " + account_.User);
+    Check(code, "LOGIN");
+    mailimap_capability_data* data = nullptr;
+    Check(mailimap_capability(imap_, &data), "CAPABILITY");
+    TCapabilities capabilities(data);
+    uidPlus_ = mailimap_has_uidplus(imap_) != 0;
+}
+
+void TImapConnection::CheckCertificate()
+{
+    const TChain chain(mailstream_get_certificate_chain(imap_->imap_stream));
+    std::vector<std::string> certificates;
+    for (unsigned i = 0; chain && i < carray_count(chain.get()); ++i) {
+        const auto* der = static_cast<const MMAPString*>(carray_get(chain.get(), i));
+        certificates.emplace_back(der->str, der->len);
+    }
+    const std::string problem = ServerCertificateProblem(certificates, account_.Host, account_.AcceptedCertificate);
+    if (!problem.empty())
+        throw EImapCertificateRejected("IMAP server " + account_.Host + ":" + std::to_string(account_.Port) + ": " +
+                                       problem);
+}
+
+void TImapConnection::Check(int code, const char* what)
+{
+    if (code == MAILIMAP_NO_ERROR || code == MAILIMAP_NO_ERROR_AUTHENTICATED ||
+        code == MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
+        return;
+    if (code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_CONNECTION_REFUSED || code == MAILIMAP_ERROR_FATAL ||
+        code == MAILIMAP_ERROR_PARSE) {
+        alive_ = false;
+        open_.clear();
+        throw EImapUnreachable("the connection to the IMAP server " + account_.Host + " broke during " + what);
+    }
+    const std::string answer = imap_->imap_response != nullptr ? imap_->imap_response : "";
+    throw EMailError(std::string("the IMAP server refused ") + what + (answer.empty() ? "" : ": " + answer));
+}
+
+bool TImapConnection::Ping()
+{
+    if (alive_ && mailimap_noop(imap_) != MAILIMAP_NO_ERROR)
+        alive_ = false;
+    return alive_;
+}
+
+std::vector<TImapMailboxName> TImapConnection::List()
+{
+    clist* result = nullptr;
+    Check(mailimap_list(imap_, "", "*", &result), "LIST");
+    const TMailboxList list(result);
+    std::vector<TImapMailboxName> names;
+    for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it)) {
+        const auto* entry = static_cast<const mailimap_mailbox_list*>(clist_content(it));
+        TImapMailboxName name{entry->mb_name, entry->mb_delimiter, true};
+        if (entry->mb_flag != nullptr) {
+            name.Selectable = !(entry->mb_flag->mbf_type == MAILIMAP_MBX_LIST_FLAGS_SFLAG &&
+                                entry->mb_flag->mbf_sflag == MAILIMAP_MBX_LIST_SFLAG_NOSELECT);
+            for (clistiter* f = clist_begin(entry->mb_flag->mbf_oflags); f != nullptr; f = clist_next(f)) {
+                const auto* flag = static_cast<const mailimap_mbx_list_oflag*>(clist_content(f));
+                if (flag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT &&
+                    (strcasecmp(flag->of_flag_ext, "NonExistent") == 0 || strcasecmp(flag->of_flag_ext, "Noselect") == 0))
+                    name.Selectable = false;
+            }
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::uint32_t TImapConnection::Status(const std::string& mailbox, int attribute)
+{
+    TStatusList attributes(mailimap_status_att_list_new_empty());
+    mailimap_status_att_list_add(attributes.get(), attribute);
+    mailimap_mailbox_data_status* data = nullptr;
+    Check(mailimap_status(imap_, mailbox.c_str(), attributes.get(), &data), "STATUS");
+    const TStatus status(data);
+    for (clistiter* it = clist_begin(status->st_info_list); it != nullptr; it = clist_next(it)) {
+        const auto* info = static_cast<const mailimap_status_info*>(clist_content(it));
+        if (info->st_att == attribute)
+            return info->st_value;
+    }
+    return 0;
+}
+
+std::uint32_t TImapConnection::CountMessages(const std::string& mailbox)
+{
+    return Status(mailbox, MAILIMAP_STATUS_ATT_MESSAGES);
+}
+
+TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWriting)
+{
+    if (open_ != mailbox || (forWriting && !openForWriting_)) {
+        open_.clear();
+        Check(forWriting ? mailimap_select(imap_, mailbox.c_str()) : mailimap_examine(imap_, mailbox.c_str()),
+              forWriting ? "SELECT" : "EXAMINE");
+        openUidValidity_ = imap_->imap_selection_info->sel_uidvalidity;
+        // libetpan keeps the UIDVALIDITY of a SELECT only.
+        if (openUidValidity_ == 0)
+            openUidValidity_ = Status(mailbox, MAILIMAP_STATUS_ATT_UIDVALIDITY);
+        open_ = mailbox;
+        openForWriting_ = forWriting;
+    }
+    return {openUidValidity_, imap_->imap_selection_info->sel_exists};
+}
+
+void TImapConnection::Create(const std::string& mailbox)
+{
+    Check(mailimap_create(imap_, mailbox.c_str()), "CREATE");
+}
+
+std::vector<TImapUidSize> TImapConnection::ListMessages()
+{
+    if (imap_->imap_selection_info->sel_exists == 0)
+        return {};
+    TFetchType type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
+    // By sequence number: every message, in mailbox order.
+    const TSet all(mailimap_set_new_interval(1, 0));
+    clist* result = nullptr;
+    Check(mailimap_fetch(imap_, all.get(), type.get(), &result), "FETCH");
+    const TFetchList list(result);
+    std::vector<TImapUidSize> messages;
+    messages.reserve(static_cast<std::size_t>(clist_count(list.get())));
+    for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it)) {
+        const TImapFetched fetched = ReadAttributes(static_cast<const mailimap_msg_att*>(clist_content(it)));
+        if (fetched.Uid != 0)
+            messages.push_back({fetched.Uid, fetched.Size});
+    }
+    return messages;
+}
+
+std::uint32_t TImapConnection::LastUid()
+{
+    if (imap_->imap_selection_info->sel_exists == 0)
+        return 0;
+    TFetchType type(mailimap_fetch_type_new_fetch_att(mailimap_fetch_att_new_uid()));
+    const TSet last(mailimap_set_new_single(0)); // "*"
+    clist* result = nullptr;
+    Check(mailimap_fetch(imap_, last.get(), type.get(), &result), "FETCH");
+    const TFetchList list(result);
+    std::uint32_t uid = 0;
+    for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it))
+        uid = std::max(uid, ReadAttributes(static_cast<const mailimap_msg_att*>(clist_content(it))).Uid);
+    return uid;
+}
+
+std::vector<TImapFetched> TImapConnection::Fetch(const std::vector<std::uint32_t>& uids, bool withBytes)
+{
+    if (uids.empty())
+        return {};
+    TFetchType type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_internaldate());
+    if (withBytes)
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(),
+                                                   mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
+    const TSet set = MakeSet(uids);
+    clist* result = nullptr;
+    Check(mailimap_uid_fetch(imap_, set.get(), type.get(), &result), "UID FETCH");
+    const TFetchList list(result);
+    std::vector<TImapFetched> messages;
+    for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it)) {
+        TImapFetched fetched = ReadAttributes(static_cast<const mailimap_msg_att*>(clist_content(it)));
+        // A server may add unasked FETCH answers (a flag change by another client).
+        if (fetched.Uid != 0 && (!withBytes || !fetched.Bytes.empty() || fetched.Size == 0))
+            messages.push_back(std::move(fetched));
+    }
+    return messages;
+}
+
+void TImapConnection::AddDeletedFlag(const std::vector<std::uint32_t>& uids)
+{
+    if (uids.empty())
+        return;
+    const TSet set = MakeSet(uids);
+    TStoreFlags flags(mailimap_store_att_flags_new_add_flags_silent(NewFlagList({"\\Deleted"}).release()));
+    Check(mailimap_uid_store(imap_, set.get(), flags.get()), "UID STORE");
+}
+
+void TImapConnection::RemoveDeletedFlag(const std::vector<std::uint32_t>& uids)
+{
+    if (uids.empty())
+        return;
+    const TSet set = MakeSet(uids);
+    TStoreFlags flags(mailimap_store_att_flags_new_remove_flags_silent(NewFlagList({"\\Deleted"}).release()));
+    Check(mailimap_uid_store(imap_, set.get(), flags.get()), "UID STORE");
+}
+
+void TImapConnection::ExpungeUids(const std::vector<std::uint32_t>& uids)
+{
+    if (uids.empty())
+        return;
+    const TSet set = MakeSet(uids);
+    Check(mailimap_uid_expunge(imap_, set.get()), "UID EXPUNGE");
+}
+
+void TImapConnection::ExpungeAll()
+{
+    Check(mailimap_expunge(imap_), "EXPUNGE");
+}
+
+std::uint32_t TImapConnection::Append(const std::string& mailbox, const std::string& bytes,
+                                      const std::vector<std::string>& flags, std::int64_t internalDate)
+{
+    const TFlagList flagList = NewFlagList(flags);
+    const TDateTime date = DateTime(internalDate);
+    if (!uidPlus_) {
+        Check(mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size()), "APPEND");
+        return 0;
+    }
+    std::uint32_t uidValidity = 0;
+    std::uint32_t uid = 0;
+    Check(mailimap_uidplus_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size(),
+                                  &uidValidity, &uid),
+          "APPEND");
+    return uid;
+}
+
+} // namespace ts

@@ -1,0 +1,117 @@
+#pragma once
+// One logged-in IMAP session (libetpan's mailimap): connects with TLS, STARTTLS or
+// in plain as the account says, checks the server's certificate before the password
+// is sent, and offers the few commands the mail store needs. Messages are always
+// fetched with BODY.PEEK, so reading never marks a mail as read.
+
+#include "mail/ImapAccount.h"
+#include "mail/MailStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct mailimap;
+
+namespace ts {
+
+// The server cannot be reached, or the connection broke.
+class EImapUnreachable : public EMailStoreUnreachable {
+public:
+    using EMailStoreUnreachable::EMailStoreUnreachable;
+};
+
+// The server refused the user name or the password.
+class EImapLoginFailed : public EMailStoreUnreachable {
+public:
+    using EMailStoreUnreachable::EMailStoreUnreachable;
+};
+
+// The server's certificate is not trusted for its name (nor the accepted one).
+class EImapCertificateRejected : public EMailStoreUnreachable {
+public:
+    using EMailStoreUnreachable::EMailStoreUnreachable;
+};
+
+struct TImapMailboxName {
+    std::string Name; // as the server spells it (modified UTF-7)
+    char Delimiter = 0;
+    bool Selectable = true;
+};
+
+struct TImapMailboxState {
+    std::uint32_t UidValidity = 0;
+    std::uint32_t Exists = 0;
+};
+
+struct TImapUidSize {
+    std::uint32_t Uid = 0;
+    std::uint32_t Size = 0;
+};
+
+struct TImapFetched {
+    std::uint32_t Uid = 0;
+    std::uint32_t Size = 0;
+    std::vector<std::string> Flags; // "\\Seen", "$Forwarded"; never "\\Recent"
+    std::int64_t InternalDate = 0;  // seconds since the Unix epoch (UTC)
+    std::string Bytes;              // the whole message, when asked for
+};
+
+class TImapConnection {
+public:
+    // Connects and logs in; throws EImapUnreachable, EImapCertificateRejected or
+    // EImapLoginFailed.
+    TImapConnection(const TImapAccount& account, const std::string& password);
+    ~TImapConnection();
+    TImapConnection(const TImapConnection&) = delete;
+    TImapConnection& operator=(const TImapConnection&) = delete;
+
+    bool HasUidPlus() const { return uidPlus_; }
+    // False once the connection broke; it is then of no further use.
+    bool Alive() const { return alive_; }
+    // A NOOP: whether the server still answers.
+    bool Ping();
+
+    std::vector<TImapMailboxName> List();
+    std::uint32_t CountMessages(const std::string& mailbox);
+    // SELECT (forWriting) or EXAMINE, unless the mailbox is already open so.
+    TImapMailboxState Open(const std::string& mailbox, bool forWriting);
+    void Create(const std::string& mailbox);
+
+    // UID and size of every message of the open mailbox, in mailbox order.
+    std::vector<TImapUidSize> ListMessages();
+    // The highest UID of the open mailbox; 0 when it is empty.
+    std::uint32_t LastUid();
+    // UID, size, flags, internal date and (withBytes) the whole message of each UID
+    // in one command; UIDs that no longer exist are missing from the answer.
+    std::vector<TImapFetched> Fetch(const std::vector<std::uint32_t>& uids, bool withBytes);
+
+    void AddDeletedFlag(const std::vector<std::uint32_t>& uids);
+    void RemoveDeletedFlag(const std::vector<std::uint32_t>& uids);
+    // UID EXPUNGE; only with UIDPLUS.
+    void ExpungeUids(const std::vector<std::uint32_t>& uids);
+    // EXPUNGE: every message of the open mailbox flagged \Deleted.
+    void ExpungeAll();
+    // Appends a message; returns its UID where the server tells it (UIDPLUS), else 0.
+    std::uint32_t Append(const std::string& mailbox, const std::string& bytes,
+                         const std::vector<std::string>& flags, std::int64_t internalDate);
+
+private:
+    void Connect(const std::string& password);
+    void CheckCertificate();
+    // Throws for a failed command: EImapUnreachable when the connection broke,
+    // otherwise EMailError with the server's answer.
+    void Check(int code, const char* what);
+    std::uint32_t Status(const std::string& mailbox, int attribute);
+
+    TImapAccount account_;
+    mailimap* imap_ = nullptr;
+    bool alive_ = false;
+    bool uidPlus_ = false;
+    std::string open_;
+    bool openForWriting_ = false;
+    std::uint32_t openUidValidity_ = 0;
+};
+
+} // namespace ts

@@ -1,0 +1,349 @@
+#include "mail/ImapStore.h"
+
+#include "fixtures/DovecotServer.h"
+#include "mail/ImapConnection.h"
+#include "mail/MailAction.h"
+#include "mail/MailSearch.h"
+#include "engine/Progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace ts {
+namespace {
+
+constexpr char kUser[] = "ann";
+constexpr char kPassword[] = "pa55 word";
+
+struct TSeed {
+    TSeed(std::string mailbox, std::string subject, std::string body, std::vector<std::string> flags = {},
+          std::int64_t date = 1700000000)
+        : Mailbox(std::move(mailbox)), Subject(std::move(subject)), Body(std::move(body)), Flags(std::move(flags)),
+          Date(date)
+    {
+    }
+    std::string Mailbox;
+    std::string Subject;
+    std::string Body;
+    std::vector<std::string> Flags;
+    std::int64_t Date;
+};
+
+// A message as the server keeps it.
+struct TKept {
+    std::set<std::string> Flags;
+    std::int64_t Date = 0;
+    std::string Bytes;
+    bool operator==(const TKept&) const = default;
+};
+using TMailbox = std::map<std::uint32_t, TKept>; // by UID
+
+std::string MailBytes(const std::string& subject, const std::string& body, int n)
+{
+    return "From: Ann <ann@example.com>\r\nTo: bob@example.com\r\nSubject: " + subject +
+           "\r\nDate: Tue, 14 Nov 2023 22:13:20 +0000\r\nMessage-ID: <" + std::to_string(n) +
+           "@example.com>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
+}
+
+// Each test has a server of its own (ctest runs each in a process of its own anyway).
+class ImapStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { server_.AddUser(kUser, kPassword); }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << server_.Log();
+    }
+
+    TImapAccount Account(EImapSecurity security = EImapSecurity::Plain) const
+    {
+        TImapAccount account;
+        account.Host = "127.0.0.1";
+        account.User = kUser;
+        account.Security = security;
+        account.Port = static_cast<std::uint16_t>(security == EImapSecurity::Tls ? server_.ImapsPort()
+                                                                                  : server_.ImapPort());
+        account.TimeoutSeconds = 10;
+        return account;
+    }
+
+    // Seeds the messages through a session of its own; returns their UIDs in order.
+    std::vector<std::uint32_t> Seed(const std::vector<TSeed>& seeds)
+    {
+        TImapConnection connection(Account(), kPassword);
+        std::set<std::string> made;
+        for (const TImapMailboxName& name : connection.List())
+            made.insert(name.Name);
+        std::vector<std::uint32_t> uids;
+        for (const TSeed& seed : seeds) {
+            if (made.insert(seed.Mailbox).second)
+                connection.Create(seed.Mailbox);
+            seeded_.push_back(MailBytes(seed.Subject, seed.Body, static_cast<int>(seeded_.size())));
+            uids.push_back(connection.Append(seed.Mailbox, seeded_.back(), seed.Flags, seed.Date));
+        }
+        return uids;
+    }
+
+    // The mailbox as the server gives it back now.
+    TMailbox ReadBack(const std::string& mailbox)
+    {
+        TImapConnection connection(Account(), kPassword);
+        connection.Open(mailbox, false);
+        std::vector<std::uint32_t> uids;
+        for (const TImapUidSize& message : connection.ListMessages())
+            uids.push_back(message.Uid);
+        TMailbox kept;
+        for (TImapFetched& message : connection.Fetch(uids, true))
+            kept[message.Uid] = {{message.Flags.begin(), message.Flags.end()}, message.InternalDate,
+                                 std::move(message.Bytes)};
+        return kept;
+    }
+
+    test::DovecotServer server_;
+    std::vector<std::string> seeded_; // the bytes of each seeded message
+};
+
+TEST_F(ImapStoreTest, ConnectsAsAskedAndRefusesWhatItCannotTrust)
+{
+    enum class TOutcome { Connected, LoginFailed, CertificateRejected };
+    struct TCase {
+        const char* Label;
+        EImapSecurity Security;
+        int Certificate; // 0 none (system authorities), 1 the server's, 2 another
+        bool TrustServerInSystemStore;
+        const char* Password;
+        TOutcome Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"TlsWithTheAcceptedCertificate", EImapSecurity::Tls, 1, false, kPassword, TOutcome::Connected},
+        {"StartTlsWithTheAcceptedCertificate", EImapSecurity::StartTls, 1, false, kPassword, TOutcome::Connected},
+        {"PlainOnRequest", EImapSecurity::Plain, 0, false, kPassword, TOutcome::Connected},
+        {"TlsTrustedByTheSystemAuthorities", EImapSecurity::Tls, 0, true, kPassword, TOutcome::Connected},
+        {"SelfSignedIsNeverSilentlyAccepted", EImapSecurity::Tls, 0, false, kPassword, TOutcome::CertificateRejected},
+        {"StartTlsSelfSignedRefused", EImapSecurity::StartTls, 0, false, kPassword, TOutcome::CertificateRejected},
+        {"AnotherCertificateThanTheAccepted", EImapSecurity::Tls, 2, false, kPassword, TOutcome::CertificateRejected},
+        {"WrongPassword", EImapSecurity::Tls, 1, false, "wrong", TOutcome::LoginFailed},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TImapAccount account = Account(c.Security);
+        account.AcceptedCertificate = c.Certificate == 1   ? server_.CertificatePath()
+                                      : c.Certificate == 2 ? server_.OtherCertificatePath()
+                                                           : "";
+        // OpenSSL reads its default authorities from this file when it is set.
+        if (c.TrustServerInSystemStore)
+            setenv("SSL_CERT_FILE", server_.CertificatePath().c_str(), 1);
+        std::optional<TOutcome> outcome;
+        std::string message;
+        try {
+            TImapConnection connection(account, c.Password);
+            outcome = TOutcome::Connected;
+        } catch (const EImapLoginFailed& error) {
+            outcome = TOutcome::LoginFailed;
+            message = error.what();
+        } catch (const EImapCertificateRejected& error) {
+            outcome = TOutcome::CertificateRejected;
+            message = error.what();
+        } catch (const EMailError& error) {
+            message = error.what();
+        }
+        unsetenv("SSL_CERT_FILE");
+        EXPECT_EQ(outcome, c.Expected) << message;
+    }
+}
+
+TEST_F(ImapStoreTest, AServerThatIsDownIsUnreachable)
+{
+    test::DovecotServer gone;
+    TImapAccount account = Account(EImapSecurity::Tls);
+    account.Port = static_cast<std::uint16_t>(gone.ImapsPort());
+    gone.Stop();
+    TImapStore store(account, kPassword);
+    EXPECT_THROW(store.Folders(), EImapUnreachable);
+}
+
+TEST_F(ImapStoreTest, ListsTheFolderTreeDepthFirstWithDecodedNames)
+{
+    Seed({{"INBOX", "a", "1"}, {"Archive.2023", "b", "2"}, {"Entw&APw-rfe", "c", "3"}, {"Archive", "d", "4"}});
+    TImapStore store(Account(), kPassword);
+    const std::vector<TMailFolder> folders = store.Folders();
+    std::map<std::string, TMailFolder> byPath;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        byPath[folders[i].Path] = folders[i];
+        if (folders[i].Parent >= 0) {
+            EXPECT_LT(folders[i].Parent, static_cast<int>(i)) << "a parent comes before its subfolders";
+            EXPECT_EQ(folders[i].Path, folders[static_cast<std::size_t>(folders[i].Parent)].Path + "/" + folders[i].Name);
+        }
+    }
+    ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_EQ(byPath.at("/INBOX").FolderId, "INBOX");
+    EXPECT_EQ(byPath.at("/Archive/2023").FolderId, "Archive.2023");
+    EXPECT_EQ(byPath.at("/Archive/2023").Name, "2023");
+    EXPECT_EQ(byPath.at("/Entwürfe").FolderId, "Entw&APw-rfe");
+    EXPECT_EQ(store.CountItems("Archive.2023"), 1);
+    EXPECT_EQ(store.CountItems("INBOX"), 1);
+}
+
+TEST_F(ImapStoreTest, ReadsEveryItemInBatchesWithoutMarkingAnythingRead)
+{
+    std::vector<TSeed> seeds;
+    // More than one batch.
+    for (int i = 0; i < 250; ++i)
+        seeds.push_back({"INBOX", "Subject " + std::to_string(i % 7), "Body " + std::to_string(i), {}, 1700000000 + i});
+    seeds.push_back({"INBOX", "Read already", "x", {"\\Seen", "$Label1"}});
+    Seed(seeds);
+    const TMailbox before = ReadBack("INBOX");
+
+    TImapStore store(Account(), kPassword);
+    std::vector<TMailMessage> read;
+    store.ForEachItem("INBOX", [&](const TMailMessage& message) { read.push_back(message); });
+
+    ASSERT_EQ(read.size(), seeds.size());
+    EXPECT_EQ(read[3].Subject, "Subject 3");
+    EXPECT_EQ(read[3].Body, "Body 3\r\n");
+    EXPECT_EQ(read[3].Sender, "ann@example.com");
+    EXPECT_EQ(read[3].Recipient, "bob@example.com");
+    EXPECT_EQ(read[3].ReceivedTime, 1700000003) << "the server's internal date";
+    EXPECT_EQ(store.ReadItem("INBOX", read[3].Id).Subject, "Subject 3");
+    EXPECT_EQ(ReadBack("INBOX"), before) << "no flag changed, \\Seen least of all";
+}
+
+TEST_F(ImapStoreTest, SearchGroupsDuplicatesAcrossFoldersAndChangesNothing)
+{
+    Seed({{"INBOX", "Hello", "same"},
+          {"INBOX", "Other", "text"},
+          {"INBOX", "Hello", "same", {"\\Flagged"}},
+          {"Archive", "Hello", "same"},
+          {"Archive", "Unique", "alone"},
+          {"Archive", "Other", "text", {"\\Answered"}}});
+    const TMailbox inbox = ReadBack("INBOX");
+    const TMailbox archive = ReadBack("Archive");
+    TImapStore store(Account(), kPassword);
+
+    const std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+
+    std::map<std::string, std::multiset<std::string>> groups; // subject -> folders
+    std::set<std::int32_t> numbers;
+    for (const TMailRowResult& row : rows) {
+        groups[row.Subject].insert(row.FolderPath);
+        numbers.insert(row.Group);
+    }
+    EXPECT_EQ(numbers, (std::set<std::int32_t>{1, 2}));
+    EXPECT_EQ(groups["Hello"], (std::multiset<std::string>{"/Archive", "/INBOX", "/INBOX"}));
+    EXPECT_EQ(groups["Other"], (std::multiset<std::string>{"/Archive", "/INBOX"}));
+    EXPECT_EQ(groups.count("Unique"), 0u);
+    EXPECT_EQ(ReadBack("INBOX"), inbox);
+    EXPECT_EQ(ReadBack("Archive"), archive);
+}
+
+class TIgnoreReport final : public TMailActionReport {
+public:
+    void Line(const TMailActionLine& line) override { Lines.push_back(line); }
+    std::vector<TMailActionLine> Lines;
+};
+
+TEST_F(ImapStoreTest, PrefixAndDeleteChangeExactlyTheMarkedMails)
+{
+    const std::vector<std::uint32_t> uids = Seed({{"INBOX", "Hello", "same", {}, 1600000000},
+                                                  {"INBOX", "Other", "text", {"\\Seen"}},
+                                                  {"INBOX", "Hello", "same", {"\\Flagged", "$Label1"}, 1600000100},
+                                                  {"Archive", "Hello", "same", {"\\Seen"}},
+                                                  {"Archive", "Unique", "alone"},
+                                                  {"Archive", "Other", "text", {"\\Answered"}, 1600000200}});
+    TMailbox inbox = ReadBack("INBOX");
+    TMailbox archive = ReadBack("Archive");
+    TImapStore store(Account(), kPassword);
+    std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+    ASSERT_EQ(rows.size(), 5u);
+    const auto mark = [&](const std::vector<std::pair<std::string, std::uint32_t>>& mails) {
+        for (TMailRowResult& row : rows) {
+            row.Marked = false;
+            for (const auto& [folder, uid] : mails)
+                row.Marked = row.Marked || (row.FolderId == folder && row.EntryID.ends_with(":" + std::to_string(uid)));
+        }
+    };
+    TIgnoreReport report;
+    // The second "Hello" of the inbox and the archived "Other" get the prefix.
+    mark({{"INBOX", uids[2]}, {"Archive", uids[5]}});
+    RunMailAction(store, rows, TMailMode::Prefix, false, report, TNullProgress::Instance());
+    // The archived "Hello" goes.
+    mark({{"Archive", uids[3]}});
+    RunMailAction(store, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    ASSERT_EQ(report.Lines.size(), 3u);
+    for (const TMailActionLine& line : report.Lines)
+        EXPECT_TRUE(line.Ok) << line.Message;
+
+    const auto prefixed = [](TKept kept) {
+        const std::size_t at = kept.Bytes.find("Subject: ");
+        kept.Bytes.insert(at + 9, kDuplicatePrefix);
+        return kept;
+    };
+    TMailbox inboxAfter = ReadBack("INBOX");
+    TMailbox archiveAfter = ReadBack("Archive");
+    // The prefixed mails come back under new UIDs with their flags and dates.
+    ASSERT_EQ(inboxAfter.size(), 3u);
+    ASSERT_EQ(archiveAfter.size(), 2u);
+    const TKept newInbox = inboxAfter.rbegin()->second;
+    const TKept newArchive = archiveAfter.rbegin()->second;
+    EXPECT_EQ(newInbox, prefixed(inbox.at(uids[2])));
+    EXPECT_EQ(newArchive, prefixed(archive.at(uids[5])));
+    EXPECT_EQ(newInbox.Flags, (std::set<std::string>{"\\Flagged", "$Label1"}));
+    EXPECT_EQ(newInbox.Date, 1600000100);
+    // Every other mail is there, byte for byte, flags and all.
+    inbox.erase(uids[2]);
+    inboxAfter.erase(inboxAfter.rbegin()->first);
+    archive.erase(uids[3]);
+    archive.erase(uids[5]);
+    archiveAfter.erase(archiveAfter.rbegin()->first);
+    EXPECT_EQ(inboxAfter, inbox);
+    EXPECT_EQ(archiveAfter, archive);
+    // The rows know the new identifiers.
+    for (const TMailRowResult& row : rows) {
+        if (row.Processed && !row.Deleted) {
+            EXPECT_EQ(store.ReadItem(row.FolderId, row.EntryID).Subject, std::string(kDuplicatePrefix) + row.Subject);
+        }
+    }
+}
+
+TEST_F(ImapStoreTest, AnItemThatVanishedOrWasRenumberedIsGone)
+{
+    const std::vector<std::uint32_t> uids = Seed({{"INBOX", "One", "1"}, {"INBOX", "Two", "2"}});
+    TImapStore store(Account(), kPassword);
+    std::vector<std::string> ids;
+    store.ForEachItem("INBOX", [&](const TMailMessage& message) { ids.push_back(message.Id); });
+    ASSERT_EQ(ids.size(), 2u);
+    {
+        // Another mail program deletes the first mail.
+        TImapConnection other(Account(), kPassword);
+        other.Open("INBOX", true);
+        other.AddDeletedFlag({uids[0]});
+        other.ExpungeUids({uids[0]});
+    }
+    const std::string uidValidity = ids[1].substr(0, ids[1].find(':'));
+    struct TCase {
+        const char* Label;
+        std::string Id;
+    };
+    const std::vector<TCase> cases = {
+        {"Expunged", ids[0]},
+        {"OtherUidValidity", std::to_string(std::stoul(uidValidity) + 1) + ":" + std::to_string(uids[1])},
+        {"NeverThere", uidValidity + ":999"},
+        {"NoIdentifier", "junk"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_THROW(store.ReadItem("INBOX", c.Id), EMailItemGone);
+        EXPECT_THROW(store.DeleteItem("INBOX", c.Id), EMailItemGone);
+        EXPECT_THROW(store.SetSubject("INBOX", c.Id, "x"), EMailItemGone);
+    }
+    EXPECT_EQ(store.ReadItem("INBOX", ids[1]).Subject, "Two");
+}
+
+} // namespace
+} // namespace ts
