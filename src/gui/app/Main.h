@@ -286,6 +286,8 @@ private:
     std::shared_ptr<TMailStore> mailStore_;
     // Why the last mail worker failed, shown when it reports.
     QString mailFailure_;
+    // The next IMAP load asks for the password even when the keyring holds one.
+    bool mailAskPassword_ = false;
 };
 
 } // namespace ts::gui

@@ -42,18 +42,23 @@ void TfrmMain::StartMailLoader()
     const TMailSource source = mailWhatPage_->Source();
     if (source.Kind == TMailSourceKind::Found && source.Path.isEmpty())
         return; // none found: the page offers the other sources
-    const std::optional<QString> password = MailPassword(source, langList_, this);
+    const std::optional<TMailPassword> password = MailPassword(source, mailAskPassword_, langList_, this);
     if (!password)
         return; // asked for and refused
     SetNavigationEnabled(false);
     mailWhatPage_->SetLoading(true);
-    auto* loader = new TMailWhatLoader(source, *password, mailWhatPage_->Tree(), this,
-                                       [this](std::shared_ptr<TMailStore> store) {
+    auto* loader = new TMailWhatLoader(source, password->Text, mailWhatPage_->Tree(), this,
+                                       [this, source, password = *password](std::shared_ptr<TMailStore> store) {
                                            mailStore_ = std::move(store);
+                                           mailAskPassword_ = false;
                                            mailWhatPage_->RememberSource();
+                                           KeepMailPassword(source, password);
                                        });
     mailLoader_ = loader;
-    connect(loader, &TMailWorker::failed, this, [this](const QString& reason) { mailFailure_ = reason; });
+    connect(loader, &TMailWorker::failed, this, [this](const QString& reason) {
+        mailFailure_ = reason;
+        mailAskPassword_ = true; // a kept password may be the reason
+    });
     connect(loader, &QThread::finished, this, [this] {
         SetNavigationEnabled(true);
         mailWhatPage_->SetLoading(false);
