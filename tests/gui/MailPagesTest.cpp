@@ -280,6 +280,52 @@ private Q_SLOTS:
         QCOMPARE(Result()->rowCount(), 0);
     }
 
+    void searchThatFailsReturnsToTheFolders()
+    {
+        // An mbox folder whose file turns into a folder after it was listed.
+        test::TempTree local;
+        local.File("Inbox", "From ann@example.org Mon Jan  1 10:00:00 2024\n" +
+                                Mail("Hello", "Same body", "Mon, 01 Jan 2024 10:00:00 +0000"));
+        OpenFolder(local.Root());
+        QCOMPARE(Folders()->topLevelItemCount(), 1);
+        Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        std::filesystem::remove(local.Path("Inbox"));
+        local.Folder("Inbox");
+        test::MessageLog messages;
+        Next();
+        QTRY_COMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Error});
+        QCOMPARE(Result()->rowCount(), 0);
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+    }
+
+    void pausedSearchStopsWhenAsked()
+    {
+        test::TempTree many;
+        for (const char* folder : {"cur", "new", "tmp"})
+            many.Folder(folder);
+        // Enough mails that the search is still running when Next pauses it.
+        for (int i = 0; i < 2000; ++i)
+            many.File("cur/" + std::to_string(i) + ".x:2,S",
+                      Mail("Same " + std::to_string(i % 2), "Body", "Mon, 01 Jan 2024 10:00:00 +0000"));
+        OpenFolder(many.Root());
+        Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        Next();
+        QCOMPARE(Page(), window_->tbsMailFinding);
+        Next();
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), window_->Text("2050"));
+        test::MessageLog messages;
+        messages.AnswerNext(false);
+        Back();
+        QCOMPARE(Page(), window_->tbsMailFinding);
+        messages.AnswerNext(true);
+        Back();
+        QTRY_COMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(messages.Texts, (QStringList{window_->Text("2046"), window_->Text("2046")}));
+        QCOMPARE(Result()->rowCount(), 0);
+        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+    }
+
     void marksFollowTheCommands_data()
     {
         QTest::addColumn<int>("row");
