@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,9 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     gbxMailSource_ = Named<QGroupBox>("gbxMailSource");
     rbtMailSourceFound_ = Named<QRadioButton>("rbtMailSourceFound");
     cmbMailSourceFound_ = Named<QComboBox>("cmbMailSourceFound");
+    // Long paths must not widen the window.
+    cmbMailSourceFound_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbMailSourceFound_->setMinimumContentsLength(20);
     rbtMailSourceFolder_ = Named<QRadioButton>("rbtMailSourceFolder");
     edtMailSourceFolder_ = Named<QLineEdit>("edtMailSourceFolder");
     btnMailSourceFolder_ = Named<QPushButton>("btnMailSourceFolder");
@@ -69,23 +73,27 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     source->addWidget(edtMailSourceFolder_, 1, 1);
     source->addWidget(btnMailSourceFolder_, 1, 2);
     source->addWidget(btnMailSourceFile_, 1, 3);
-    source->addWidget(rbtMailSourceImap_, 2, 0);
-    auto* imap = new QHBoxLayout(pnlMailImap_);
-    imap->setContentsMargins(0, 0, 0, 0);
-    imap->addWidget(Caption("lblMailImapServer", edtMailImapServer_));
-    imap->addWidget(edtMailImapServer_, 2);
-    imap->addWidget(Caption("lblMailImapPort", spnMailImapPort_));
-    imap->addWidget(spnMailImapPort_);
-    imap->addWidget(Caption("lblMailImapSecurity", cmbMailImapSecurity_));
-    imap->addWidget(cmbMailImapSecurity_);
-    imap->addWidget(Caption("lblMailImapUser", edtMailImapUser_));
-    imap->addWidget(edtMailImapUser_, 1);
-    source->addWidget(pnlMailImap_, 2, 1, 1, 3);
+    source->addWidget(rbtMailSourceImap_, 2, 0, 1, 4);
+    auto* imap = new QGridLayout(pnlMailImap_);
+    // Indented below its radio button.
+    imap->setContentsMargins(rbtMailSourceImap_->sizeHint().height(), 0, 0, 0);
+    imap->setColumnStretch(1, 1);
+    spnMailImapPort_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cmbMailImapSecurity_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    imap->addWidget(Caption("lblMailImapServer", edtMailImapServer_), 0, 0);
+    imap->addWidget(edtMailImapServer_, 0, 1);
+    imap->addWidget(Caption("lblMailImapPort", spnMailImapPort_), 0, 2);
+    imap->addWidget(spnMailImapPort_, 0, 3);
+    imap->addWidget(Caption("lblMailImapUser", edtMailImapUser_), 1, 0);
+    imap->addWidget(edtMailImapUser_, 1, 1);
+    imap->addWidget(Caption("lblMailImapSecurity", cmbMailImapSecurity_), 1, 2);
+    imap->addWidget(cmbMailImapSecurity_, 1, 3);
+    source->addWidget(pnlMailImap_, 3, 0, 1, 4);
     auto* loadRow = new QHBoxLayout;
     loadRow->addWidget(cbxMailImapRemember_);
     loadRow->addStretch(1);
     loadRow->addWidget(btnMailSourceLoad_);
-    source->addLayout(loadRow, 3, 0, 1, 4);
+    source->addLayout(loadRow, 4, 0, 1, 4);
 
     auto* criterion = new QHBoxLayout(gbxMailWhatCriterion_);
     for (QCheckBox* box : {cbxMailCriterionSubject_, cbxMailCriterionBody_}) {
