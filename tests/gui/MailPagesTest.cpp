@@ -10,6 +10,7 @@
 #include "mail/MailSourceFinder.h"
 #include "mail/MailWhatPage.h"
 #include "results/ResultSort.h"
+#include "shell/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QTreeWidgetItemIterator>
@@ -29,16 +31,25 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace ts;
 using namespace ts::gui;
 
 namespace {
 
+constexpr std::int64_t kJan1 = 1704103200; // 2024-01-01 10:00 UTC
+constexpr std::int64_t kJan2 = 1704189600;
+constexpr std::int64_t kJan3 = 1704276000;
+constexpr std::int64_t kJan4 = 1704362400;
+constexpr std::int64_t kFeb1 = 1706781600;
+constexpr std::int64_t kMar1 = 1709287200;
+
 std::string Mail(const std::string& subject, const std::string& body, const std::string& date)
 {
     return "From: ann@example.org\nTo: bob@example.org\nSubject: " + subject + "\nDate: " + date +
-           "\nMessage-ID: <" + subject + date.substr(5, 2) + "@example.org>\n\n" + body + "\n";
+           "\nMessage-ID: <" + subject + date + "@example.org>\n\n" + body + "\n";
 }
 
 std::string ReadAll(const std::string& path)
@@ -60,15 +71,22 @@ struct TMailTree {
                                    "Maildir/.Archive/new", "Maildir/.Archive/tmp", "Maildir/.Archive.Old/cur",
                                    "Maildir/.Archive.Old/new", "Maildir/.Archive.Old/tmp"})
             tree.Folder(folder);
-        Put("Maildir/cur/1001.a1:2,S", Mail("Hello", "Same body", "Mon, 01 Jan 2024 10:00:00 +0000"));
-        Put("Maildir/cur/1002.m1:2,S", Mail("Meeting", "Agenda", "Tue, 02 Jan 2024 10:00:00 +0000"));
-        Put("Maildir/cur/1003.m2:2,", Mail("Meeting", "Agenda", "Wed, 03 Jan 2024 10:00:00 +0000"));
-        Put("Maildir/cur/1004.u1:2,S", Mail("Alone", "Nobody else", "Thu, 04 Jan 2024 10:00:00 +0000"));
-        Put("Maildir/.Archive/cur/1005.a2:2,S", Mail("Hello", "Same body", "Thu, 01 Feb 2024 10:00:00 +0000"));
-        Put("Maildir/.Archive/cur/1006.a3:2,S", Mail("Hello", "Same body", "Fri, 01 Mar 2024 10:00:00 +0000"));
-        Put("Maildir/.Archive.Old/cur/1007.o1:2,S", Mail("Old", "Long ago", "Fri, 01 Mar 2019 10:00:00 +0000"));
+        // A Maildir mail's received time is its file's time.
+        Put("Maildir/cur/1001.a1:2,S", "Hello", "Same body", kJan1);
+        Put("Maildir/cur/1002.m1:2,S", "Meeting", "Agenda", kJan2);
+        Put("Maildir/cur/1003.m2:2,", "Meeting", "Agenda", kJan3);
+        Put("Maildir/cur/1004.u1:2,S", "Alone", "Nobody else", kJan4);
+        Put("Maildir/.Archive/cur/1005.a2:2,S", "Hello", "Same body", kFeb1);
+        Put("Maildir/.Archive/cur/1006.a3:2,S", "Hello", "Same body", kMar1);
+        Put("Maildir/.Archive.Old/cur/1007.o1:2,S", "Old", "Long ago", kMar1 - 5 * 366 * 86400);
     }
-    void Put(const std::string& relative, const std::string& text) { files[relative] = tree.File(relative, text); }
+    void Put(const std::string& relative, const std::string& subject, const std::string& body, std::int64_t time)
+    {
+        const QDateTime date = QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc());
+        files[relative] = tree.File(relative, Mail(subject, body, date.toString(Qt::RFC2822Date).toStdString()));
+        const struct timespec times[2] = {{time, 0}, {time, 0}};
+        utimensat(AT_FDCWD, files[relative].c_str(), times, 0);
+    }
     // The files of the tree now, by name, with their bytes.
     std::map<std::string, std::string> Disk() const
     {
@@ -204,6 +222,28 @@ private Q_SLOTS:
         QCOMPARE(seen, found);
     }
 
+    void helpTopicsOfTheMailPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("folders") << "tbsMailWhat" << 16;
+        QTest::newRow("result") << "tbsMailResult" << 17;
+        QTest::newRow("action") << "tbsMailAction" << 18;
+        QTest::newRow("log") << "tbsMailLog" << 18;
+        QTest::newRow("finding") << "tbsMailFinding" << 0;
+    }
+    void helpTopicsOfTheMailPages()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, topic);
+        window_->ShowPage(window_->findChild<QWidget*>(page));
+        QCOMPARE(window_->HelpTopic(), topic);
+        QCOMPARE(Control<QPushButton>("btnHelp")->isVisible(), topic != 0);
+        if (topic != 0)
+            QVERIFY(ReadAll(TWINSIFTER_DATA_DIR "/Help/index.html").find("name=\"m" + std::to_string(topic) + "\"") !=
+                    std::string::npos);
+    }
+
     void criteriaKeepOneTicked()
     {
         auto* subject = Control<QCheckBox>("cbxMailCriterionSubject");
@@ -326,6 +366,25 @@ private Q_SLOTS:
         QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
     }
 
+    void russianResultAndLog()
+    {
+        window_.reset();
+        WriteStringValue(QStringLiteral("Language"), QStringLiteral("Русский"));
+        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
+        window_->show();
+        TMailTree mails;
+        Search(mails);
+        Select(0);
+        Trigger("btnMailSelectCopies");
+        QCOMPARE(Control<QLabel>("lblMailResultStatus")->text(), QStringLiteral("Отмечено 2 из 5"));
+        test::SaveShot(*window_, QStringLiteral("mail-result-ru"));
+        Next();
+        test::SaveShot(*window_, QStringLiteral("mail-action-ru"));
+        Next();
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        test::SaveShot(*window_, QStringLiteral("mail-log-ru"));
+    }
+
     void marksFollowTheCommands_data()
     {
         QTest::addColumn<int>("row");
@@ -359,14 +418,14 @@ private Q_SLOTS:
     void automaticSelectionKeepsOneByDate_data()
     {
         QTest::addColumn<QString>("choice");
-        QTest::addColumn<bool>("keepOldest");
-        QTest::newRow("mark the later ones") << "rbtMax" << true;
-        QTest::newRow("mark the earlier ones") << "rbtMin" << false;
+        QTest::addColumn<QList<qint64>>("kept");
+        QTest::newRow("mark the later ones") << "rbtMax" << QList<qint64>{kJan1, kJan2};
+        QTest::newRow("mark the earlier ones") << "rbtMin" << QList<qint64>{kMar1, kJan3};
     }
     void automaticSelectionKeepsOneByDate()
     {
         QFETCH(QString, choice);
-        QFETCH(bool, keepOldest);
+        QFETCH(QList<qint64>, kept);
         TMailTree mails;
         Search(mails);
         test::OnNextModal([choice](QWidget* dialog) {
@@ -374,19 +433,12 @@ private Q_SLOTS:
             test::Child<QPushButton>(*dialog, "btnSelect")->click();
         });
         Trigger("btnMailSelectAutomatically");
-        // In each group (rows 0-2 and 3-4) only the oldest or the newest stays unmarked.
-        for (int first : {0, 3}) {
-            const int end = first == 0 ? 3 : 5;
-            int keeper = first;
-            for (int row = first; row < end; ++row) {
-                const std::int64_t time = Result()->Row(row).ReceivedTime;
-                const std::int64_t kept = Result()->Row(keeper).ReceivedTime;
-                if (keepOldest ? time < kept : time > kept)
-                    keeper = row;
-            }
-            for (int row = first; row < end; ++row)
-                QCOMPARE(Result()->Row(row).Marked, row != keeper);
-        }
+        QList<qint64> unmarked;
+        for (const TMailRowResult& row : Result()->Rows())
+            if (!row.Marked)
+                unmarked << row.ReceivedTime;
+        QCOMPARE(unmarked, kept);
+        QCOMPARE(Result()->MarkedCount(), 3);
     }
 
     void showMailOpensItsText()
