@@ -339,8 +339,15 @@ private Q_SLOTS:
         QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
     }
 
+    void pausedSearchStopsWhenAsked_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("stop") << false;
+        QTest::newRow("close the window") << true;
+    }
     void pausedSearchStopsWhenAsked()
     {
+        QFETCH(bool, closeWindow);
         test::TempTree many;
         for (const char* folder : {"cur", "new", "tmp"})
             many.Folder(folder);
@@ -355,6 +362,13 @@ private Q_SLOTS:
         Next();
         QCOMPARE(Control<QPushButton>("btnNext")->text(), window_->Text("2050"));
         test::MessageLog messages;
+        if (closeWindow) {
+            messages.AnswerNext(true);
+            QVERIFY(!window_->close()); // closes once the worker was told
+            QTRY_VERIFY(!window_->isVisible());
+            QCOMPARE(messages.Texts, QStringList{window_->Text("2047")});
+            return; // the window waits for the worker when it goes
+        }
         messages.AnswerNext(false);
         Back();
         QCOMPARE(Page(), window_->tbsMailFinding);
