@@ -272,6 +272,77 @@ bool ParseRestoreOption(const std::string& argument, TActionRequest& act)
     return true;
 }
 
+// "/Archive/2023" from "Archive/2023/" and the like.
+std::string MailFolderPath(const std::string& text)
+{
+    std::string path = text.starts_with('/') ? text : "/" + text;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool ParseMailOption(const std::string& argument, TArgumentReader& reader, TMailCommandLine& mail)
+{
+    const auto setAction = [&](TMailMode mode) {
+        if (mail.Action)
+            throw EUsageError("give only one of --delete and --prefix");
+        mail.Action = mode;
+    };
+    if (ParseMailSourceOption(argument, [&] { return reader.Value(argument); }, mail.Source))
+        return true;
+    if (argument == "--folder")
+        mail.Folders.push_back(MailFolderPath(reader.Value(argument)));
+    else if (argument == "--subject")
+        mail.Criteria.CompareSubject = true;
+    else if (argument == "--body")
+        mail.Criteria.CompareBody = true;
+    else if (argument == "--keep") {
+        const std::string rule = reader.Value(argument);
+        if (rule != "newest" && rule != "oldest")
+            throw EUsageError("--keep: expected newest or oldest, got \"" + rule + "\"");
+        mail.Keep = rule == "newest" ? TMailKeep::Newest : TMailKeep::Oldest;
+    } else if (argument == "--delete")
+        setAction(TMailMode::Delete);
+    else if (argument == "--prefix")
+        setAction(TMailMode::Prefix);
+    else if (argument == "--dry-run")
+        mail.DryRun = true;
+    else
+        return false;
+    return true;
+}
+
+TCommandLine ParseMailCommand(TArgumentReader& reader)
+{
+    TCommandLine line;
+    line.Command = TCommand::Mail;
+    TMailCommandLine& mail = line.Mail;
+    // Without --subject or --body both criteria apply.
+    mail.Criteria = TMailCriteria{false, false};
+    while (!reader.AtEnd()) {
+        const std::string argument = reader.Take();
+        if (argument == "--json")
+            line.Json = true;
+        else if (argument == "--help" || argument == "-h") {
+            line.Command = TCommand::Help;
+            return line;
+        } else if (!ParseMailOption(argument, reader, mail)) {
+            if (argument.starts_with("-"))
+                throw EUsageError("unknown option \"" + argument + "\"");
+            throw EUsageError("mail takes no folder names; give the store with --maildir or --mbox");
+        }
+    }
+    if (mail.Source.Kind == TMailSourceKind::None)
+        throw EUsageError("mail needs a source: --maildir DIR or --mbox PATH");
+    if (!mail.Criteria.CompareSubject && !mail.Criteria.CompareBody)
+        mail.Criteria = TMailCriteria{};
+    if (mail.Action && !mail.Keep)
+        throw EUsageError("an action needs --keep newest|oldest, which marks the mails it acts on");
+    if (mail.DryRun && !mail.Action)
+        throw EUsageError("--dry-run needs --delete or --prefix");
+    return line;
+}
+
 // Options that only make sense together with others.
 void CheckResultOptions(const TCommandLine& line)
 {
@@ -315,6 +386,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.Command = TCommand::Open;
     else if (command == "restore")
         line.Command = TCommand::Restore;
+    else if (command == "mail")
+        return ParseMailCommand(reader);
     else
         throw EUsageError("unknown command \"" + command + "\"");
 
@@ -376,11 +449,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 const char* UsageText()
 {
-    return R"(Usage:
+    static const std::string text = R"(Usage:
   twinsifter-cli find [options] FOLDER...   search the folders for duplicates
   twinsifter-cli open FILE.qbr [options]    group a saved result again and print it
   twinsifter-cli restore FOLDER [--no-create-folders] [--no-replace] [--dry-run] [--json]
                                             move every file of a moved-files folder back
+  twinsifter-cli mail SOURCE [--folder PATH]... [--subject] [--body]
+                     [--keep newest|oldest] [--delete | --prefix] [--dry-run] [--json]
+                                            search a mail store for duplicate mails
 
 Search methods:
   --methods LIST        comma-separated: content, image, music, property, empty,
@@ -429,6 +505,21 @@ Actions on the marked files (one of them, needs --keep):
 Restore:
   --no-create-folders   do not create former folders that no longer exist
   --no-replace          leave a file that is already at the former path
+Mail (the mail command):
+)" + std::string(MailSourceUsage()) + R"(  --folder PATH         search only this folder, e.g. /Archive/2023 (repeatable;
+                        default: every folder)
+  --subject, --body     mails are duplicates when their subjects, or their texts,
+                        are the same (default: both)
+  --keep newest|oldest  in each group that mail stays, the others are marked (by
+                        the time the store received them)
+  --delete              delete the marked mails
+  --prefix              put "[DUPLICATE]" in front of their subjects
+  --dry-run             report what would be done and touch nothing
+  A mail deleted or changed by another program since the search is reported and
+  left alone; an mbox file changed since the search, or locked by a mail program, is
+  not rewritten. --json prints {"groups":[{"group":1,"mails":[{"folder","id",
+  "subject","from","to","date"}]}]} (date in ISO 8601, UTC; null when unknown), or
+  after an action its report.
 Output:
   --save FILE.qbr       save the result file (after an action: what is left)
   --export FILE         write the groups as a table: FILE.csv, FILE.txt or FILE.html
@@ -448,6 +539,7 @@ Exit codes: 0 done (also when something was skipped), 1 failed (also: a file of 
 action failed, or a check refused it), 2 bad arguments, 3 done but something was
 skipped and --strict was given, 130 stopped by Ctrl-C.
 )";
+    return text.c_str();
 }
 
 } // namespace ts::cli

@@ -1,9 +1,13 @@
 #pragma once
 // The command line of twinsifter-cli, parsed into what the engine needs.
 
+#include "MailSource.h"
+
 #include "engine/SearchMethods.h"
 #include "engine/SearchOptions.h"
 #include "filter/SearchFilter.h"
+#include "mail/MailAction.h"
+#include "mail/MailMarks.h"
 #include "results/FileActions.h"
 #include "results/MarkerRules.h"
 #include "results/MovedFiles.h"
@@ -21,7 +25,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCommand { Find, Open, Restore, Help };
+enum class TCommand { Find, Open, Restore, Mail, Help };
 
 // Automatic marking: which file stays in each group, what must not be marked.
 struct TMarkRequest {
@@ -40,6 +44,16 @@ struct TActionRequest {
     TRestoreOptions Restore;
 };
 
+// The mail command: the store, the folders, the criteria, marking and the action.
+struct TMailCommandLine {
+    TMailSource Source;
+    std::vector<std::string> Folders; // folder paths as the store lists them: "/Archive"
+    TMailCriteria Criteria;
+    std::optional<TMailKeep> Keep;
+    std::optional<TMailMode> Action;
+    bool DryRun = false;
+};
+
 struct TCommandLine {
     TCommand Command = TCommand::Help;
     std::vector<std::string> Folders;  // absolute, for find
@@ -55,6 +69,7 @@ struct TCommandLine {
     std::string MovedFolder; // for restore: absolute, ending with "/"
     TMarkRequest Mark;
     TActionRequest Act;
+    TMailCommandLine Mail;
     bool Json = false;
     bool Strict = false; // a search that skipped paths exits with 3
 };

@@ -34,6 +34,10 @@ const char* StepText(int textId)
         return "Acting on the marked files";
     case 258:
         return "Restoring";
+    case 377:
+        return "Searching for duplicate mails";
+    case 3722:
+        return "Acting on the marked mails";
     default:
         return "Working";
     }

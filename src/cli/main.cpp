@@ -2,6 +2,7 @@
 
 #include "ActionCommand.h"
 #include "CommandLine.h"
+#include "MailCommand.h"
 #include "Marking.h"
 #include "ResultExportFile.h"
 #include "ResultPrinter.h"
@@ -29,6 +30,8 @@ int Run(const TCommandLine& line)
     TTerminalProgress progress;
     if (line.Command == TCommand::Restore)
         return RunRestore(line.MovedFolder, line.Act, line.Json, progress);
+    if (line.Command == TCommand::Mail)
+        return RunMailCommand(line.Mail, line.Json, progress);
 
     TSearchFilter filter = line.Filter;
     TSearchOptions options = line.Options;

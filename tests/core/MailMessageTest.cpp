@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"RecipientInAGroupOrCc",
                    "From: ann@example.org\nCc: Team: dan@example.org, eve@example.org;\n\nx\n", "", "x\n",
                    "ann@example.org", "dan@example.org", 0},
+        TParseCase{"FoldedSubjectKeepsItsTrailingBlank", "Subject:  one\r\n\ttwo \r\n\r\nx\r\n", "one\ttwo ",
+                   "x\r\n", "", "", 0},
         TParseCase{"Undeclared8BitIsStillUtf8", "Subject: caf\xE9\n\nna\xEFve\n", "caf\xC3\xA9", "na\xC3\xAFve\n",
                    "", "", 0}),
     [](const testing::TestParamInfo<TParseCase>& info) { return std::string(info.param.Name); });

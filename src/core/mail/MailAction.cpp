@@ -26,6 +26,7 @@ public:
                 if (std::find(folders.begin(), folders.end(), row.FolderId) == folders.end())
                     folders.push_back(row.FolderId);
             }
+        progress_.SetStep(3722);
         progress_.Bar = TProgressBar{0, marked, 0};
         for (const std::string& folder : folders)
             RunFolder(folder);

@@ -45,7 +45,7 @@ public:
     virtual void Line(const TMailActionLine& line) = 0;
 };
 
-// Handles every marked row. dryRun reads the mails again and reports, touching
+// Handles every marked row (step 3722, a tick per row). dryRun reads the mails again and reports, touching
 // nothing. A stop (EMyStop/EMyHalt from the progress) commits what was done in the
 // current folder, reports it and passes on.
 void RunMailAction(TMailStore& store, std::vector<TMailRowResult>& rows, TMailMode mode, bool dryRun,

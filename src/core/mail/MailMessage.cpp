@@ -149,6 +149,21 @@ std::string HtmlText(std::string_view html)
     return text;
 }
 
+// The decoded Subject header, unfolded, without the blanks after the colon. Unlike
+// GMime's own subject it keeps trailing blanks: "Hi " and "Hi" are different subjects.
+std::string SubjectOf(GMimeMessage* message)
+{
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), "Subject");
+    const char* raw = header != nullptr ? g_mime_header_get_raw_value(header) : nullptr;
+    if (raw == nullptr)
+        return std::string();
+    std::string value;
+    for (const char* c = raw; *c != '\0'; ++c)
+        if (*c != '\r' && *c != '\n' && (!value.empty() || (*c != ' ' && *c != '\t')))
+            value += *c;
+    return AsUtf8(TakeGString(g_mime_utils_header_decode_text(nullptr, value.c_str())));
+}
+
 std::string PartText(GMimeTextPart* part)
 {
     return part != nullptr ? AsUtf8(TakeGString(g_mime_text_part_get_text(part))) : std::string();
@@ -170,8 +185,7 @@ TMailMessage ParseMailMessage(std::string_view raw)
     if (message.get() == nullptr)
         return result;
 
-    if (const char* subject = g_mime_message_get_subject(message.get()))
-        result.Subject = AsUtf8(subject);
+    result.Subject = SubjectOf(message.get());
     result.Sender = FirstAddress(g_mime_message_get_from(message.get()));
     if (result.Sender.empty())
         result.Sender = FirstAddress(g_mime_message_get_sender(message.get()));

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace ts {
 
@@ -37,6 +39,7 @@ public:
 
     std::vector<TMailRowResult> Run()
     {
+        progress_.SetStep(377);
         progress_.Bar = TProgressBar{};
         for (const TMailFolder& folder : folders_)
             progress_.Bar.Maximum += store_.CountItems(folder.FolderId);
@@ -79,55 +82,80 @@ private:
         return 0;
     }
 
-    // Every run of two or more equal mails is a group; its texts are read again. A mail
-    // gone meanwhile is left out, and so is a group left with fewer than two.
+    // Every run of two or more equal mails is a group. The duplicates are read again,
+    // folder by folder; a mail gone meanwhile is left out, and so is a group left with
+    // fewer than two.
     std::vector<TMailRowResult> Rows()
     {
-        std::vector<TMailRowResult> rows;
-        progress_.Bar = TProgressBar{0, static_cast<std::int64_t>(items_.size()), 0};
-        std::int32_t group = 0;
+        struct TRun {
+            std::size_t First;
+            std::size_t Last;
+        };
+        std::vector<TRun> runs;
+        std::vector<std::vector<std::size_t>> byFolder(folders_.size());
         for (std::size_t first = 0; first < items_.size();) {
             std::size_t last = first + 1;
             while (last < items_.size() && Compare(items_[first], items_[last]) == 0)
                 ++last;
             if (last - first >= 2) {
-                const std::size_t groupStart = rows.size();
-                for (std::size_t k = first; k < last; ++k) {
-                    if (auto row = ReadRow(items_[k], group + 1))
-                        rows.push_back(std::move(*row));
-                    progress_.Tick("");
-                }
-                if (rows.size() - groupStart >= 2)
-                    ++group;
-                else
-                    rows.resize(groupStart);
+                runs.push_back({first, last});
+                for (std::size_t k = first; k < last; ++k)
+                    byFolder[items_[k].Folder].push_back(k);
             }
-            progress_.Bar.Position = static_cast<std::int64_t>(last);
-            progress_.Tick("");
             first = last;
+        }
+
+        std::vector<std::optional<TMailRowResult>> read(items_.size());
+        progress_.Bar = TProgressBar{0, 0, 0};
+        for (const TRun& run : runs)
+            progress_.Bar.Maximum += static_cast<std::int64_t>(run.Last - run.First);
+        for (std::uint32_t f = 0; f < folders_.size(); ++f) {
+            if (byFolder[f].empty())
+                continue;
+            std::unordered_map<std::string_view, std::size_t> wanted;
+            std::vector<std::string> ids;
+            for (const std::size_t k : byFolder[f]) {
+                wanted.emplace(IdOf(items_[k]), k);
+                ids.emplace_back(IdOf(items_[k]));
+            }
+            store_.ReadItems(folders_[f].FolderId, ids, [&](const TMailMessage& message) {
+                if (const auto found = wanted.find(message.Id); found != wanted.end())
+                    read[found->second] = Row(folders_[f], message);
+                ++progress_.Bar.Position;
+                progress_.Tick("");
+            });
+        }
+
+        std::vector<TMailRowResult> rows;
+        std::int32_t group = 0;
+        for (const TRun& run : runs) {
+            const std::size_t groupStart = rows.size();
+            for (std::size_t k = run.First; k < run.Last; ++k)
+                if (read[k]) {
+                    rows.push_back(std::move(*read[k]));
+                    rows.back().Group = group + 1;
+                }
+            if (rows.size() - groupStart >= 2)
+                ++group;
+            else
+                rows.resize(groupStart);
         }
         return rows;
     }
 
-    std::optional<TMailRowResult> ReadRow(const TMailItem& item, std::int32_t group)
+    std::string_view IdOf(const TMailItem& item) const { return std::string_view(ids_.c_str() + item.Id); }
+
+    static TMailRowResult Row(const TMailFolder& folder, const TMailMessage& message)
     {
-        const TMailFolder& folder = folders_[item.Folder];
-        TMailMessage message;
-        try {
-            message = store_.ReadItem(folder.FolderId, std::string(ids_.c_str() + item.Id));
-        } catch (const EMailItemGone&) {
-            return std::nullopt;
-        }
         TMailRowResult row;
-        row.Subject = std::move(message.Subject);
-        row.Body = std::move(message.Body);
+        row.Subject = message.Subject;
+        row.Body = message.Body;
         row.FolderPath = folder.Path;
         row.FolderId = folder.FolderId;
-        row.Group = group;
-        row.SenderAddress = std::move(message.Sender);
-        row.RecipientAddress = std::move(message.Recipient);
+        row.SenderAddress = message.Sender;
+        row.RecipientAddress = message.Recipient;
         row.ReceivedTime = message.ReceivedTime;
-        row.EntryID = std::move(message.Id);
+        row.EntryID = message.Id;
         return row;
     }
 

@@ -45,7 +45,8 @@ public:
 };
 
 // Searches every given folder (the ticked ones, in tree order) and returns the rows
-// of the duplicates. The bar runs over the items counted first; one tick per mail.
+// of the duplicates. The step is 377; the bar runs over the items counted first, with a
+// tick per mail.
 // Throws EMyStop/EMyHalt from the progress, EMailError from the store, and
 // EMailSearchFailed for any other failure.
 std::vector<TMailRowResult> SearchMail(TMailStore& store, const std::vector<TMailFolder>& folders,

@@ -79,6 +79,12 @@ public:
     // The item with that identifier; EMailItemGone when it is no longer there.
     virtual TMailMessage ReadItem(const std::string& folderId, const std::string& itemId) = 0;
 
+    // The items with those identifiers, each passed to visit (in any order); those no
+    // longer there are left out. The search reads its duplicates so; a store that can
+    // fetch many items at once overrides it. The default calls ReadItem for each.
+    virtual void ReadItems(const std::string& folderId, const std::vector<std::string>& itemIds,
+                           const std::function<void(const TMailMessage&)>& visit);
+
     // Gives the item a new subject, everything else of it unchanged; returns its
     // identifier afterwards (a store may give the rewritten item a new one).
     // EMailItemGone when it is no longer there.

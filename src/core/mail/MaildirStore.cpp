@@ -265,13 +265,16 @@ private:
     void Replace(const std::string& folderId, const std::string& file, const std::string& newFile)
     {
         std::vector<std::string>& files = listings_[folderId].Files;
-        const auto at = std::find(files.begin(), files.end(), file);
-        if (at == files.end())
+        const auto byName = [](const std::string& listed, std::string_view name) {
+            return UniqueName(std::string_view(listed).substr(4)) < name;
+        };
+        const auto at = std::lower_bound(files.begin(), files.end(), UniqueName(std::string_view(file).substr(4)), byName);
+        if (at == files.end() || *at != file)
             return;
-        if (newFile.empty())
-            files.erase(at);
-        else
-            *at = newFile;
+        files.erase(at);
+        if (!newFile.empty())
+            files.insert(std::lower_bound(files.begin(), files.end(), UniqueName(std::string_view(newFile).substr(4)), byName),
+                         newFile);
     }
 
     bool Read(const std::string& folderId, const std::string& file, TMailMessage& message)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -316,10 +317,32 @@ private:
     std::size_t Find(const std::string& folderId, const std::string& itemId)
     {
         const TFolder& folder = Current(folderId);
-        for (std::size_t k = 0; k < folder.Entries.size(); ++k)
-            if (IdText(folder.Entries[k].Digest, folder.Entries[k].Copy) == itemId)
-                return k;
+        const std::size_t dash = itemId.find('-');
+        const std::optional<TMd5Digest> digest = TMd5Digest::FromText(std::string_view(itemId).substr(0, dash));
+        const std::uint32_t copy = dash == std::string::npos ? 1 : static_cast<std::uint32_t>(std::atol(itemId.c_str() + dash + 1));
+        if (digest)
+            for (std::size_t k = 0; k < folder.Entries.size(); ++k)
+                if (folder.Entries[k].Digest == *digest && folder.Entries[k].Copy == copy)
+                    return k;
         throw EMailItemGone("the mail " + itemId + " is no longer in " + PathOf(folderId));
+    }
+
+    // length bytes at offset; EMailFolderBusy when the file has become shorter.
+    static std::string ReadAt(int fd, const std::string& path, std::int64_t offset, std::int64_t length)
+    {
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+            if (got == 0)
+                throw EMailFolderBusy("the mbox file " + path + " was changed since the search; search again");
+            done += static_cast<std::size_t>(got);
+        }
+        return bytes;
     }
 
     std::string ReadRange(const std::string& folderId, std::int64_t offset, std::int64_t length) const
@@ -328,20 +351,14 @@ private:
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw EMailError("cannot read " + path + ": " + std::strerror(errno));
-        std::string bytes(static_cast<std::size_t>(length), '\0');
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
+        try {
+            std::string bytes = ReadAt(fd, path, offset, length);
+            close(fd);
+            return bytes;
+        } catch (...) {
+            close(fd);
+            throw;
         }
-        close(fd);
-        if (done != bytes.size())
-            throw EMailFolderBusy("the mbox file " + path + " was changed since the search; search again");
-        return bytes;
     }
 
     std::string MessageBytes(const std::string& folderId, std::size_t k)
@@ -362,6 +379,35 @@ private:
         return message;
     }
 
+    static bool RecordLocked(const std::string& path)
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock query {};
+        query.l_type = F_WRLCK;
+        query.l_whence = SEEK_SET;
+        const bool held = fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+        close(fd);
+        return held;
+    }
+
+    // Thunderbird keeps "parent.lock" locked in its profile folder (the one with
+    // prefs.js) while it runs; its local folders lie below it.
+    static std::string ProfileLock(const std::string& path)
+    {
+        std::string folder = path;
+        for (int level = 0; level < 6; ++level) {
+            const std::size_t slash = folder.rfind('/');
+            if (slash == std::string::npos || slash == 0)
+                break;
+            folder.resize(slash);
+            if (access((folder + "/prefs.js").c_str(), F_OK) == 0)
+                return folder + "/parent.lock";
+        }
+        return std::string();
+    }
+
     // Why another program may be writing the file, or "".
     static std::string ActiveWriter(const std::string& path, int fd)
     {
@@ -369,25 +415,23 @@ private:
             return path + ".lock exists";
         if (flock(fd, LOCK_EX | LOCK_NB) != 0)
             return "another program has locked " + path;
-        for (const std::string& locked : {path, path + ".msf"}) {
-            const int other = open(locked.c_str(), O_RDWR | O_CLOEXEC);
-            if (other < 0)
-                continue;
-            struct flock query {};
-            query.l_type = F_WRLCK;
-            query.l_whence = SEEK_SET;
-            const bool held = fcntl(other, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
-            close(other);
-            if (held)
+        for (const std::string& locked : {path, path + ".msf"})
+            if (RecordLocked(locked))
                 return "another program has locked " + locked;
-        }
+        if (const std::string profile = ProfileLock(path); !profile.empty() && RecordLocked(profile))
+            return "the mail program that owns this folder is running (" + profile + " is locked); close it first";
         return std::string();
     }
 
     void Rewrite(const std::string& folderId, const TFolder& folder,
                  const std::map<std::size_t, std::optional<std::string>>& pending)
     {
-        const std::string path = PathOf(folderId);
+        // A folder file reached through a link is rewritten where it lies; the link stays.
+        char* real = realpath(PathOf(folderId).c_str(), nullptr);
+        if (real == nullptr)
+            throw EMailError("cannot open " + PathOf(folderId) + ": " + std::strerror(errno));
+        const std::string path = real;
+        std::free(real);
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw EMailError("cannot open " + path + ": " + std::strerror(errno));
@@ -402,26 +446,26 @@ private:
         // Keeps mail programs that honour dot-locks out while the file is rewritten.
         const std::string lock = path + ".lock";
         const int lockFd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (lockFd < 0)
+        if (lockFd < 0 && errno == EEXIST)
             throw EMailFolderBusy(lock + " exists; nothing was changed");
+        if (lockFd < 0)
+            throw EMailError("cannot lock " + path + ": " + std::strerror(errno));
         close(lockFd);
         struct TUnlock {
             std::string Lock;
             ~TUnlock() { unlink(Lock.c_str()); }
         } unlocker{lock};
 
-        std::string temp = path + ".twinsifter-XXXXXX";
-        const int out = mkstemp(temp.data());
-        if (out < 0)
-            throw EMailError("cannot write beside " + path + ": " + std::strerror(errno));
+        // Hidden, so that no mail program takes it for a folder should it be left behind.
+        const std::size_t slash = path.rfind('/');
+        TTempFile temp(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".twinsifter-XXXXXX");
         struct stat status {};
         fstat(fd, &status);
-        bool ok = fchmod(out, status.st_mode & 07777) == 0;
+        bool ok = fchmod(temp.Fd, status.st_mode & 07777) == 0;
         const auto copy = [&](std::int64_t from, std::int64_t to) {
-            if (ok && to > from) {
-                const std::string bytes = ReadRange(folderId, from, to - from);
-                ok = WriteAll(out, bytes);
-            }
+            constexpr std::int64_t kPiece = 1 << 20;
+            for (std::int64_t at = from; ok && at < to; at += kPiece)
+                ok = WriteAll(temp.Fd, ReadAt(fd, path, at, std::min(kPiece, to - at)));
         };
         copy(0, folder.Entries.empty() ? status.st_size : folder.Entries.front().Offset);
         for (std::size_t k = 0; k < folder.Entries.size(); ++k) {
@@ -432,30 +476,54 @@ private:
             } else if (change->second) {
                 const std::int64_t messageEnd = entry.Offset + entry.FromLength + entry.MessageLength;
                 copy(entry.Offset, entry.Offset + entry.FromLength);
-                ok = ok && WriteAll(out, *change->second);
+                ok = ok && WriteAll(temp.Fd, *change->second);
                 copy(messageEnd, entry.End);
             }
         }
-        ok = ok && fsync(out) == 0;
+        ok = ok && fsync(temp.Fd) == 0;
         const int error = errno;
-        if (close(out) != 0 || !ok) {
-            unlink(temp.c_str());
-            throw EMailError("cannot write " + temp + ": " + std::strerror(ok ? errno : error));
-        }
+        if (!temp.Close() || !ok)
+            throw EMailError("cannot write " + temp.Path + ": " + std::strerror(ok ? errno : error));
+        // The original stays as NAME.bak until the new file is in place.
         const std::string backup = path + ".bak";
         unlink(backup.c_str());
-        if (link(path.c_str(), backup.c_str()) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+        if (link(path.c_str(), backup.c_str()) != 0)
+            throw EMailError("cannot keep " + path + " as " + backup + ": " + std::strerror(errno));
+        if (rename(temp.Path.c_str(), path.c_str()) != 0) {
             const int failure = errno;
-            unlink(temp.c_str());
+            unlink(backup.c_str());
             throw EMailError("cannot replace " + path + ": " + std::strerror(failure));
         }
-        const std::size_t slash = path.rfind('/');
-        if (const int dir = open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        temp.Path.clear();
+        if (const int dir = open(path.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
             fsync(dir);
             close(dir);
         }
         unlink(backup.c_str());
     }
+
+    // A temporary file made from a mkstemp pattern, removed unless renamed away (Path cleared).
+    struct TTempFile {
+        std::string Path;
+        int Fd;
+        explicit TTempFile(std::string pattern) : Path(std::move(pattern)), Fd(mkstemp(Path.data()))
+        {
+            if (Fd < 0)
+                throw EMailError("cannot write beside " + Path + ": " + std::strerror(errno));
+        }
+        ~TTempFile()
+        {
+            Close();
+            if (!Path.empty())
+                unlink(Path.c_str());
+        }
+        bool Close()
+        {
+            const bool ok = Fd < 0 || close(Fd) == 0;
+            Fd = -1;
+            return ok;
+        }
+    };
 
     static bool WriteAll(int fd, std::string_view bytes)
     {

@@ -1,0 +1,317 @@
+#include "mail/MailAction.h"
+#include "mail/MailMarks.h"
+#include "mail/MailMessage.h"
+#include "mail/MailSearch.h"
+
+#include "engine/Progress.h"
+#include "fixtures/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempTree;
+
+std::string Mail(const std::string& subject, const std::string& body, const std::string& extra = "")
+{
+    return "From: Ann <ann@example.org>\nTo: bob@example.org\nSubject: " + subject + "\n" + extra
+        + "Date: Fri, 31 May 2024 18:30:00 +0000\n\n" + body + "\n";
+}
+
+// Every file under the folder by its relative path, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = test::ReadAll(entry.path().string());
+    return files;
+}
+
+void SetTime(const std::string& path, std::int64_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::vector<std::string> Paths(const std::vector<TMailFolder>& folders)
+{
+    std::vector<std::string> paths;
+    for (const TMailFolder& folder : folders)
+        paths.push_back(folder.Path + " < " + (folder.Parent < 0 ? "" : folders[folder.Parent].Path));
+    return paths;
+}
+
+class TLines final : public TMailActionReport {
+public:
+    void Line(const TMailActionLine& line) override { Lines.push_back(line); }
+    std::vector<TMailActionLine> Lines;
+};
+
+// Searches every folder, marks all but the oldest mail of each group, and acts.
+struct TRoundTrip {
+    std::vector<TMailRowResult> Rows;
+    TLines Report;
+    void Run(TMailStore& store, TMailMode mode)
+    {
+        Rows = SearchMail(store, store.Folders(), TMailCriteria{}, TNullProgress::Instance());
+        MarkMailsAutomatically(Rows, TMailKeep::Oldest);
+        RunMailAction(store, Rows, mode, false, Report, TNullProgress::Instance());
+    }
+};
+
+class MaildirStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree_.File("mail/cur/1000.A.host:2,S", Mail("Hello", "same"));
+        tree_.File("mail/new/1001.B.host", Mail("Hello", "same"));
+        tree_.Folder("mail/tmp");
+        tree_.File("mail/.Archive/cur/1002.C.host,S=108:2,RS", Mail("Hello", "same"));
+        tree_.File("mail/.Archive.2023/cur/1003.D.host:2,", Mail("Other", "same"));
+        tree_.File("mail/.&BBIERQQ+BDQETwRJBDgENQ-/cur/1004.E.host:2,", Mail("Other", "text"));
+        tree_.File("mail/Nested/cur/1005.F.host:2,", Mail("Third", "x"));
+        tree_.File("mail/Nested/Deep/new/1006.G.host", Mail("Third", "x"));
+        tree_.File("mail/Proj/cur/1007.H.host:2,", Mail("Lone", "y"));
+        tree_.File("mail/.Proj.directory/Sub/cur/1008.I.host:2,", Mail("Alone", "z"));
+        tree_.File("mail/dovecot-uidlist", "3 V1 N1\n");
+        int age = 1;
+        for (const char* file : {"mail/cur/1000.A.host:2,S", "mail/new/1001.B.host",
+                                 "mail/.Archive/cur/1002.C.host,S=108:2,RS", "mail/Nested/cur/1005.F.host:2,",
+                                 "mail/Nested/Deep/new/1006.G.host"})
+            SetTime(tree_.Path(file), 1700000000 + 100 * age++);
+        store_ = OpenMaildirStore(tree_.Path("mail"));
+    }
+
+    TempTree tree_;
+    std::unique_ptr<TMailStore> store_;
+};
+
+TEST_F(MaildirStoreTest, ListsInboxMaildirPlusKMailAndNestedFolders)
+{
+    EXPECT_EQ(DetectLocalMailLayout(tree_.Path("mail")), TLocalMailLayout::Maildir);
+    EXPECT_EQ(Paths(store_->Folders()),
+              (std::vector<std::string>{"/Inbox < ", "/Archive < ", "/Archive/2023 < /Archive", "/Nested < ",
+                                        "/Nested/Deep < /Nested", "/Proj < ", "/Proj/Sub < /Proj",
+                                        "/\xD0\x92\xD1\x85\xD0\xBE\xD0\xB4\xD1\x8F\xD1\x89\xD0\xB8\xD0\xB5 < "}));
+    EXPECT_EQ(store_->CountItems(""), 2);
+    EXPECT_THROW(OpenMaildirStore(tree_.Path("none")), EMailStoreUnreachable);
+}
+
+TEST_F(MaildirStoreTest, ReadsAnItemByItsNameWithoutFlags)
+{
+    const TMailMessage message = store_->ReadItem(".Archive", "1002.C.host,S=108");
+    EXPECT_EQ(message.Subject, "Hello");
+    EXPECT_EQ(message.ReceivedTime, 1700000300);
+    // A mail program sets a flag meanwhile.
+    fs::rename(tree_.Path("mail/cur/1000.A.host:2,S"), tree_.Path("mail/cur/1000.A.host:2,RS"));
+    EXPECT_EQ(store_->ReadItem("", "1000.A.host").Id, "1000.A.host");
+    EXPECT_THROW(store_->ReadItem("", "1000.X.host"), EMailItemGone);
+}
+
+TEST_F(MaildirStoreTest, PrefixRewritesOnlyTheMarkedMails)
+{
+    const auto before = Snapshot(tree_.Path("mail"));
+    TRoundTrip trip;
+    trip.Run(*store_, TMailMode::Prefix);
+    ASSERT_EQ(trip.Rows.size(), 5u);
+    for (const TMailActionLine& line : trip.Report.Lines)
+        EXPECT_TRUE(line.Ok) << line.Message;
+
+    auto after = Snapshot(tree_.Path("mail"));
+    // The newer Inbox mail, the Archive mail (its size in the name follows) and the deep one.
+    const std::string archive = ".Archive/cur/1002.C.host,S=108:2,RS";
+    const std::string rewritten = ReplaceSubject(before.at(archive), "[DUPLICATE]Hello");
+    const std::string archiveNow = ".Archive/cur/1002.C.host,S=" + std::to_string(rewritten.size()) + ":2,RS";
+    EXPECT_EQ(after.at(archiveNow), rewritten);
+    after.erase(archiveNow);
+    for (const std::string changed : {"new/1001.B.host", "Nested/Deep/new/1006.G.host"}) {
+        EXPECT_EQ(after.at(changed), ReplaceSubject(before.at(changed), "[DUPLICATE]" + ParseMailMessage(before.at(changed)).Subject));
+        after.erase(changed);
+    }
+    auto expected = before;
+    for (const std::string& changed : {archive, std::string("new/1001.B.host"), std::string("Nested/Deep/new/1006.G.host")})
+        expected.erase(changed);
+    EXPECT_EQ(after, expected);
+    // The delivery time stays.
+    EXPECT_EQ(store_->ReadItem("", "1001.B.host").ReceivedTime, 1700000200);
+    EXPECT_EQ(store_->ReadItem("", "1001.B.host").Subject, "[DUPLICATE]Hello");
+}
+
+TEST_F(MaildirStoreTest, DeleteRemovesOnlyTheMarkedFilesEvenAfterAFlagChange)
+{
+    auto expected = Snapshot(tree_.Path("mail"));
+    std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    MarkMailsAutomatically(rows, TMailKeep::Oldest);
+    fs::rename(tree_.Path("mail/new/1001.B.host"), tree_.Path("mail/cur/1001.B.host:2,S"));
+    TLines report;
+    RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    ASSERT_EQ(report.Lines.size(), 3u);
+    for (const TMailActionLine& line : report.Lines)
+        EXPECT_TRUE(line.Ok) << line.Message;
+    for (const char* gone : {"new/1001.B.host", ".Archive/cur/1002.C.host,S=108:2,RS", "Nested/Deep/new/1006.G.host"})
+        expected.erase(gone);
+    EXPECT_EQ(Snapshot(tree_.Path("mail")), expected);
+}
+
+const std::string kFromLine = "From - Fri May 31 18:30:00 2024\n";
+
+class MboxStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        first_ = Mail("Hello", "same", "X-Mozilla-Status: 0001\n");
+        // The same message twice, and a body line that looks like a separator.
+        inbox_ = kFromLine + first_ + "\n" + "From - Sat Jun 01 10:00:00 2024\n" + first_ + "\n" + kFromLine
+            + Mail("Other", "One\n>From here\n\n>From the text") + "\n";
+        tree_.File("Local Folders/Inbox", inbox_);
+        tree_.File("Local Folders/Inbox.msf", "// summary");
+        tree_.File("Local Folders/Inbox.sbd/Archive", "From - Thu May 30 18:30:00 2024\n" + Mail("Other", "One\n>From here\n\n>From the text"));
+        tree_.File("Local Folders/Inbox.sbd/Archive.sbd/Old", kFromLine + Mail("Old", "x") + "\n");
+        tree_.File("Local Folders/Trash", "");
+        tree_.File("Local Folders/popstate.dat", "From x");
+        tree_.File("Local Folders/notes", "hello");
+        store_ = OpenMboxStore(tree_.Path("Local Folders"));
+    }
+    std::string InboxPath() const { return tree_.Path("Local Folders/Inbox"); }
+
+    TempTree tree_;
+    std::string first_;
+    std::string inbox_;
+    std::unique_ptr<TMailStore> store_;
+};
+
+TEST_F(MboxStoreTest, ListsFilesAndTheirSbdFolders)
+{
+    EXPECT_EQ(DetectLocalMailLayout(tree_.Path("Local Folders")), TLocalMailLayout::Mbox);
+    EXPECT_EQ(DetectLocalMailLayout(InboxPath()), TLocalMailLayout::Mbox);
+    EXPECT_EQ(Paths(store_->Folders()), (std::vector<std::string>{"/Inbox < ", "/Inbox/Archive < /Inbox",
+                                                                  "/Inbox/Archive/Old < /Inbox/Archive", "/Trash < "}));
+    EXPECT_EQ(store_->CountItems("Inbox"), 3);
+    EXPECT_EQ(store_->CountItems("Trash"), 0);
+    // One file as the source: it and its subfolders.
+    EXPECT_EQ(Paths(OpenMboxStore(InboxPath())->Folders()),
+              (std::vector<std::string>{"/Inbox < ", "/Inbox/Archive < /Inbox", "/Inbox/Archive/Old < /Inbox/Archive"}));
+}
+
+TEST_F(MboxStoreTest, ReadsMessagesWithTheirTimeAndBody)
+{
+    std::vector<TMailMessage> messages;
+    store_->ForEachItem("Inbox", [&](const TMailMessage& m) { messages.push_back(m); });
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].Id + "-2", messages[1].Id);
+    EXPECT_EQ(messages[0].ReceivedTime, 1717180200);
+    EXPECT_EQ(messages[1].ReceivedTime, 1717236000);
+    EXPECT_EQ(messages[2].Body, "One\n>From here\n\n>From the text\n");
+    EXPECT_EQ(store_->ReadItem("Inbox", messages[1].Id).Subject, "Hello");
+}
+
+TEST_F(MboxStoreTest, DeleteAndPrefixRewriteTheFileAndNothingElse)
+{
+    auto expected = Snapshot(tree_.Path("Local Folders"));
+    TRoundTrip trip;
+    trip.Run(*store_, TMailMode::Delete);
+    // Hello: the first copy is older; Other: the Archive copy (by their "From " lines).
+    ASSERT_EQ(trip.Report.Lines.size(), 2u);
+    for (const TMailActionLine& line : trip.Report.Lines)
+        EXPECT_TRUE(line.Ok) << line.Message;
+    expected["Inbox"] = kFromLine + first_ + "\n";
+    EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
+
+    // Then a prefix: a Hello copy in the Archive, as old as the Inbox's, which comes first.
+    tree_.File("Local Folders/Inbox.sbd/Archive", kFromLine + first_);
+    auto store = OpenMboxStore(tree_.Path("Local Folders"));
+    TRoundTrip prefix;
+    prefix.Run(*store, TMailMode::Prefix);
+    ASSERT_EQ(prefix.Report.Lines.size(), 1u);
+    EXPECT_TRUE(prefix.Report.Lines[0].Ok) << prefix.Report.Lines[0].Message;
+    expected["Inbox.sbd/Archive"] = kFromLine + ReplaceSubject(first_, "[DUPLICATE]Hello");
+    EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
+}
+
+TEST_F(MboxStoreTest, AFolderReachedThroughALinkIsRewrittenWhereItLies)
+{
+    fs::rename(InboxPath(), tree_.Path("elsewhere"));
+    tree_.Symlink("../elsewhere", "Local Folders/Inbox");
+    TRoundTrip trip;
+    trip.Run(*store_, TMailMode::Delete);
+    EXPECT_TRUE(fs::is_symlink(InboxPath()));
+    EXPECT_EQ(test::ReadAll(tree_.Path("elsewhere")), kFromLine + first_ + "\n");
+}
+
+// Files another program keeps open with a lock while the test acts.
+std::vector<int> locks_;
+
+int OpenLocked(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    locks_.push_back(fd);
+    return fd;
+}
+
+// An fcntl lock as Thunderbird takes it, owned by the open file (so that this process's
+// own check sees it).
+void RecordLock(const std::string& path)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(OpenLocked(path), F_OFD_SETLK, &lock), 0) << path;
+}
+
+struct TRefusal {
+    const char* Name;
+    std::function<void(TempTree& tree)> Meddle;
+};
+
+class MboxRefusalTest : public MboxStoreTest, public testing::WithParamInterface<TRefusal> {};
+
+TEST_P(MboxRefusalTest, LeavesTheFileAlone)
+{
+    std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    MarkMailsAutomatically(rows, TMailKeep::Oldest);
+    GetParam().Meddle(tree_);
+    const auto before = Snapshot(tree_.Path("Local Folders"));
+    TLines report;
+    RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    for (const int fd : locks_)
+        close(fd);
+    locks_.clear();
+    EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), before);
+    ASSERT_FALSE(report.Lines.empty());
+    for (const TMailActionLine& line : report.Lines) {
+        EXPECT_FALSE(line.Ok);
+        EXPECT_EQ(line.Problem, TMailProblem::FolderBusy) << line.Message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangedOrLocked, MboxRefusalTest,
+    testing::Values(TRefusal{"Touched", [](TempTree& t) { SetTime(t.Path("Local Folders/Inbox"), 1000); }},
+                    TRefusal{"Appended",
+                             [](TempTree& t) {
+                                 std::ofstream(t.Path("Local Folders/Inbox"), std::ios::app).put('x');
+                             }},
+                    TRefusal{"DotLock", [](TempTree& t) { t.File("Local Folders/Inbox.lock", ""); }},
+                    TRefusal{"Flock",
+                             [](TempTree& t) { ASSERT_EQ(flock(OpenLocked(t.Path("Local Folders/Inbox")), LOCK_EX), 0); }},
+                    TRefusal{"SummaryLocked", [](TempTree& t) { RecordLock(t.Path("Local Folders/Inbox.msf")); }},
+                    TRefusal{"ProfileInUse",
+                             [](TempTree& t) {
+                                 t.File("prefs.js", "");
+                                 RecordLock(t.Path("parent.lock"));
+                             }}),
+    [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace ts
