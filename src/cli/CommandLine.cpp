@@ -329,11 +329,10 @@ TCommandLine ParseMailCommand(TArgumentReader& reader)
         } else if (!ParseMailOption(argument, reader, mail)) {
             if (argument.starts_with("-"))
                 throw EUsageError("unknown option \"" + argument + "\"");
-            throw EUsageError("mail takes no folder names; give the store with --maildir or --mbox");
+            throw EUsageError("mail takes no folder names; give the store with --maildir, --mbox or --imap");
         }
     }
-    if (mail.Source.Kind == TMailSourceKind::None)
-        throw EUsageError("mail needs a source: --maildir DIR or --mbox PATH");
+    CheckMailSource(mail.Source);
     if (!mail.Criteria.CompareSubject && !mail.Criteria.CompareBody)
         mail.Criteria = TMailCriteria{};
     if (mail.Action && !mail.Keep)

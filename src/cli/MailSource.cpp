@@ -1,26 +1,73 @@
 #include "MailSource.h"
 
 #include "CommandLine.h"
+#include "PasswordPrompt.h"
+#include "mail/ImapStore.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace ts::cli {
+
+namespace {
+
+std::string Absolute(const std::string& path)
+{
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+TImapAccount ImapAccountOf(const TMailSource& source)
+{
+    try {
+        TImapAccount account = ParseImapAddress(source.Location, source.Plain);
+        account.AcceptedCertificate = source.AcceptedCertificate;
+        return account;
+    } catch (const std::invalid_argument& error) {
+        throw EUsageError(std::string("--imap: ") + error.what());
+    }
+}
+
+} // namespace
 
 bool ParseMailSourceOption(const std::string& argument, const std::function<std::string()>& value,
                            TMailSource& source)
 {
+    if (argument == "--plain") {
+        source.Plain = true;
+        return true;
+    }
+    if (argument == "--tls-certificate") {
+        source.AcceptedCertificate = Absolute(value());
+        return true;
+    }
+    if (argument == "--password-file") {
+        source.PasswordFile = Absolute(value());
+        return true;
+    }
     TMailSourceKind kind = TMailSourceKind::None;
     if (argument == "--maildir")
         kind = TMailSourceKind::Maildir;
     else if (argument == "--mbox")
         kind = TMailSourceKind::Mbox;
+    else if (argument == "--imap")
+        kind = TMailSourceKind::Imap;
     else
         return false;
     if (source.Kind != TMailSourceKind::None)
-        throw EUsageError("give only one of --maildir and --mbox");
+        throw EUsageError("give only one of --maildir, --mbox and --imap");
     source.Kind = kind;
-    source.Location = std::filesystem::absolute(value()).lexically_normal().string();
+    source.Location = kind == TMailSourceKind::Imap ? value() : Absolute(value());
     return true;
+}
+
+void CheckMailSource(const TMailSource& source)
+{
+    if (source.Kind == TMailSourceKind::None)
+        throw EUsageError("mail needs a source: --maildir DIR, --mbox PATH or --imap imaps://USER@HOST[:PORT]");
+    if (source.Kind == TMailSourceKind::Imap)
+        ImapAccountOf(source);
+    else if (source.Plain || !source.AcceptedCertificate.empty() || !source.PasswordFile.empty())
+        throw EUsageError("--plain, --tls-certificate and --password-file go with --imap");
 }
 
 std::unique_ptr<TMailStore> OpenMailSource(const TMailSource& source)
@@ -30,10 +77,18 @@ std::unique_ptr<TMailStore> OpenMailSource(const TMailSource& source)
         return OpenMaildirStore(source.Location);
     case TMailSourceKind::Mbox:
         return OpenMboxStore(source.Location);
+    case TMailSourceKind::Imap: {
+        const TImapAccount account = ImapAccountOf(source);
+        std::string password = source.PasswordFile.empty()
+                                   ? AskPassword("Password for " + ImapAddress(account) + ": ")
+                                   : ReadPasswordFile(source.PasswordFile);
+        return std::make_unique<TImapStore>(account, std::move(password));
+    }
     case TMailSourceKind::None:
         break;
     }
-    throw EUsageError("mail needs a source: --maildir DIR or --mbox PATH");
+    CheckMailSource(source);
+    return nullptr;
 }
 
 const char* MailSourceUsage()
@@ -42,6 +97,14 @@ const char* MailSourceUsage()
                         nested; Evolution, KMail, mutt, ~/Maildir)
   --mbox PATH           an mbox file, or a folder of them with NAME.sbd subfolders
                         (Thunderbird's local folders, ~/mail)
+  --imap ADDRESS        an IMAP account: imaps://USER@HOST[:PORT] (TLS, port 993) or
+                        imap://USER@HOST[:PORT] (STARTTLS, port 143); a "@" in USER
+                        is written %40. The password is asked for without echo
+  --password-file FILE  ... or read from the first line of FILE (never an argument)
+  --tls-certificate PEM accept the server when it shows exactly this certificate
+                        (a self-signed server); otherwise the system's authorities
+                        must vouch for it
+  --plain               with imap://: no encryption at all, the password included
 )";
 }
 

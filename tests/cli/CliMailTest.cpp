@@ -161,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TMailUsageCase{"DryRunAlone", {"mail", "--maildir", "MD", "--dry-run"}, "--dry-run needs"},
                     TMailUsageCase{"BadKeep", {"mail", "--maildir", "MD", "--keep", "largest"}, "--keep"},
                     TMailUsageCase{"UnknownFolder", {"mail", "--maildir", "MD", "--folder", "/Nope"}, "no folder /Nope"},
-                    TMailUsageCase{"Positional", {"mail", "--maildir", "MD", "extra"}, "takes no folder names"}),
+                    TMailUsageCase{"Positional", {"mail", "--maildir", "MD", "extra"}, "takes no folder names"},
+                    TMailUsageCase{"NoImapAddress", {"mail", "--imap", "ann@mail.example.com"}, "imaps:// or imap://"},
+                    TMailUsageCase{"PlainImaps", {"mail", "--imap", "imaps://ann@mail.example.com", "--plain"},
+                                   "always encrypted"},
+                    TMailUsageCase{"PasswordFileWithoutImap", {"mail", "--maildir", "MD", "--password-file", "MD"},
+                                   "go with --imap"}),
     [](const testing::TestParamInfo<TMailUsageCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliMailSourceTest, AStoreThatCannotBeReachedFails)

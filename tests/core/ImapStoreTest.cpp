@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace ts {
 namespace {
@@ -53,6 +54,11 @@ std::string MailBytes(const std::string& subject, const std::string& body, int n
 // Each test has a server of its own (ctest runs each in a process of its own anyway).
 class ImapStoreTest : public ::testing::Test {
 protected:
+    explicit ImapStoreTest(test::TImapCapabilities capabilities = test::TImapCapabilities::Full)
+        : server_(capabilities)
+    {
+    }
+
     void SetUp() override { server_.AddUser(kUser, kPassword); }
 
     void TearDown() override
@@ -182,6 +188,7 @@ TEST_F(ImapStoreTest, ListsTheFolderTreeDepthFirstWithDecodedNames)
         }
     }
     ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_EQ(folders.front().FolderId, "INBOX");
     EXPECT_EQ(byPath.at("/INBOX").FolderId, "INBOX");
     EXPECT_EQ(byPath.at("/Archive/2023").FolderId, "Archive.2023");
     EXPECT_EQ(byPath.at("/Archive/2023").Name, "2023");
@@ -200,17 +207,25 @@ TEST_F(ImapStoreTest, ReadsEveryItemInBatchesWithoutMarkingAnythingRead)
     Seed(seeds);
     const TMailbox before = ReadBack("INBOX");
 
-    TImapStore store(Account(), kPassword);
-    std::vector<TMailMessage> read;
-    store.ForEachItem("INBOX", [&](const TMailMessage& message) { read.push_back(message); });
+    {
+        TImapStore store(Account(), kPassword);
+        std::vector<TMailMessage> read;
+        store.ForEachItem("INBOX", [&](const TMailMessage& message) { read.push_back(message); });
 
-    ASSERT_EQ(read.size(), seeds.size());
-    EXPECT_EQ(read[3].Subject, "Subject 3");
-    EXPECT_EQ(read[3].Body, "Body 3\r\n");
-    EXPECT_EQ(read[3].Sender, "ann@example.com");
-    EXPECT_EQ(read[3].Recipient, "bob@example.com");
-    EXPECT_EQ(read[3].ReceivedTime, 1700000003) << "the server's internal date";
-    EXPECT_EQ(store.ReadItem("INBOX", read[3].Id).Subject, "Subject 3");
+        ASSERT_EQ(read.size(), seeds.size());
+        EXPECT_EQ(read[3].Subject, "Subject 3");
+        EXPECT_EQ(read[3].Body, "Body 3\r\n");
+        EXPECT_EQ(read[3].Sender, "ann@example.com");
+        EXPECT_EQ(read[3].Recipient, "bob@example.com");
+        EXPECT_EQ(read[3].ReceivedTime, 1700000003) << "the server's internal date";
+        EXPECT_EQ(store.ReadItem("INBOX", read[3].Id).Subject, "Subject 3");
+    } // the store's session ends
+    // Sessions so far: the seeding, the reading back and the store's.
+    for (int wait = 0; wait < 200 && server_.FinishedCommands("LOGOUT") < 3; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(server_.FinishedCommands("LOGOUT"), 3);
+    // One fetch for the reading back, a few batches and one for ReadItem; never one per mail.
+    EXPECT_LE(server_.FinishedCommands("UID FETCH"), 5);
     EXPECT_EQ(ReadBack("INBOX"), before) << "no flag changed, \\Seen least of all";
 }
 
@@ -343,6 +358,65 @@ TEST_F(ImapStoreTest, AnItemThatVanishedOrWasRenumberedIsGone)
         EXPECT_THROW(store.SetSubject("INBOX", c.Id, "x"), EMailItemGone);
     }
     EXPECT_EQ(store.ReadItem("INBOX", ids[1]).Subject, "Two");
+}
+
+TEST_F(ImapStoreTest, AnActionAfterTheServerWentAwayReportsEveryMailAsFailed)
+{
+    Seed({{"INBOX", "Hello", "same"}, {"INBOX", "Hello", "same"}, {"INBOX", "Hello", "same"}});
+    TImapStore store(Account(), kPassword);
+    std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+    ASSERT_EQ(rows.size(), 3u);
+    rows[1].Marked = rows[2].Marked = true;
+    server_.Stop();
+
+    TIgnoreReport report;
+    RunMailAction(store, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    ASSERT_EQ(report.Lines.size(), 2u);
+    for (const TMailActionLine& line : report.Lines) {
+        EXPECT_FALSE(line.Ok);
+        EXPECT_EQ(line.Problem, TMailProblem::StoreError) << line.Message;
+    }
+    EXPECT_FALSE(rows[1].Processed);
+}
+
+class ImapWithoutUidPlusTest : public ImapStoreTest {
+protected:
+    ImapWithoutUidPlusTest() : ImapStoreTest(test::TImapCapabilities::WithoutUidPlus) {}
+};
+
+// Without UID EXPUNGE a plain EXPUNGE is used: a mail that another program flagged
+// \Deleted (and the user still sees there) must survive it, flag and all.
+TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
+{
+    Seed({{"INBOX", "Flagged elsewhere", "1"}, {"INBOX", "Goes", "2"}, {"INBOX", "Renamed", "3"}, {"INBOX", "Stays", "4"}});
+    // The server names no UIDs on APPEND here; they follow the order of appending.
+    std::vector<std::uint32_t> uids;
+    for (const auto& [uid, kept] : ReadBack("INBOX"))
+        uids.push_back(uid);
+    ASSERT_EQ(uids.size(), 4u);
+    {
+        TImapConnection other(Account(), kPassword);
+        ASSERT_FALSE(other.HasUidPlus());
+        other.Open("INBOX", true);
+        other.AddDeletedFlag({uids[0]});
+    }
+    TMailbox before = ReadBack("INBOX");
+    TImapStore store(Account(), kPassword);
+    std::map<std::string, std::string> ids; // subject -> id
+    store.ForEachItem("INBOX", [&](const TMailMessage& message) { ids[message.Subject] = message.Id; });
+
+    store.DeleteItem("INBOX", ids.at("Goes"));
+    const std::string renamed = store.SetSubject("INBOX", ids.at("Renamed"), "[DUPLICATE]Renamed");
+    store.CommitChanges("INBOX");
+
+    EXPECT_EQ(store.ReadItem("INBOX", renamed).Subject, "[DUPLICATE]Renamed");
+    TMailbox after = ReadBack("INBOX");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.at(uids[0]), before.at(uids[0]));
+    EXPECT_TRUE(after.at(uids[0]).Flags.contains("\\Deleted"));
+    EXPECT_EQ(after.at(uids[3]), before.at(uids[3]));
+    EXPECT_FALSE(after.contains(uids[1]));
+    EXPECT_FALSE(after.contains(uids[2]));
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 namespace ts {
 namespace {
@@ -53,11 +55,20 @@ void SetServerName(mailstream_ssl_context* context, void* data)
         mailstream_ssl_set_server_name(context, host->data());
 }
 
+// Runs of consecutive UIDs are sent as ranges ("1:200"), keeping a batch's command short.
 TSet MakeSet(const std::vector<std::uint32_t>& uids)
 {
     TSet set(mailimap_set_new_empty());
-    for (std::uint32_t uid : uids)
-        mailimap_set_add_single(set.get(), uid);
+    for (std::size_t i = 0; i < uids.size();) {
+        std::size_t end = i + 1;
+        while (end < uids.size() && uids[end] == uids[end - 1] + 1)
+            ++end;
+        if (end - i == 1)
+            mailimap_set_add_single(set.get(), uids[i]);
+        else
+            mailimap_set_add_interval(set.get(), uids[i], uids[end - 1]);
+        i = end;
+    }
     return set;
 }
 
@@ -166,6 +177,18 @@ TImapFetched ReadAttributes(const mailimap_msg_att* attributes)
     return fetched;
 }
 
+// A server that closes the connection must not end the program: writing to it then
+// fails with EPIPE instead of raising SIGPIPE (as Qt's network classes also do).
+void IgnoreBrokenPipes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
+    });
+}
+
 } // namespace
 
 TImapConnection::TImapConnection(const TImapAccount& account, const std::string& password)
@@ -173,6 +196,7 @@ TImapConnection::TImapConnection(const TImapAccount& account, const std::string&
 {
     if (imap_ == nullptr)
         throw std::bad_alloc();
+    IgnoreBrokenPipes();
     try {
         Connect(password);
     } catch (...) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iconv.h>
+#include <openssl/crypto.h>
+#include <strings.h>
 
 namespace ts {
 namespace {
@@ -68,7 +70,7 @@ TMailMessage ImapMessage(const TImapFetched& fetched, std::uint32_t uidValidity)
     return message;
 }
 
-// The mailboxes as a tree, depth first, children in the server's order; a parent
+// The mailboxes as a tree, depth first, children in the server's order (the inbox first); a parent
 // the server does not list (a\b listed without a) is added, not selectable.
 struct TFolderTree {
     std::vector<TMailFolder> Folders;
@@ -110,6 +112,10 @@ struct TFolderTree {
             for (int child : children[static_cast<std::size_t>(old)])
                 self(self, child, here);
         };
+        // The inbox first, as mail programs show it.
+        std::stable_partition(roots.begin(), roots.end(), [&](int root) {
+            return strcasecmp(Folders[static_cast<std::size_t>(root)].FolderId.c_str(), "INBOX") == 0;
+        });
         for (int root : roots)
             visit(visit, root, -1);
         return ordered;
@@ -123,7 +129,12 @@ TImapStore::TImapStore(TImapAccount account, std::string password)
 {
 }
 
-TImapStore::~TImapStore() = default;
+TImapStore::~TImapStore()
+{
+    connection_.reset();
+    // The password leaves no copy in freed memory.
+    OPENSSL_cleanse(password_.data(), password_.size());
+}
 
 TImapConnection& TImapStore::Connection()
 {
@@ -176,7 +187,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
 }
 
 TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::string& itemId, bool forWriting,
-                                   std::uint32_t& uidValidity)
+                                   bool withBytes, std::uint32_t& uidValidity)
 {
     std::uint32_t uid = 0;
     if (!ParseItemId(itemId, uidValidity, uid))
@@ -184,7 +195,7 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
     TImapConnection& connection = Connection();
     if (connection.Open(folderId, forWriting).UidValidity != uidValidity)
         throw EMailItemGone("the server renumbered the folder " + folderId + " since the search");
-    std::vector<TImapFetched> fetched = connection.Fetch({uid}, true);
+    std::vector<TImapFetched> fetched = connection.Fetch({uid}, withBytes);
     if (fetched.empty() || fetched.front().Uid != uid || HasFlag(fetched.front(), "\\Deleted"))
         throw EMailItemGone("the mail " + itemId + " is no longer in " + folderId);
     return std::move(fetched.front());
@@ -193,14 +204,14 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
 TMailMessage TImapStore::ReadItem(const std::string& folderId, const std::string& itemId)
 {
     std::uint32_t uidValidity = 0;
-    const TImapFetched fetched = FetchItem(folderId, itemId, false, uidValidity);
+    const TImapFetched fetched = FetchItem(folderId, itemId, false, true, uidValidity);
     return ImapMessage(fetched, uidValidity);
 }
 
 std::string TImapStore::SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject)
 {
     std::uint32_t uidValidity = 0;
-    const TImapFetched old = FetchItem(folderId, itemId, true, uidValidity);
+    const TImapFetched old = FetchItem(folderId, itemId, true, true, uidValidity);
     TImapConnection& connection = Connection();
     std::uint32_t uid = connection.Append(folderId, ReplaceSubject(old.Bytes, subject), old.Flags, old.InternalDate);
     if (uid == 0) {
@@ -217,7 +228,7 @@ std::string TImapStore::SetSubject(const std::string& folderId, const std::strin
 void TImapStore::DeleteItem(const std::string& folderId, const std::string& itemId)
 {
     std::uint32_t uidValidity = 0;
-    const TImapFetched item = FetchItem(folderId, itemId, true, uidValidity);
+    const TImapFetched item = FetchItem(folderId, itemId, true, false, uidValidity);
     Connection().AddDeletedFlag({item.Uid});
     deleted_[folderId].push_back(item.Uid);
 }

@@ -41,9 +41,9 @@ public:
 private:
     // The session, connected anew when it broke or the server dropped it while idle.
     TImapConnection& Connection();
-    // The item as it is now (with its bytes); EMailItemGone when it is no longer
-    // there, was renumbered, or is already flagged for deletion.
-    TImapFetched FetchItem(const std::string& folderId, const std::string& itemId, bool forWriting,
+    // The item as it is now (withBytes: the whole message too); EMailItemGone when it
+    // is no longer there, was renumbered, or is already flagged for deletion.
+    TImapFetched FetchItem(const std::string& folderId, const std::string& itemId, bool forWriting, bool withBytes,
                            std::uint32_t& uidValidity);
     void ExpungeWithoutUidPlus(const std::vector<std::uint32_t>& uids);
 
