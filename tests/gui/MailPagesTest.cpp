@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -242,6 +243,20 @@ private Q_SLOTS:
         if (topic != 0)
             QVERIFY(ReadAll(TWINSIFTER_DATA_DIR "/Help/index.html").find("name=\"m" + std::to_string(topic) + "\"") !=
                     std::string::npos);
+    }
+
+    void folderFoundOnThisComputerLoadsAtOnce()
+    {
+        const QString maildir = home_.filePath(QStringLiteral("Maildir"));
+        for (const char* sub : {"/cur", "/new", "/tmp"})
+            QVERIFY(QDir().mkpath(maildir + QLatin1String(sub)));
+        Control<QRadioButton>("rbtFirstMail")->setChecked(true);
+        Next();
+        QVERIFY(Control<QRadioButton>("rbtMailSourceFound")->isChecked());
+        QCOMPARE(Control<QComboBox>("cmbMailSourceFound")->currentData().toString(), maildir);
+        QTRY_COMPARE(Folders()->topLevelItemCount(), 1);
+        QTRY_VERIFY(Control<QPushButton>("btnNext")->isEnabled());
+        QVERIFY(QDir(maildir).removeRecursively());
     }
 
     void criteriaKeepOneTicked()

@@ -164,6 +164,7 @@ void TfrmMain::NextOnFirst()
         ShowPage(tbsOpenRestoreFolder);
     else if (rbtFirstMail->isChecked()) {
         ShowPage(tbsMailWhat);
+        mailWhatPage_->FindLocalFolders();
         StartMailLoader();
     }
     taskPage_ = CurrentPage();

@@ -8,10 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,8 +164,7 @@ void TMailWhatPage::FindLocalFolders()
     const QString chosen = cmbMailSourceFound_->currentData().toString();
     cmbMailSourceFound_->clear();
     for (const TFoundMailFolder& folder : FindMailFolders(home_))
-        cmbMailSourceFound_->addItem(folder.Program + QStringLiteral(": ") + QDir::toNativeSeparators(folder.Path),
-                                     folder.Path);
+        cmbMailSourceFound_->addItem(folder.Program + QStringLiteral(": ") + folder.Path, folder.Path);
     if (cmbMailSourceFound_->count() == 0)
         cmbMailSourceFound_->addItem(Text("3738"));
     const int again = cmbMailSourceFound_->findData(
