@@ -26,13 +26,16 @@ TMailResultPage::TMailResultPage(const TLangList& texts, QWidget* parent)
 {
     setObjectName(QStringLiteral("gbxMailResultClient"));
     tbrMailResult_->setIconSize(QSize(32, 32));
-    AddCommand("MailSelect", "2056", 1, &TMailResultPage::btnMailSelectClick, false);
-    AddCommand("MailSelectCopies", "2057", 2, &TMailResultPage::btnMailSelectCopiesClick, false);
-    AddCommand("MailSelectAutomatically", "2058", 3, &TMailResultPage::btnMailSelectAutomaticallyClick, true);
-    AddCommand("MailSelectAll", "2059", 4, &TMailResultPage::btnMailSelectAllClick, false);
-    AddCommand("MailSelectNone", "2060", 5, &TMailResultPage::btnMailSelectNoneClick, false);
-    AddCommand("MailSelectInvert", "2061", 6, &TMailResultPage::btnMailSelectInvertClick, true);
-    AddCommand("MailShow", "3724", -1, &TMailResultPage::mniMailShowClick, false);
+    AddCommand("MailSelect", "2056", 1, &TMailResultPage::btnMailSelectClick);
+    AddCommand("MailSelectCopies", "2057", 2, &TMailResultPage::btnMailSelectCopiesClick);
+    AddCommand("MailSelectAutomatically", "2058", 3, &TMailResultPage::btnMailSelectAutomaticallyClick);
+    tbrMailResult_->addSeparator();
+    mnuMailResult_->addSeparator();
+    AddCommand("MailSelectAll", "2059", 4, &TMailResultPage::btnMailSelectAllClick);
+    AddCommand("MailSelectNone", "2060", 5, &TMailResultPage::btnMailSelectNoneClick);
+    AddCommand("MailSelectInvert", "2061", 6, &TMailResultPage::btnMailSelectInvertClick);
+    mnuMailResult_->addSeparator();
+    AddCommand("MailShow", "3724", -1, &TMailResultPage::mniMailShowClick); // in the menu only
 
     trvMailResult_->setModel(model_);
     trvMailResult_->setRootIsDecorated(false);
@@ -65,8 +68,7 @@ TMailResultPage::TMailResultPage(const TLangList& texts, QWidget* parent)
     layout->addWidget(barMailResult_);
 }
 
-void TMailResultPage::AddCommand(const char* name, const char* textId, int icon, void (TMailResultPage::*handler)(),
-                                 bool separatorAfter)
+void TMailResultPage::AddCommand(const char* name, const char* textId, int icon, void (TMailResultPage::*handler)())
 {
     QAction* button = nullptr;
     if (icon >= 0) {
@@ -77,10 +79,6 @@ void TMailResultPage::AddCommand(const char* name, const char* textId, int icon,
     QAction* menuItem = mnuMailResult_->addAction(QString());
     menuItem->setObjectName(QStringLiteral("mni") + QLatin1String(name));
     connect(menuItem, &QAction::triggered, this, handler);
-    if (separatorAfter) {
-        tbrMailResult_->addSeparator();
-        mnuMailResult_->addSeparator();
-    }
     commands_.push_back({button, menuItem, textId});
 }
 
@@ -88,8 +86,10 @@ void TMailResultPage::ApplyLanguage()
 {
     for (const TCommand& command : commands_) {
         const QString text = texts_.GetText(QLatin1String(command.TextId));
-        if (command.Button != nullptr)
+        if (command.Button != nullptr) {
+            command.Button->setText(text);
             command.Button->setToolTip(text);
+        }
         command.MenuItem->setText(text);
     }
     QStringList titles;

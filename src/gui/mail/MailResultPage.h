@@ -44,8 +44,8 @@ private:
         QAction* MenuItem;
         const char* TextId;
     };
-    void AddCommand(const char* name, const char* textId, int icon, void (TMailResultPage::*handler)(),
-                    bool separatorAfter);
+    // icon -1: a menu item without a button.
+    void AddCommand(const char* name, const char* textId, int icon, void (TMailResultPage::*handler)());
     int CurrentRow() const; // -1 when no row is selected
     void MarkAll(TMailMarkAll how);
 
