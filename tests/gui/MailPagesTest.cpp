@@ -284,6 +284,7 @@ private Q_SLOTS:
         top->setCheckState(0, Qt::Checked);
         QCOMPARE(top->child(0)->checkState(0), Qt::Checked);
         QCOMPARE(Folders()->CountTickedMailFolders(), 2);
+        test::SaveShot(*window_, QStringLiteral("mail-folders"));
         top->setCheckState(0, Qt::Unchecked);
         QCOMPARE(Folders()->CountTickedMailFolders(), 0);
         test::MessageLog messages;
@@ -549,6 +550,41 @@ private Q_SLOTS:
         for (const auto& [name, bytes] : after)
             QCOMPARE(bytes, before.at(name));
         QVERIFY(after.count("1002.m1:2,S") == 0 && after.count("1003.m2:2,") == 0);
+    }
+
+    void mboxFoldersAreSearchedAndRewritten()
+    {
+        // Local folders as Thunderbird keeps them: a file per folder, NAME.sbd/ for subfolders.
+        test::TempTree local;
+        const auto entry = [](const std::string& subject, const std::string& body, const char* day) {
+            return "From ann@example.org Mon Jan  1 10:00:00 2024\n" +
+                   Mail(subject, body, std::string(day) + " Jan 2024 10:00:00 +0000") + "\n";
+        };
+        const std::string inbox = local.File("Inbox", entry("Hello", "Same body", "01") + entry("Alone", "Other", "02") +
+                                                          entry("Hello", "Same body", "03"));
+        const std::string sub = local.File("Inbox.sbd/Sub", entry("Hello", "Same body", "04"));
+        OpenFolder(local.Root());
+        QStringList names;
+        for (QTreeWidgetItemIterator it(Folders()); *it; ++it)
+            names << (*it)->text(0);
+        QCOMPARE(names, (QStringList{"Inbox", "Sub"}));
+        Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        Next();
+        QTRY_COMPARE(Page(), window_->tbsMailResult);
+        QCOMPARE(Result()->rowCount(), 3);
+        Select(0);
+        Trigger("btnMailSelectCopies");
+        Next();
+        Control<QRadioButton>("rbtMailActionDelete")->setChecked(true);
+        Next();
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        const std::string left = ReadAll(inbox) + ReadAll(sub);
+        std::size_t hellos = 0;
+        for (std::size_t at = left.find("Subject: Hello"); at != std::string::npos; at = left.find("Subject: Hello", at + 1))
+            ++hellos;
+        QCOMPARE(hellos, std::size_t(1));
+        QVERIFY(left.find("Subject: Alone") != std::string::npos);
+        QVERIFY(!std::filesystem::exists(inbox + ".bak"));
     }
 
     void mailGoneSinceTheSearchIsSkipped()
