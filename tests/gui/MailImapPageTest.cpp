@@ -127,6 +127,21 @@ private Q_SLOTS:
         dataModule_.reset();
     }
 
+    void cancelledPasswordLoadsNothing()
+    {
+        test::MessageLog messages;
+        keyring_.Values.clear();
+        test::OnNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        Control<QRadioButton>("rbtMailSourceImap")->setChecked(true);
+        Control<QLineEdit>("edtMailImapServer")->setText(QStringLiteral("127.0.0.1"));
+        Control<QLineEdit>("edtMailImapUser")->setText(QString::fromLatin1(kUser));
+        Control<QPushButton>("btnMailSourceLoad")->click();
+        QVERIFY(messages.Texts.isEmpty());
+        QCOMPARE(Folders()->topLevelItemCount(), 0);
+        QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
+        QVERIFY(Control<QPushButton>("btnMailSourceLoad")->isEnabled());
+    }
+
     void wrongPasswordIsAskedAgain()
     {
         test::MessageLog messages;

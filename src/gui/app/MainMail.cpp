@@ -42,11 +42,15 @@ void TfrmMain::StartMailLoader()
     const TMailSource source = mailWhatPage_->Source();
     if (source.Kind == TMailSourceKind::Found && source.Path.isEmpty())
         return; // none found: the page offers the other sources
-    const std::optional<TMailPassword> password = MailPassword(source, mailAskPassword_, langList_, this);
-    if (!password)
-        return; // asked for and refused
+    // Nothing may start a second load while the keyring or the user is asked.
     SetNavigationEnabled(false);
     mailWhatPage_->SetLoading(true);
+    const std::optional<TMailPassword> password = MailPassword(source, mailAskPassword_, langList_, this);
+    if (!password) { // asked for and refused
+        SetNavigationEnabled(true);
+        mailWhatPage_->SetLoading(false);
+        return;
+    }
     auto* loader = new TMailWhatLoader(source, password->Text, mailWhatPage_->Tree(), this,
                                        [this, source, password = *password](std::shared_ptr<TMailStore> store) {
                                            mailStore_ = std::move(store);
