@@ -159,6 +159,16 @@ private:
         Next();
         QTRY_COMPARE(Page(), window_->tbsMailResult);
     }
+    // Enough mails (two groups of 3000) that work on them is still running when Next pauses it.
+    static constexpr int kMany = 6000;
+    static void ManyMails(test::TempTree& many)
+    {
+        for (const char* folder : {"cur", "new", "tmp"})
+            many.Folder(folder);
+        for (int i = 0; i < kMany; ++i)
+            many.File("cur/" + std::to_string(i) + ".x:2,S",
+                      Mail("Same " + std::to_string(i % 2), "Body", "Mon, 01 Jan 2024 10:00:00 +0000"));
+    }
     // Marks the rows, runs the action and waits for the log.
     void Act(std::initializer_list<int> rows, const char* action)
     {
@@ -365,12 +375,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, closeWindow);
         test::TempTree many;
-        for (const char* folder : {"cur", "new", "tmp"})
-            many.Folder(folder);
-        // Enough mails that the search is still running when Next pauses it.
-        for (int i = 0; i < 2000; ++i)
-            many.File("cur/" + std::to_string(i) + ".x:2,S",
-                      Mail("Same " + std::to_string(i % 2), "Body", "Mon, 01 Jan 2024 10:00:00 +0000"));
+        ManyMails(many);
         OpenFolder(many.Root());
         Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         Next();
@@ -394,6 +399,38 @@ private Q_SLOTS:
         QCOMPARE(messages.Texts, (QStringList{window_->Text("2046"), window_->Text("2046")}));
         QCOMPARE(Result()->rowCount(), 0);
         QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+    }
+
+    void stoppedActionKeepsWhatItDid()
+    {
+        test::TempTree many;
+        ManyMails(many);
+        OpenFolder(many.Root());
+        Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        Next();
+        QTRY_COMPARE(Page(), window_->tbsMailResult);
+        QCOMPARE(Result()->rowCount(), kMany);
+        Select(0);
+        Trigger("btnMailSelectCopies");
+        Next();
+        Control<QRadioButton>("rbtMailActionDelete")->setChecked(true);
+        Next();
+        QCOMPARE(Page(), window_->tbsMailDeleting);
+        Next(); // pause
+        test::MessageLog messages;
+        messages.AnswerNext(true);
+        Back();
+        QTRY_COMPARE(Page(), window_->tbsMailAction);
+        // Every mail handled before the stop is logged, grey and gone from the disk; no other.
+        int processed = 0;
+        for (const TMailRowResult& row : Result()->Rows())
+            processed += row.Processed ? 1 : 0;
+        QVERIFY(processed < kMany / 2 - 1);
+        const QString log = Control<QTextEdit>("memMailLog")->toPlainText();
+        QCOMPARE(static_cast<int>(log.count(QStringLiteral("Mail date: "))), processed);
+        QCOMPARE(static_cast<int>(QDir(QString::fromStdString(many.Path("cur"))).count()) - 2, kMany - processed);
+        Back();
+        QCOMPARE(Page(), window_->tbsMailResult);
     }
 
     void russianResultAndLog()
