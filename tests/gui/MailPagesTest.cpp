@@ -496,6 +496,7 @@ private Q_SLOTS:
         TMailTree mails;
         Search(mails);
         test::OnNextModal([choice](QWidget* dialog) {
+            test::SaveShot(*dialog, QStringLiteral("mail-marker"));
             test::Child<QRadioButton>(*dialog, choice.toLatin1().constData())->setChecked(true);
             test::Child<QPushButton>(*dialog, "btnSelect")->click();
         });
@@ -516,6 +517,7 @@ private Q_SLOTS:
         QString caption;
         QString text;
         test::OnNextModal([&](QWidget* dialog) {
+            test::SaveShot(*dialog, QStringLiteral("mail-show"));
             caption = dialog->windowTitle();
             text = test::Child<QPlainTextEdit>(*dialog, "memMain")->toPlainText();
             dialog->close();
