@@ -137,7 +137,7 @@ void TMailWhatPage::ApplyLanguage()
 {
     const std::pair<QWidget*, const char*> captions[] = {
         {gbxMailSource_, "3725"},       {rbtMailSourceFound_, "3726"}, {rbtMailSourceFolder_, "3727"},
-        {rbtMailSourceImap_, "3728"},   {btnMailSourceFolder_, "356"}, {btnMailSourceFile_, "355"},
+        {rbtMailSourceImap_, "3728"},   {btnMailSourceFolder_, "3745"}, {btnMailSourceFile_, "3746"},
         {cbxMailImapRemember_, "3736"}, {btnMailSourceLoad_, "3737"},  {gbxMailWhatCriterion_, "374"},
         {cbxMailCriterionSubject_, "375"}, {cbxMailCriterionBody_, "376"}};
     for (const auto& [widget, id] : captions) {
