@@ -77,12 +77,14 @@ private:
     // Fills in the account and loads its folders; typed answers the password question
     // (nothing: no question is expected).
     int asked_ = 0;
-    void Load(const QString& typed)
+    void Load(const QString& typed, EImapSecurity security = EImapSecurity::Plain, const QString& certificate = {})
     {
         Control<QRadioButton>("rbtMailSourceImap")->setChecked(true);
         Control<QLineEdit>("edtMailImapServer")->setText(QStringLiteral("127.0.0.1"));
-        Control<QComboBox>("cmbMailImapSecurity")->setCurrentIndex(2);
-        Control<QSpinBox>("spnMailImapPort")->setValue(server_->ImapPort());
+        Control<QComboBox>("cmbMailImapSecurity")->setCurrentIndex(static_cast<int>(security));
+        Control<QSpinBox>("spnMailImapPort")->setValue(security == EImapSecurity::Tls ? server_->ImapsPort()
+                                                                                     : server_->ImapPort());
+        Control<QLineEdit>("edtMailImapCertificate")->setText(certificate);
         Control<QLineEdit>("edtMailImapUser")->setText(QString::fromLatin1(kUser));
         if (!typed.isEmpty())
             test::OnNextModal([this, typed](QWidget* dialog) {
@@ -140,6 +142,26 @@ private Q_SLOTS:
         QCOMPARE(Folders()->topLevelItemCount(), 0);
         QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
         QVERIFY(Control<QPushButton>("btnMailSourceLoad")->isEnabled());
+    }
+
+    void securedConnectionsTakeTheServersCertificate_data()
+    {
+        QTest::addColumn<int>("security");
+        QTest::addColumn<bool>("withCertificate");
+        QTest::newRow("TLS with its certificate") << static_cast<int>(EImapSecurity::Tls) << true;
+        QTest::newRow("STARTTLS with its certificate") << static_cast<int>(EImapSecurity::StartTls) << true;
+        QTest::newRow("TLS, a certificate nobody vouches for") << static_cast<int>(EImapSecurity::Tls) << false;
+    }
+    void securedConnectionsTakeTheServersCertificate()
+    {
+        QFETCH(int, security);
+        QFETCH(bool, withCertificate);
+        test::MessageLog messages;
+        keyring_.Values.clear();
+        Load(QString::fromLatin1(kPassword), static_cast<EImapSecurity>(security),
+             withCertificate ? QString::fromStdString(server_->CertificatePath()) : QString());
+        QCOMPARE(Folders()->topLevelItemCount() > 0, withCertificate);
+        QCOMPARE(messages.Texts.size(), withCertificate ? 0 : 1);
     }
 
     void wrongPasswordIsAskedAgain()

@@ -10,6 +10,7 @@ TImapAccount ImapAccountOf(const TMailSource& source)
     account.Host = source.Server.toStdString();
     account.Port = static_cast<std::uint16_t>(source.Port);
     account.User = source.User.toStdString();
+    account.AcceptedCertificate = source.Certificate.toStdString();
     account.Security = source.Security == TImapSecurity::Tls        ? EImapSecurity::Tls
                        : source.Security == TImapSecurity::StartTls ? EImapSecurity::StartTls
                                                                     : EImapSecurity::Plain;

@@ -16,6 +16,7 @@ struct TMailSource {
     int Port = 993;
     TImapSecurity Security = TImapSecurity::Tls;
     QString User;
+    QString Certificate; // a PEM file: the one certificate a self-signed server may show
     bool RememberPassword = true; // in the system keyring
 };
 

@@ -57,6 +57,8 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     cmbMailImapSecurity_ = Named<QComboBox>("cmbMailImapSecurity");
     cmbMailImapSecurity_->addItems({QString(), QString(), QString()});
     edtMailImapUser_ = Named<QLineEdit>("edtMailImapUser");
+    edtMailImapCertificate_ = Named<QLineEdit>("edtMailImapCertificate");
+    btnMailImapCertificate_ = Named<QPushButton>("btnMailImapCertificate");
     cbxMailImapRemember_ = Named<QCheckBox>("cbxMailImapRemember");
     btnMailSourceLoad_ = Named<QPushButton>("btnMailSourceLoad");
     trvMailFolders_ = new TMailFolderView;
@@ -87,6 +89,11 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     imap->addWidget(edtMailImapUser_, 1, 1);
     imap->addWidget(Caption("lblMailImapSecurity", cmbMailImapSecurity_), 1, 2);
     imap->addWidget(cmbMailImapSecurity_, 1, 3);
+    auto* certificate = new QHBoxLayout;
+    certificate->addWidget(edtMailImapCertificate_, 1);
+    certificate->addWidget(btnMailImapCertificate_);
+    imap->addWidget(Caption("lblMailImapCertificate", edtMailImapCertificate_), 2, 0);
+    imap->addLayout(certificate, 2, 1, 1, 3);
     source->addWidget(pnlMailImap_, 3, 0, 1, 4);
     auto* loadRow = new QHBoxLayout;
     loadRow->addWidget(cbxMailImapRemember_);
@@ -115,6 +122,7 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     cmbMailImapSecurity_->setCurrentIndex(ReadIntegerValue(QStringLiteral("MailImapSecurity"), 0));
     spnMailImapPort_->setValue(ReadIntegerValue(QStringLiteral("MailImapPort"), kTlsPort));
     edtMailImapUser_->setText(ReadStringValue(QStringLiteral("MailImapUser"), QString()));
+    edtMailImapCertificate_->setText(ReadStringValue(QStringLiteral("MailImapCertificate"), QString()));
     cbxMailImapRemember_->setChecked(ReadBoolValue(QStringLiteral("MailImapRememberPassword"), true));
 
     for (QRadioButton* button : {rbtMailSourceFound_, rbtMailSourceFolder_, rbtMailSourceImap_})
@@ -122,6 +130,7 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     connect(cmbMailImapSecurity_, &QComboBox::currentIndexChanged, this, &TMailWhatPage::cmbMailImapSecurityChange);
     connect(btnMailSourceFolder_, &QPushButton::clicked, this, &TMailWhatPage::btnMailSourceFolderClick);
     connect(btnMailSourceFile_, &QPushButton::clicked, this, &TMailWhatPage::btnMailSourceFileClick);
+    connect(btnMailImapCertificate_, &QPushButton::clicked, this, &TMailWhatPage::btnMailImapCertificateClick);
     connect(btnMailSourceLoad_, &QPushButton::clicked, this, &TMailWhatPage::loadRequested);
     connect(cmbMailSourceFound_, &QComboBox::activated, this, &TMailWhatPage::loadRequested);
     // Enter in a field of the source loads it, as the button does.
@@ -138,6 +147,7 @@ void TMailWhatPage::ApplyLanguage()
     const std::pair<QWidget*, const char*> captions[] = {
         {gbxMailSource_, "3725"},       {rbtMailSourceFound_, "3726"}, {rbtMailSourceFolder_, "3727"},
         {rbtMailSourceImap_, "3728"},   {btnMailSourceFolder_, "3745"}, {btnMailSourceFile_, "3746"},
+        {btnMailImapCertificate_, "3746"},
         {cbxMailImapRemember_, "3736"}, {btnMailSourceLoad_, "3737"},  {gbxMailWhatCriterion_, "374"},
         {cbxMailCriterionSubject_, "375"}, {cbxMailCriterionBody_, "376"}};
     for (const auto& [widget, id] : captions) {
@@ -150,11 +160,13 @@ void TMailWhatPage::ApplyLanguage()
     const std::pair<const char*, const char*> labels[] = {{"lblMailImapServer", "3729"},
                                                           {"lblMailImapPort", "3730"},
                                                           {"lblMailImapSecurity", "3731"},
-                                                          {"lblMailImapUser", "3732"}};
+                                                          {"lblMailImapUser", "3732"},
+                                                          {"lblMailImapCertificate", "3747"}};
     for (const auto& [name, id] : labels)
         findChild<QLabel*>(QLatin1String(name))->setText(Text(id));
     for (int i = 0; i < 3; ++i)
         cmbMailImapSecurity_->setItemText(i, Text(i == 0 ? "3733" : i == 1 ? "3734" : "3735"));
+    edtMailImapCertificate_->setPlaceholderText(Text("3748"));
     if (!cmbMailSourceFound_->itemData(0).isValid())
         cmbMailSourceFound_->setItemText(0, Text("3738"));
 }
@@ -195,6 +207,7 @@ TMailSource TMailWhatPage::Source() const
     source.Port = spnMailImapPort_->value();
     source.Security = static_cast<TImapSecurity>(cmbMailImapSecurity_->currentIndex());
     source.User = edtMailImapUser_->text().trimmed();
+    source.Certificate = edtMailImapCertificate_->text().trimmed();
     source.RememberPassword = cbxMailImapRemember_->isChecked();
     return source;
 }
@@ -210,6 +223,7 @@ void TMailWhatPage::RememberSource() const
     WriteIntegerValue(QStringLiteral("MailImapPort"), source.Port);
     WriteIntegerValue(QStringLiteral("MailImapSecurity"), static_cast<int>(source.Security));
     WriteStringValue(QStringLiteral("MailImapUser"), source.User);
+    WriteStringValue(QStringLiteral("MailImapCertificate"), source.Certificate);
     WriteBoolValue(QStringLiteral("MailImapRememberPassword"), source.RememberPassword);
 }
 
@@ -261,6 +275,14 @@ void TMailWhatPage::btnMailSourceFileClick()
     lastBrowsedFolder_ = QFileInfo(file).absolutePath();
     ChooseFolder(file);
     Q_EMIT loadRequested();
+}
+
+void TMailWhatPage::btnMailImapCertificateClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), lastBrowsedFolder_,
+                                                      QStringLiteral("PEM (*.pem *.crt);;* (*)"));
+    if (!file.isEmpty())
+        edtMailImapCertificate_->setText(file);
 }
 
 // At least one criterion stays on: unticking the last one ticks the other.

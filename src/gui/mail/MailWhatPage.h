@@ -51,6 +51,7 @@ private:
     void cmbMailImapSecurityChange(int index);
     void btnMailSourceFolderClick();
     void btnMailSourceFileClick();
+    void btnMailImapCertificateClick();
     void cbxMailCriterionClick(QCheckBox* clicked);
     QString Text(const char* id) const;
 
@@ -70,6 +71,8 @@ private:
     QSpinBox* spnMailImapPort_ = nullptr;
     QComboBox* cmbMailImapSecurity_ = nullptr;
     QLineEdit* edtMailImapUser_ = nullptr;
+    QLineEdit* edtMailImapCertificate_ = nullptr;
+    QPushButton* btnMailImapCertificate_ = nullptr;
     QCheckBox* cbxMailImapRemember_ = nullptr;
     QPushButton* btnMailSourceLoad_ = nullptr;
     TMailFolderView* trvMailFolders_ = nullptr;
