@@ -80,6 +80,7 @@ private:
     void Load(const QString& typed, EImapSecurity security = EImapSecurity::Plain, const QString& certificate = {})
     {
         Control<QRadioButton>("rbtMailSourceImap")->setChecked(true);
+        QVERIFY(Control<QLineEdit>("edtMailImapServer")->isVisible());
         Control<QLineEdit>("edtMailImapServer")->setText(QStringLiteral("127.0.0.1"));
         Control<QComboBox>("cmbMailImapSecurity")->setCurrentIndex(static_cast<int>(security));
         Control<QSpinBox>("spnMailImapPort")->setValue(security == EImapSecurity::Tls ? server_->ImapsPort()
@@ -188,6 +189,7 @@ private Q_SLOTS:
         asked_ = 0;
         Load(QString());
         QCOMPARE(asked_, 0);
+        test::SaveShot(*window_, QStringLiteral("mail-imap"));
         for (int i = 0; i < Folders()->topLevelItemCount(); ++i)
             Folders()->topLevelItem(i)->setCheckState(0, Qt::Checked);
         Next();

@@ -243,8 +243,9 @@ void TMailWhatPage::ShowSourceState()
     for (QWidget* widget : {static_cast<QWidget*>(edtMailSourceFolder_), static_cast<QWidget*>(btnMailSourceFolder_),
                             static_cast<QWidget*>(btnMailSourceFile_)})
         widget->setEnabled(rbtMailSourceFolder_->isChecked());
-    pnlMailImap_->setEnabled(rbtMailSourceImap_->isChecked());
-    cbxMailImapRemember_->setEnabled(rbtMailSourceImap_->isChecked());
+    // The account's fields take room only when they are wanted.
+    pnlMailImap_->setVisible(rbtMailSourceImap_->isChecked());
+    cbxMailImapRemember_->setVisible(rbtMailSourceImap_->isChecked());
 }
 
 // The port follows the security while it is the other one's usual port.
