@@ -12,7 +12,7 @@ packages=(
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgmime-3.0-dev libgmime-3.0-0 # mail parsing
   libgtest-dev libgmock-dev libbenchmark-dev
-  libetpan-dev # the IMAP client
+  libetpan-dev libetpan20 # the IMAP client
   dovecot-imapd openssl # the IMAP server the tests start, and their certificate
   ffmpeg # encodes the music the tag tests read
 )
@@ -30,9 +30,18 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+# Whether a Dovecot server was there before (then it is the user's and stays as it is).
+dovecot_before=$(dpkg-query -W -f='${Status}' dovecot-core 2>/dev/null || true)
+
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests start Dovecot on their own; the system-wide IMAP server that the package
+# sets up is not wanted on a developer's machine.
+if [[ $dovecot_before != "install ok installed" && -d /run/systemd/system ]]; then
+  echo "Stopping and disabling the system's Dovecot service (the tests start their own)"
+  "${sudo_cmd[@]}" systemctl disable --now dovecot.service dovecot.socket || true
+fi

@@ -8,11 +8,50 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ts::test {
 namespace {
 
 constexpr char kPassword[] = "pa55 word";
+
+// Runs the command line on a terminal of its own; types the line when it asks for it.
+// Returns everything the terminal showed, and the exit code.
+std::pair<std::string, int> RunOnTerminal(const std::vector<std::string>& arguments, const std::string& typed)
+{
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(TWINSIFTER_CLI_PATH)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(TWINSIFTER_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    bool answered = false;
+    char buffer[4096];
+    pollfd p{terminal, POLLIN, 0};
+    // Gives up after 60 s of silence; a read fails once the program has ended.
+    while (poll(&p, 1, 60000) == 1) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+        if (!answered && shown.find("Password for ") != std::string::npos) {
+            const std::string line = typed + "\n";
+            answered = write(terminal, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
 
 std::string Mail(const std::string& subject, const std::string& body, int n)
 {
@@ -131,6 +170,18 @@ TEST_F(CliImapTest, FailsWithoutChangingAnythingWhenItCannotGetIn)
         EXPECT_NE(result.Err.find(c.ErrorPart), std::string::npos) << result.Err;
     }
     EXPECT_EQ(Mailbox("INBOX"), inbox);
+}
+
+TEST_F(CliImapTest, AsksForThePasswordOnTheTerminalWithoutEcho)
+{
+    const std::vector<std::string> arguments = {"mail", "--imap",
+                                                "imaps://ann@127.0.0.1:" + std::to_string(server_.ImapsPort()),
+                                                "--tls-certificate", server_.CertificatePath()};
+    const auto [shown, exitCode] = RunOnTerminal(arguments, kPassword);
+    EXPECT_EQ(exitCode, 0) << shown;
+    EXPECT_NE(shown.find("Password for imaps://ann@127.0.0.1:"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(kPassword), std::string::npos) << "the password was echoed:\n" << shown;
+    EXPECT_NE(shown.find("Total: 3 mails in groups"), std::string::npos) << shown;
 }
 
 } // namespace

@@ -4,10 +4,16 @@
 #include "mail/ImapConnection.h"
 #include "mail/MailAction.h"
 #include "mail/MailSearch.h"
+#include "mail/ServerCertificate.h"
 #include "engine/Progress.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -54,8 +60,7 @@ std::string MailBytes(const std::string& subject, const std::string& body, int n
 // Each test has a server of its own (ctest runs each in a process of its own anyway).
 class ImapStoreTest : public ::testing::Test {
 protected:
-    explicit ImapStoreTest(test::TImapCapabilities capabilities = test::TImapCapabilities::Full)
-        : server_(capabilities)
+    explicit ImapStoreTest(test::TDovecotVariant variant = test::TDovecotVariant::Standard) : server_(variant)
     {
     }
 
@@ -75,7 +80,6 @@ protected:
         account.Security = security;
         account.Port = static_cast<std::uint16_t>(security == EImapSecurity::Tls ? server_.ImapsPort()
                                                                                   : server_.ImapPort());
-        account.TimeoutSeconds = 10;
         return account;
     }
 
@@ -164,6 +168,53 @@ TEST_F(ImapStoreTest, ConnectsAsAskedAndRefusesWhatItCannotTrust)
     }
 }
 
+// The DER bytes of the first certificate in a PEM file.
+std::string Der(const std::string& pemFile)
+{
+    std::FILE* file = std::fopen(pemFile.c_str(), "rb");
+    X509* certificate = file != nullptr ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
+    if (file != nullptr)
+        std::fclose(file);
+    unsigned char* der = nullptr;
+    const int length = certificate != nullptr ? i2d_X509(certificate, &der) : 0;
+    std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(std::max(length, 0)));
+    OPENSSL_free(der);
+    X509_free(certificate);
+    return bytes;
+}
+
+TEST_F(ImapStoreTest, TheCertificateMustBeTrustedForTheServersName)
+{
+    struct TCase {
+        const char* Label;
+        const char* Host;
+        bool TrustedBySystem;
+        std::string Accepted;
+        bool Trusted;
+    };
+    const std::vector<TCase> cases = {
+        {"Name", "localhost", true, "", true},
+        {"Address", "127.0.0.1", true, "", true},
+        {"OtherName", "mail.example.com", true, "", false},
+        {"OtherAddress", "127.0.0.2", true, "", false},
+        {"Untrusted", "localhost", false, "", false},
+        {"AcceptedByTheUser", "localhost", false, server_.CertificatePath(), true},
+        {"AnotherAccepted", "localhost", true, server_.OtherCertificatePath(), false},
+        {"AcceptedFileMissing", "localhost", false, server_.CertificatePath() + ".none", false},
+    };
+    const std::vector<std::string> chain = {Der(server_.CertificatePath())};
+    ASSERT_FALSE(chain.front().empty());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        if (c.TrustedBySystem)
+            setenv("SSL_CERT_FILE", server_.CertificatePath().c_str(), 1);
+        const std::string problem = ServerCertificateProblem(chain, c.Host, c.Accepted);
+        unsetenv("SSL_CERT_FILE");
+        EXPECT_EQ(problem.empty(), c.Trusted) << problem;
+    }
+    EXPECT_FALSE(ServerCertificateProblem({}, "localhost", server_.CertificatePath()).empty());
+}
+
 TEST_F(ImapStoreTest, AServerThatIsDownIsUnreachable)
 {
     test::DovecotServer gone;
@@ -184,7 +235,8 @@ TEST_F(ImapStoreTest, ListsTheFolderTreeDepthFirstWithDecodedNames)
         byPath[folders[i].Path] = folders[i];
         if (folders[i].Parent >= 0) {
             EXPECT_LT(folders[i].Parent, static_cast<int>(i)) << "a parent comes before its subfolders";
-            EXPECT_EQ(folders[i].Path, folders[static_cast<std::size_t>(folders[i].Parent)].Path + "/" + folders[i].Name);
+            const TMailFolder& parent = folders[static_cast<std::size_t>(folders[i].Parent)];
+            EXPECT_EQ(folders[i].Path, parent.Path + "/" + folders[i].Name);
         }
     }
     ASSERT_EQ(byPath.size(), 4u);
@@ -241,7 +293,8 @@ TEST_F(ImapStoreTest, SearchGroupsDuplicatesAcrossFoldersAndChangesNothing)
     const TMailbox archive = ReadBack("Archive");
     TImapStore store(Account(), kPassword);
 
-    const std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+    const std::vector<TMailRowResult> rows =
+        SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
 
     std::map<std::string, std::multiset<std::string>> groups; // subject -> folders
     std::set<std::int32_t> numbers;
@@ -381,14 +434,17 @@ TEST_F(ImapStoreTest, AnActionAfterTheServerWentAwayReportsEveryMailAsFailed)
 
 class ImapWithoutUidPlusTest : public ImapStoreTest {
 protected:
-    ImapWithoutUidPlusTest() : ImapStoreTest(test::TImapCapabilities::WithoutUidPlus) {}
+    ImapWithoutUidPlusTest() : ImapStoreTest(test::TDovecotVariant::WithoutUidPlus) {}
 };
 
 // Without UID EXPUNGE a plain EXPUNGE is used: a mail that another program flagged
 // \Deleted (and the user still sees there) must survive it, flag and all.
 TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
 {
-    Seed({{"INBOX", "Flagged elsewhere", "1"}, {"INBOX", "Goes", "2"}, {"INBOX", "Renamed", "3"}, {"INBOX", "Stays", "4"}});
+    Seed({{"INBOX", "Flagged elsewhere", "1"},
+          {"INBOX", "Goes", "2"},
+          {"INBOX", "Renamed", "3"},
+          {"INBOX", "Stays", "4"}});
     // The server names no UIDs on APPEND here; they follow the order of appending.
     std::vector<std::uint32_t> uids;
     for (const auto& [uid, kept] : ReadBack("INBOX"))
@@ -417,6 +473,47 @@ TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
     EXPECT_EQ(after.at(uids[3]), before.at(uids[3]));
     EXPECT_FALSE(after.contains(uids[1]));
     EXPECT_FALSE(after.contains(uids[2]));
+}
+
+class ImapRefusingExpungeTest : public ImapStoreTest {
+protected:
+    ImapRefusingExpungeTest() : ImapStoreTest(test::TDovecotVariant::RefusingExpunge) {}
+};
+
+// The server answers the expunge with OK but keeps the mails: the action fails, and
+// the mailbox shows the mails as they were (the rewritten copy of a prefix flagged
+// \Deleted, so that mail programs hide it).
+TEST_F(ImapRefusingExpungeTest, AnExpungeThatDidNothingFailsAndIsUndone)
+{
+    for (const TMailMode mode : {TMailMode::Delete, TMailMode::Prefix}) {
+        SCOPED_TRACE(mode == TMailMode::Delete ? "Delete" : "Prefix");
+        const std::string subject = mode == TMailMode::Delete ? "Delete me" : "Prefix me";
+        Seed({{"INBOX", subject, "same", {"\\Flagged"}}, {"INBOX", subject, "same"}});
+        const TMailbox before = ReadBack("INBOX");
+        TImapStore store(Account(), kPassword);
+        std::vector<TMailRowResult> rows;
+        for (TMailRowResult& row : SearchMail(store, store.Folders(), {true, false}, TNullProgress::Instance()))
+            if (row.Subject == subject)
+                rows.push_back(std::move(row));
+        ASSERT_EQ(rows.size(), 2u);
+        rows[1].Marked = true;
+
+        TIgnoreReport report;
+        RunMailAction(store, rows, mode, false, report, TNullProgress::Instance());
+        ASSERT_EQ(report.Lines.size(), 1u);
+        EXPECT_FALSE(report.Lines[0].Ok);
+        EXPECT_NE(report.Lines[0].Message.find("did not delete"), std::string::npos) << report.Lines[0].Message;
+        EXPECT_FALSE(rows[1].Processed);
+
+        TMailbox after = ReadBack("INBOX");
+        for (const auto& [uid, kept] : before)
+            EXPECT_EQ(after[uid], kept) << "UID " << uid;
+        for (const auto& [uid, kept] : after)
+            if (!before.contains(uid)) {
+                EXPECT_EQ(mode, TMailMode::Prefix) << "only a prefix leaves a copy";
+                EXPECT_TRUE(kept.Flags.contains("\\Deleted"));
+            }
+    }
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "mail/ImapConnection.h"
 
+#include "mail/OwnedC.h"
 #include "mail/ServerCertificate.h"
 
 #include <libetpan/libetpan.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,42 +16,24 @@
 namespace ts {
 namespace {
 
-// Owners of libetpan's results, freed however a command ends.
-template <typename T, void (*Free)(T*)>
-struct TFree {
-    void operator()(T* p) const
-    {
-        if (p != nullptr)
-            Free(p);
-    }
-};
-using TSet = std::unique_ptr<mailimap_set, TFree<mailimap_set, mailimap_set_free>>;
-using TFetchType = std::unique_ptr<mailimap_fetch_type, TFree<mailimap_fetch_type, mailimap_fetch_type_free>>;
-using TFetchList = std::unique_ptr<clist, TFree<clist, mailimap_fetch_list_free>>;
-using TMailboxList = std::unique_ptr<clist, TFree<clist, mailimap_list_result_free>>;
-using TFlagList = std::unique_ptr<mailimap_flag_list, TFree<mailimap_flag_list, mailimap_flag_list_free>>;
-using TStoreFlags = std::unique_ptr<mailimap_store_att_flags, TFree<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
-using TCapabilities = std::unique_ptr<mailimap_capability_data,
-                                      TFree<mailimap_capability_data, mailimap_capability_data_free>>;
-using TStatusList = std::unique_ptr<mailimap_status_att_list,
-                                    TFree<mailimap_status_att_list, mailimap_status_att_list_free>>;
-using TStatus = std::unique_ptr<mailimap_mailbox_data_status,
-                                TFree<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>>;
-using TDateTime = std::unique_ptr<mailimap_date_time, TFree<mailimap_date_time, mailimap_date_time_free>>;
-using TChain = std::unique_ptr<carray, TFree<carray, mailstream_certificate_chain_free>>;
-
-bool IsAddress(const std::string& host)
-{
-    unsigned char buffer[16];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
-}
+using TSet = TOwnedC<mailimap_set, mailimap_set_free>;
+using TFetchType = TOwnedC<mailimap_fetch_type, mailimap_fetch_type_free>;
+using TFetchList = TOwnedC<clist, mailimap_fetch_list_free>;
+using TMailboxList = TOwnedC<clist, mailimap_list_result_free>;
+using TFlagList = TOwnedC<mailimap_flag_list, mailimap_flag_list_free>;
+using TStoreFlags = TOwnedC<mailimap_store_att_flags, mailimap_store_att_flags_free>;
+using TCapabilities = TOwnedC<mailimap_capability_data, mailimap_capability_data_free>;
+using TStatusList = TOwnedC<mailimap_status_att_list, mailimap_status_att_list_free>;
+using TStatus = TOwnedC<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>;
+using TDateTime = TOwnedC<mailimap_date_time, mailimap_date_time_free>;
+using TChain = TOwnedC<carray, mailstream_certificate_chain_free>;
 
 // Sends the server's name in the TLS handshake (SNI), which servers with several
 // certificates need to show the right one.
 void SetServerName(mailstream_ssl_context* context, void* data)
 {
     auto* host = static_cast<std::string*>(data);
-    if (!IsAddress(*host))
+    if (!IsIpAddress(*host))
         mailstream_ssl_set_server_name(context, host->data());
 }
 
@@ -232,7 +214,8 @@ void TImapConnection::Connect(const std::string& password)
         Check(mailimap_capability(imap_, &data), "CAPABILITY");
         capabilities.reset(data);
         if (!mailimap_has_extension(imap_, const_cast<char*>("STARTTLS")))
-            throw EImapUnreachable("the IMAP server " + where + " offers no STARTTLS; the password is not sent in the clear");
+            throw EImapUnreachable("the IMAP server " + where +
+                                   " offers no STARTTLS; the password is not sent in the clear");
         if (mailimap_socket_starttls_with_callback(imap_, SetServerName, &host) != MAILIMAP_NO_ERROR) {
             alive_ = false;
             throw EImapUnreachable("the IMAP server " + where + " refused STARTTLS");
@@ -275,8 +258,13 @@ void TImapConnection::Check(int code, const char* what)
         open_.clear();
         throw EImapUnreachable("the connection to the IMAP server " + account_.Host + " broke during " + what);
     }
-    const std::string answer = imap_->imap_response != nullptr ? imap_->imap_response : "";
+    const std::string answer = LastAnswer();
     throw EMailError(std::string("the IMAP server refused ") + what + (answer.empty() ? "" : ": " + answer));
+}
+
+std::string TImapConnection::LastAnswer() const
+{
+    return imap_->imap_response != nullptr ? imap_->imap_response : "";
 }
 
 bool TImapConnection::Ping()
@@ -301,7 +289,8 @@ std::vector<TImapMailboxName> TImapConnection::List()
             for (clistiter* f = clist_begin(entry->mb_flag->mbf_oflags); f != nullptr; f = clist_next(f)) {
                 const auto* flag = static_cast<const mailimap_mbx_list_oflag*>(clist_content(f));
                 if (flag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT &&
-                    (strcasecmp(flag->of_flag_ext, "NonExistent") == 0 || strcasecmp(flag->of_flag_ext, "Noselect") == 0))
+                    (strcasecmp(flag->of_flag_ext, "NonExistent") == 0 ||
+                     strcasecmp(flag->of_flag_ext, "Noselect") == 0))
                     name.Selectable = false;
             }
         }
@@ -330,7 +319,7 @@ std::uint32_t TImapConnection::CountMessages(const std::string& mailbox)
     return Status(mailbox, MAILIMAP_STATUS_ATT_MESSAGES);
 }
 
-TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWriting)
+std::uint32_t TImapConnection::Open(const std::string& mailbox, bool forWriting)
 {
     if (open_ != mailbox || (forWriting && !openForWriting_)) {
         open_.clear();
@@ -343,7 +332,7 @@ TImapMailboxState TImapConnection::Open(const std::string& mailbox, bool forWrit
         open_ = mailbox;
         openForWriting_ = forWriting;
     }
-    return {openUidValidity_, imap_->imap_selection_info->sel_exists};
+    return openUidValidity_;
 }
 
 void TImapConnection::Create(const std::string& mailbox)
@@ -397,9 +386,11 @@ std::vector<TImapFetched> TImapConnection::Fetch(const std::vector<std::uint32_t
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_flags());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_internaldate());
-    if (withBytes)
-        mailimap_fetch_type_new_fetch_att_list_add(type.get(),
-                                                   mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
+    if (withBytes) {
+        // BODY.PEEK[]: the whole message, without setting \Seen.
+        mailimap_fetch_att* body = mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr));
+        mailimap_fetch_type_new_fetch_att_list_add(type.get(), body);
+    }
     const TSet set = MakeSet(uids);
     clist* result = nullptr;
     Check(mailimap_uid_fetch(imap_, set.get(), type.get(), &result), "UID FETCH");
@@ -451,7 +442,8 @@ std::uint32_t TImapConnection::Append(const std::string& mailbox, const std::str
     const TFlagList flagList = NewFlagList(flags);
     const TDateTime date = DateTime(internalDate);
     if (!uidPlus_) {
-        Check(mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size()), "APPEND");
+        Check(mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size()),
+              "APPEND");
         return 0;
     }
     std::uint32_t uidValidity = 0;

@@ -40,11 +40,6 @@ struct TImapMailboxName {
     bool Selectable = true;
 };
 
-struct TImapMailboxState {
-    std::uint32_t UidValidity = 0;
-    std::uint32_t Exists = 0;
-};
-
 struct TImapUidSize {
     std::uint32_t Uid = 0;
     std::uint32_t Size = 0;
@@ -72,11 +67,14 @@ public:
     bool Alive() const { return alive_; }
     // A NOOP: whether the server still answers.
     bool Ping();
+    // The text of the server's last tagged answer ("Expunge ignored: ...").
+    std::string LastAnswer() const;
 
     std::vector<TImapMailboxName> List();
     std::uint32_t CountMessages(const std::string& mailbox);
-    // SELECT (forWriting) or EXAMINE, unless the mailbox is already open so.
-    TImapMailboxState Open(const std::string& mailbox, bool forWriting);
+    // SELECT (forWriting) or EXAMINE, unless the mailbox is already open so; gives
+    // its UIDVALIDITY.
+    std::uint32_t Open(const std::string& mailbox, bool forWriting);
     void Create(const std::string& mailbox);
 
     // UID and size of every message of the open mailbox, in mailbox order.

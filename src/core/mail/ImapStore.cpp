@@ -87,7 +87,8 @@ struct TFolderTree {
         const std::size_t cut = delimiter != 0 ? name.rfind(delimiter) : std::string::npos;
         const int parent = cut == std::string::npos || cut == 0 ? -1 : Add(name.substr(0, cut), delimiter, false);
         const std::string shown = DecodeMailboxName(cut == std::string::npos || cut == 0 ? name : name.substr(cut + 1));
-        const std::string path = (parent < 0 ? std::string() : Folders[static_cast<std::size_t>(parent)].Path) + "/" + shown;
+        const std::string above = parent < 0 ? std::string() : Folders[static_cast<std::size_t>(parent)].Path;
+        const std::string path = above + "/" + shown;
         Folders.push_back({shown, name, path, parent});
         if (!selectable)
             Unselectable.insert(name);
@@ -167,7 +168,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
 {
     if (unselectable_.contains(folderId))
         return;
-    const std::uint32_t uidValidity = Connection().Open(folderId, false).UidValidity;
+    const std::uint32_t uidValidity = Connection().Open(folderId, false);
     const std::vector<TImapUidSize> messages = Connection().ListMessages();
     std::size_t next = 0;
     while (next < messages.size()) {
@@ -179,7 +180,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
         }
         // A pause may have outlasted the session: a new one opens the folder again.
         TImapConnection& connection = Connection();
-        if (connection.Open(folderId, false).UidValidity != uidValidity)
+        if (connection.Open(folderId, false) != uidValidity)
             throw EMailError("the server renumbered the folder " + folderId + " during the search");
         for (const TImapFetched& fetched : connection.Fetch(batch, true))
             visit(ImapMessage(fetched, uidValidity));
@@ -193,7 +194,7 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
     if (!ParseItemId(itemId, uidValidity, uid))
         throw EMailItemGone("no such mail: " + itemId);
     TImapConnection& connection = Connection();
-    if (connection.Open(folderId, forWriting).UidValidity != uidValidity)
+    if (connection.Open(folderId, forWriting) != uidValidity)
         throw EMailItemGone("the server renumbered the folder " + folderId + " since the search");
     std::vector<TImapFetched> fetched = connection.Fetch({uid}, withBytes);
     if (fetched.empty() || fetched.front().Uid != uid || HasFlag(fetched.front(), "\\Deleted"))
@@ -220,6 +221,8 @@ std::string TImapStore::SetSubject(const std::string& folderId, const std::strin
         connection.Open(folderId, true);
         uid = connection.LastUid();
     }
+    if (uid != 0)
+        appended_[folderId].push_back(uid);
     connection.AddDeletedFlag({old.Uid});
     deleted_[folderId].push_back(old.Uid);
     return ItemId(uidValidity, uid);
@@ -235,17 +238,41 @@ void TImapStore::DeleteItem(const std::string& folderId, const std::string& item
 
 void TImapStore::CommitChanges(const std::string& folderId)
 {
-    const auto found = deleted_.find(folderId);
-    if (found == deleted_.end())
+    const std::vector<std::uint32_t> uids = std::move(deleted_[folderId]);
+    const std::vector<std::uint32_t> copies = std::move(appended_[folderId]);
+    deleted_.erase(folderId);
+    appended_.erase(folderId);
+    if (uids.empty())
         return;
-    const std::vector<std::uint32_t> uids = std::move(found->second);
-    deleted_.erase(found);
+    try {
+        Expunge(folderId, uids);
+    } catch (const EMailError&) {
+        // None of the changes stays: the mails lose their \Deleted flag again and
+        // the rewritten copies get it (mail programs hide them; the next expunge
+        // removes them). Best effort: the connection may be what failed.
+        try {
+            if (connection_ && connection_->Alive()) {
+                connection_->RemoveDeletedFlag(uids);
+                connection_->AddDeletedFlag(copies);
+            }
+        } catch (const EMailError&) {
+        }
+        throw;
+    }
+}
+
+void TImapStore::Expunge(const std::string& folderId, const std::vector<std::uint32_t>& uids)
+{
     TImapConnection& connection = Connection();
     connection.Open(folderId, true);
     if (connection.HasUidPlus())
         connection.ExpungeUids(uids);
     else
         ExpungeWithoutUidPlus(uids);
+    // A server may answer OK and expunge nothing (no right to expunge): what it
+    // still has is not reported as deleted.
+    if (!connection.Fetch(uids, false).empty())
+        throw EMailError("the server did not delete the mails in " + folderId + ": " + connection.LastAnswer());
 }
 
 // EXPUNGE removes every message flagged \Deleted, also those that another mail

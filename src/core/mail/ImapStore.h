@@ -45,6 +45,7 @@ private:
     // is no longer there, was renumbered, or is already flagged for deletion.
     TImapFetched FetchItem(const std::string& folderId, const std::string& itemId, bool forWriting, bool withBytes,
                            std::uint32_t& uidValidity);
+    void Expunge(const std::string& folderId, const std::vector<std::uint32_t>& uids);
     void ExpungeWithoutUidPlus(const std::vector<std::uint32_t>& uids);
 
     TImapAccount account_;
@@ -52,8 +53,10 @@ private:
     std::unique_ptr<TImapConnection> connection_;
     std::chrono::steady_clock::time_point lastUse_;
     std::set<std::string> unselectable_;
-    // Messages flagged \Deleted by this store, per folder, until they are expunged.
+    // Per folder until the changes are committed: the messages this store flagged
+    // \Deleted, and the rewritten copies it appended.
     std::map<std::string, std::vector<std::uint32_t>> deleted_;
+    std::map<std::string, std::vector<std::uint32_t>> appended_;
 };
 
 } // namespace ts

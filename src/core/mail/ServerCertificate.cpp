@@ -1,5 +1,7 @@
 #include "mail/ServerCertificate.h"
 
+#include "mail/OwnedC.h"
+
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -7,24 +9,19 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
-#include <memory>
 
 namespace ts {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct TFree {
-    void operator()(T* p) const { Free(p); }
-};
-using TX509 = std::unique_ptr<X509, TFree<X509, X509_free>>;
-using TStore = std::unique_ptr<X509_STORE, TFree<X509_STORE, X509_STORE_free>>;
-using TStoreContext = std::unique_ptr<X509_STORE_CTX, TFree<X509_STORE_CTX, X509_STORE_CTX_free>>;
+using TX509 = TOwnedC<X509, X509_free>;
+using TStore = TOwnedC<X509_STORE, X509_STORE_free>;
+using TStoreContext = TOwnedC<X509_STORE_CTX, X509_STORE_CTX_free>;
 
 void FreeStack(STACK_OF(X509) * stack)
 {
     sk_X509_pop_free(stack, X509_free);
 }
-using TStack = std::unique_ptr<STACK_OF(X509), TFree<STACK_OF(X509), FreeStack>>;
+using TStack = TOwnedC<STACK_OF(X509), FreeStack>;
 
 TX509 FromDer(const std::string& der)
 {
@@ -48,13 +45,13 @@ std::string AcceptedCertificateProblem(const std::string& leaf, const std::strin
     return same ? "" : "the server's certificate is not the accepted one in " + pemFile;
 }
 
-bool IsAddress(const std::string& host)
+} // namespace
+
+bool IsIpAddress(const std::string& host)
 {
     unsigned char buffer[16];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
-
-} // namespace
 
 std::string ServerCertificateProblem(const std::vector<std::string>& chain, const std::string& host,
                                      const std::string& acceptedPemFile)
@@ -77,7 +74,7 @@ std::string ServerCertificateProblem(const std::vector<std::string>& chain, cons
         return "the server's certificate cannot be checked";
     X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
     X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER);
-    if (IsAddress(host))
+    if (IsIpAddress(host))
         X509_VERIFY_PARAM_set1_ip_asc(parameters, host.c_str());
     else
         X509_VERIFY_PARAM_set1_host(parameters, host.c_str(), host.size());

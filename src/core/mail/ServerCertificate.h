@@ -8,6 +8,9 @@
 
 namespace ts {
 
+// Whether the host is written as an IPv4 or IPv6 address rather than a name.
+bool IsIpAddress(const std::string& host);
+
 // chain: the DER certificates the server showed, its own first. acceptedPemFile: ""
 // for the system's authorities. Returns "" when trusted, else why not (in English).
 std::string ServerCertificateProblem(const std::vector<std::string>& chain, const std::string& host,
