@@ -155,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("results") << "tbsResults" << true;
         QTest::newRow("finding") << "tbsFinding" << false;
         QTest::newRow("deleting") << "tbsDeleting" << false;
-        QTest::newRow("mail") << "tbsMailWhat" << false;
+        QTest::newRow("mail") << "tbsMailWhat" << true;
+        QTest::newRow("mail finding") << "tbsMailFinding" << false;
         QTest::newRow("restore files") << "tbsRestoreFiles" << true;
     }
     void helpButtonFollowsThePage()
@@ -571,7 +572,7 @@ private Q_SLOTS:
         QTest::newRow("action finished") << 1295 << 3 << "tbsMailLog" << "";
         QTest::newRow("action stopped") << 1295 << 4 << "tbsMailAction" << "";
         QTest::newRow("other code") << 1295 << 5 << "tbsMailFinding" << "";
-        QTest::newRow("no mail store") << 1296 << 1 << "tbsFirst" << "3723";
+        QTest::newRow("no mail store") << 1296 << 1 << "tbsMailWhat" << "3723";
         QTest::newRow("other folder code") << 1296 << 2 << "tbsMailFinding" << "";
     }
     void workerMessagesMoveTheWizard()

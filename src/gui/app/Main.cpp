@@ -118,6 +118,7 @@ TfrmMain::~TfrmMain()
 {
     WriteStringValue(kWindowGeometrySetting, QString::fromLatin1(saveGeometry().toBase64()));
     resultsPage_->StopThumbnails();
+    StopMailWorkers();
     SetMessageOwner(nullptr);
     fileGroups_.Save();
     // The pages read the file list, the language list and the folders chosen: they

@@ -8,6 +8,7 @@
 #include "engine/UsePropertyFile.h"
 #include "filter/FileGroupExt.h"
 #include "filter/SearchFilter.h"
+#include "mail/MailAction.h"
 #include "shell/Language.h"
 
 #include <QMainWindow>
@@ -33,7 +34,6 @@ class QStatusBar;
 class QTextEdit;
 class QToolBar;
 class QTreeView;
-class QTreeWidget;
 
 namespace ts::gui {
 
@@ -41,6 +41,13 @@ class TActionPage;
 class TChosenFilesPage;
 class TdtmMain;
 class TFoldersPage;
+class TMailActionPage;
+class TMailDeleter;
+class TMailResultPage;
+class TMailSearcher;
+class TMailWhatLoader;
+class TMailWhatPage;
+class TThreadProgressing;
 class TReportLog;
 class TRestorePage;
 class TTargetFolderPage;
@@ -129,7 +136,7 @@ public:
     QWidget* tbsMailLog = nullptr;
 
     // What the workers report to the window (the mail searcher and deleter with
-    // 1295, the mail folder loader with 1296). Workers invoke it queued and blocking.
+    // 1295, the mail folder loader with 1296). Workers invoke it queued.
     static constexpr int kMailWorkMessage = 1295;
     static constexpr int kMailFolderMessage = 1296;
     Q_INVOKABLE void WorkerMessage(int message, int parameter);
@@ -189,6 +196,19 @@ private:
     // The target page names a copy or a move.
     void UpdateTargetFolderHeading();
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
+
+    // MainMail.cpp: the mail task's work on its worker threads.
+    void StartMailLoader();
+    void NextOnMailWhat();
+    void NextOnMailAction();
+    // The whole-group question before mails are deleted; false when the user keeps them.
+    bool ConfirmWholeMailGroups();
+    void ToggleMailPause();
+    void RequestMailStop();
+    // The bar's animation while a mail worker runs.
+    void StartMailAnimation(QProgressBar* bar);
+    void StopMailWorkers();
+    void MailActionDone(const TMailActionLine& line, const TMailRowResult& row);
 
     // MainActions.cpp: the file action and the restore, run on the main thread.
     // False (after saying why) when the user keeps every copy of some group.
@@ -275,12 +295,23 @@ private:
     QProgressBar* pbrRestoring = nullptr;
     QLabel* lblRestoringPercent = nullptr;
     TChosenFilesPage* chosenFilesPage_ = nullptr;
-    QTreeWidget* trvMailFolders = nullptr;
-    QTreeWidget* trvMailResult = nullptr;
-    QRadioButton* rbtMailActionDelete = nullptr;
+    TMailWhatPage* mailWhatPage_ = nullptr;
+    TMailResultPage* mailResultPage_ = nullptr;
+    TMailActionPage* mailActionPage_ = nullptr;
     QProgressBar* pbrMailFinding = nullptr;
     QProgressBar* pbrMailDeleting = nullptr;
-    QMenu* mnuMailResult = nullptr;
+    QTextEdit* memMailLog = nullptr;
+    // The mail workers free themselves; these go null then.
+    QPointer<TMailWhatLoader> mailLoader_;
+    QPointer<TMailSearcher> mailSearcher_;
+    QPointer<TMailDeleter> mailDeleter_;
+    QPointer<TThreadProgressing> mailAnimator_;
+    // The store whose folders the tree shows; the search and the actions use it.
+    std::shared_ptr<TMailStore> mailStore_;
+    // Why the last mail worker failed, shown when it reports.
+    QString mailFailure_;
+    // The next IMAP load asks for the password even when the keyring holds one.
+    bool mailAskPassword_ = false;
 };
 
 } // namespace ts::gui

@@ -8,13 +8,14 @@
 #include "app/QtTranslations.h"
 #include "app/StepStorage.h"
 #include "results/ActionPage.h"
+#include "mail/MailResultPage.h"
+#include "mail/MailWhatPage.h"
 #include "results/ResultsPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTreeWidget>
 
 namespace ts::gui {
 
@@ -67,15 +68,8 @@ constexpr TControlText kControlTexts[] = {
     {"cbxOneSearchMethodProperty", "2033"}, {"lblOneSearchMethodMp3Options", "271"},
     {"lblOneSearchMethodPropertyOptions", "271"},
     // mail
-    {"lblMailWhatTop", "372"}, {"gbxMailWhatClient", "373"}, {"gbxMailWhatCriterion", "374"},
-    {"cbxMailCriterionSubject", "375"}, {"cbxMailCriterionBody", "376"},
-    {"boxMailFindingClient", "2052"}, {"lblMailFindingTop", "377"},
-    {"lblMailResultTop", "378"}, {"btnMailSelect", "2056", TTextKind::Hint},
-    {"btnMailSelectCopies", "2057", TTextKind::Hint}, {"btnMailSelectAutomatically", "2058", TTextKind::Hint},
-    {"btnMailSelectAll", "2059", TTextKind::Hint}, {"btnMailSelectNone", "2060", TTextKind::Hint},
-    {"btnMailSelectInvert", "2061", TTextKind::Hint}, {"mniMailSelect", "2056"}, {"mniMailSelectCopies", "2057"},
-    {"mniMailSelectAutomatically", "2058"}, {"mniMailSelectAll", "2059"}, {"mniMailSelectNone", "2060"},
-    {"mniMailSelectInvert", "2061"}, {"mniMailShow", "3724"},
+    {"lblMailWhatTop", "372"}, {"boxMailFindingClient", "2052"}, {"lblMailFindingTop", "377"},
+    {"lblMailResultTop", "378"},
     {"lblMailActionTop", "3717"}, {"gbxMailActionClient", "3718"}, {"rbtMailActionDelete", "3719"},
     {"rbtMailActionRename", "3720"},
     {"lblMailDeletingTop", "3721"}, {"gbxMailDeletingClient", "3722"},
@@ -120,10 +114,6 @@ void TfrmMain::ApplyLanguage()
         else
             SetCaption(control, text);
     }
-    QStringList mailColumns;
-    for (const char* id : {"3710", "3711", "3712", "3713", "3714"})
-        mailColumns << Text(id);
-    trvMailResult->setHeaderLabels(mailColumns);
     for (int method = kFirstMethod; method <= kLastMethod; ++method)
         kindCaptions_[method - 1] = Text(std::to_string(2074 + method).c_str());
 
@@ -131,6 +121,8 @@ void TfrmMain::ApplyLanguage()
         SetNormalButtons();
     foldersPage_->ApplyLanguage();
     resultsPage_->ApplyLanguage();
+    mailWhatPage_->ApplyLanguage();
+    mailResultPage_->ApplyLanguage();
     if (StepStorage().ShownMethod() > 0)
         resultsPage_->SetMethodCaption(KindCaption(StepStorage().ShownMethod()));
     SetMessageCaption(Text("2045"));

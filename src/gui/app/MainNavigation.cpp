@@ -10,6 +10,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Mnemonics.h"
 #include "app/Options.h"
+#include "app/ThreadProgressing.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/AdditionOptions.h"
@@ -18,6 +19,8 @@
 #include "engine/ITunesInformationForm.h"
 #include "engine/SearchSequence.h"
 #include "filter/Filter.h"
+#include "mail/MailResultPage.h"
+#include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
 #include "results/RestorePage.h"
@@ -39,7 +42,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <exception>
@@ -101,6 +103,7 @@ void TfrmMain::ConnectPageControls()
                 [this, tab = tab] { ShowSearchOptions(tab); });
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
+    connect(mailWhatPage_, &TMailWhatPage::loadRequested, this, &TfrmMain::StartMailLoader);
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
     connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
 }
@@ -143,9 +146,13 @@ void TfrmMain::btnNextClick()
     else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
         TogglePause();
     else if (page == tbsMailWhat)
-        ShowInfo(Text("2038")); // no mail folder can be ticked without a mail store
+        NextOnMailWhat();
+    else if (page == tbsMailFinding || page == tbsMailDeleting)
+        ToggleMailPause();
     else if (page == tbsMailResult)
         ShowPage(tbsMailAction);
+    else if (page == tbsMailAction)
+        NextOnMailAction();
 }
 
 void TfrmMain::NextOnFirst()
@@ -160,8 +167,9 @@ void TfrmMain::NextOnFirst()
     else if (rbtFirstRecovery->isChecked())
         ShowPage(tbsOpenRestoreFolder);
     else if (rbtFirstMail->isChecked()) {
-        trvMailFolders->clear();
         ShowPage(tbsMailWhat);
+        mailWhatPage_->FindLocalFolders();
+        StartMailLoader();
     }
     taskPage_ = CurrentPage();
     foldersPage_->iTunesBox()->setChecked(false);
@@ -359,24 +367,34 @@ void TfrmMain::btnBackClick()
     }
     else if (page == tbsMailResult) {
         if (Confirm(Text("2097"))) {
-            trvMailResult->clear();
+            mailResultPage_->Model().Clear();
             ShowPage(tbsMailWhat);
         }
-    } else if (page == tbsMailAction || page == tbsMailLog)
+    } else if (page == tbsMailFinding || page == tbsMailDeleting)
+        RequestMailStop();
+    else if (page == tbsMailAction || page == tbsMailLog)
         ShowPage(tbsMailResult);
 }
 
 void TfrmMain::WorkerMessage(int message, int parameter)
 {
+    // The reason a worker gave, under the text of the message.
+    const QString reason = mailFailure_.isEmpty() ? QString() : QStringLiteral("\n\n") + mailFailure_;
+    mailFailure_.clear();
     if (message == kMailWorkMessage) {
         QWidget* pages[] = {nullptr, tbsMailResult, tbsMailWhat, tbsMailLog, tbsMailAction};
         if (parameter < 1 || parameter > 4)
             return;
+        if (mailAnimator_)
+            mailAnimator_->deleteLater();
         ShowPage(pages[parameter]);
         SetNormalButtons();
+        if (!reason.isEmpty())
+            ShowError(reason.mid(2));
     } else if (message == kMailFolderMessage && parameter == 1) {
-        ShowPage(tbsFirst);
-        ShowError(Text("3723"));
+        // The page where another source can be chosen, not the first page.
+        ShowPage(tbsMailWhat);
+        ShowError(Text("3723") + reason);
     }
 }
 
@@ -439,7 +457,9 @@ int TfrmMain::HelpTopic() const
         {&TfrmMain::tbsAction, 8},      {&TfrmMain::tbsLog, 9},
         {&TfrmMain::tbsOpenResult, 10}, {&TfrmMain::tbsOpenRestoreFolder, 11},
         {&TfrmMain::tbsRestoreFiles, 12}, {&TfrmMain::tbsFindOneFilesSelect, 13},
-        {&TfrmMain::tbsOneWhat, 14},
+        {&TfrmMain::tbsOneWhat, 14},    {&TfrmMain::tbsMailWhat, 16},
+        {&TfrmMain::tbsMailResult, 17}, {&TfrmMain::tbsMailAction, 18},
+        {&TfrmMain::tbsMailLog, 18},
     };
     QWidget* page = CurrentPage();
     if (page == tbsFolders && CopiesTask())

@@ -7,6 +7,9 @@
 #include "app/Main.h"
 #include "app/NamedWidget.h"
 #include "engine/ChosenFilesPage.h"
+#include "mail/MailActionPage.h"
+#include "mail/MailResultPage.h"
+#include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
@@ -14,6 +17,7 @@
 #include "results/TargetFolderPage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,10 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QTextEdit>
-#include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace ts::gui {
@@ -38,6 +39,14 @@ QProgressBar* Bar(const char* name)
 {
     QProgressBar* bar = Named<QProgressBar>(name);
     bar->setTextVisible(false);
+    return bar;
+}
+
+// The mail workers' bars: wide enough that each of TThreadProgressing's steps moves them.
+QProgressBar* AnimatedBar(const char* name)
+{
+    QProgressBar* bar = Bar(name);
+    bar->setRange(0, 1000);
     return bar;
 }
 
@@ -94,19 +103,6 @@ QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, con
     return line;
 }
 
-QToolBar* Toolbar(const char* name, std::initializer_list<std::pair<const char*, int>> buttons)
-{
-    QToolBar* bar = Named<QToolBar>(name);
-    bar->setIconSize(QSize(32, 32));
-    for (const auto& [button, icon] : buttons) {
-        if (button == nullptr) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* action = bar->addAction(ToolbarIcon(icon), QString());
-        action->setObjectName(QString::fromLatin1(button));
-    }
-    return bar;
 }
 
 // A page's client made by its own class, below the top panel.
@@ -371,57 +367,37 @@ void TfrmMain::CreateCopiesPages()
 
 void TfrmMain::CreateMailPages()
 {
-    TWizardPage what = AddPage("tbsMailWhat", "lblMailWhatTop", "gbxMailWhatClient", 5);
+    TWizardPage what = AddPage("tbsMailWhat", "lblMailWhatTop", nullptr, 5);
     tbsMailWhat = what.Page;
-    auto* layout = new QVBoxLayout(what.Client);
-    trvMailFolders = Named<QTreeWidget>("trvMailFolders");
-    trvMailFolders->setHeaderHidden(true);
-    layout->addWidget(trvMailFolders, 1);
-    QGroupBox* criterion = Named<QGroupBox>("gbxMailWhatCriterion");
-    auto* criterionLayout = new QHBoxLayout(criterion);
-    for (const char* name : {"cbxMailCriterionSubject", "cbxMailCriterionBody"}) {
-        QCheckBox* box = Named<QCheckBox>(name);
-        box->setChecked(true);
-        criterionLayout->addWidget(box);
-    }
-    layout->addWidget(criterion);
+    mailWhatPage_ = new TMailWhatPage(langList_, lastBrowsedFolder_, QDir::homePath());
+    PlaceClient(what, mailWhatPage_);
 
     TWizardPage finding = AddPage("tbsMailFinding", "lblMailFindingTop", "boxMailFindingClient", 5);
     tbsMailFinding = finding.Page;
-    pbrMailFinding = Bar("pbrMailFinding");
+    pbrMailFinding = AnimatedBar("pbrMailFinding");
     ProgressLayout(finding.Client, {pbrMailFinding});
 
-    TWizardPage result = AddPage("tbsMailResult", "lblMailResultTop", "gbxMailResultClient", 5, true);
+    TWizardPage result = AddPage("tbsMailResult", "lblMailResultTop", nullptr, 5, true);
     tbsMailResult = result.Page;
-    layout = new QVBoxLayout(result.Client);
-    layout->addWidget(Toolbar("tbrMailResult", {{"btnMailSelect", 1}, {"btnMailSelectCopies", 2},
-                                                {"btnMailSelectAutomatically", 3}, {nullptr, 0},
-                                                {"btnMailSelectAll", 4}, {"btnMailSelectNone", 5},
-                                                {"btnMailSelectInvert", 6}}));
-    trvMailResult = Named<QTreeWidget>("trvMailResult");
-    trvMailResult->setColumnCount(5);
-    trvMailResult->setRootIsDecorated(false);
-    layout->addWidget(trvMailResult, 1);
-    layout->addWidget(Named<QStatusBar>("barMailResult"));
-    mnuMailResult = Named<QMenu>("mnuMailResult", this);
-    for (const char* name : {"mniMailSelect", "mniMailSelectCopies", "mniMailSelectAutomatically", "mniMailSelectAll",
-                             "mniMailSelectNone", "mniMailSelectInvert", "mniMailShow"})
-        MenuItem(mnuMailResult, name);
+    mailResultPage_ = new TMailResultPage(langList_);
+    PlaceClient(result, mailResultPage_);
+    result.Page->findChild<QWidget*>(QStringLiteral("pnlTop"))->setMinimumHeight(0);
 
-    TWizardPage action = AddPage("tbsMailAction", "lblMailActionTop", "gbxMailActionClient", 5);
+    TWizardPage action = AddPage("tbsMailAction", "lblMailActionTop", nullptr, 5);
     tbsMailAction = action.Page;
-    QRadioButton* rename = nullptr;
-    RadioColumn(action.Client, {&rbtMailActionDelete, &rename}, {"rbtMailActionDelete", "rbtMailActionRename"}, 1);
+    mailActionPage_ = new TMailActionPage;
+    PlaceClient(action, mailActionPage_);
 
     TWizardPage deleting = AddPage("tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
     tbsMailDeleting = deleting.Page;
-    pbrMailDeleting = Bar("pbrMailDeleting");
+    pbrMailDeleting = AnimatedBar("pbrMailDeleting");
     ProgressLayout(deleting.Client, {pbrMailDeleting});
 
     TWizardPage log = AddPage("tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
     tbsMailLog = log.Page;
-    layout = new QVBoxLayout(log.Client);
-    layout->addWidget(Log("memMailLog"));
+    auto* layout = new QVBoxLayout(log.Client);
+    memMailLog = Log("memMailLog");
+    layout->addWidget(memMailLog);
 }
 
 } // namespace ts::gui

@@ -23,6 +23,11 @@ void TThreadProgressing::Stop()
     timer_.stop();
 }
 
+void TThreadProgressing::Resume()
+{
+    timer_.start();
+}
+
 void TThreadProgressing::Step()
 {
     if (!bar_) {

@@ -16,6 +16,7 @@ public:
     // Starts at once.
     TThreadProgressing(QProgressBar* bar, QObject* parent);
     void Stop();
+    void Resume(); // after a Stop, from where the bar stands
 
 private:
     void Step();

@@ -1,0 +1,35 @@
+#include "mail/MailSearcher.h"
+
+#include "app/Main.h"
+#include "mail/MailResultModel.h"
+
+namespace ts::gui {
+
+TMailSearcher::TMailSearcher(std::shared_ptr<TMailStore> store, std::vector<TMailFolder> folders,
+                             TMailCriteria criteria, TMailResultModel& result, QObject* window)
+    : TMailWorker(window), store_(std::move(store)), folders_(std::move(folders)), criteria_(criteria),
+      result_(result), window_(window)
+{
+}
+
+void TMailSearcher::run()
+{
+    int outcome = 1;
+    try {
+        CheckStop();
+        TMailWorkerProgress progress(*this);
+        TMailRows rows = SearchMail(*store_, folders_, criteria_, progress);
+        CheckStop();
+        QMetaObject::invokeMethod(&result_, [result = &result_, rows = std::move(rows)]() mutable {
+            result->Fill(std::move(rows));
+        });
+    } catch (...) {
+        // Whatever ended the search, the window leaves the progress page.
+        Failed(std::current_exception());
+        outcome = 2;
+    }
+    QMetaObject::invokeMethod(window_, "WorkerMessage", Qt::QueuedConnection,
+                              Q_ARG(int, TfrmMain::kMailWorkMessage), Q_ARG(int, outcome));
+}
+
+} // namespace ts::gui

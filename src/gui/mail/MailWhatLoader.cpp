@@ -1,0 +1,45 @@
+#include "mail/MailWhatLoader.h"
+
+#include "app/Main.h"
+#include "mail/MailFolderView.h"
+#include "mail/MailImapSource.h"
+
+namespace ts::gui {
+
+std::unique_ptr<TMailStore> OpenMailStore(const TMailSource& source, const QString& password)
+{
+    if (source.Kind == TMailSourceKind::Imap)
+        return OpenImapMailStore(source, password);
+    const std::string path = source.Path.toStdString();
+    switch (DetectLocalMailLayout(path)) {
+    case TLocalMailLayout::Maildir: return OpenMaildirStore(path);
+    case TLocalMailLayout::Mbox: return OpenMboxStore(path);
+    case TLocalMailLayout::None: break;
+    }
+    throw EMailStoreUnreachable(path.empty() ? "no mail folder chosen" : path + ": neither a Maildir nor an mbox");
+}
+
+TMailWhatLoader::TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree,
+                                 QObject* window, TOpened opened)
+    : TMailWorker(window), source_(source), password_(password), tree_(tree), window_(window),
+      opened_(std::move(opened))
+{
+}
+
+void TMailWhatLoader::run()
+{
+    try {
+        std::shared_ptr<TMailStore> store = OpenMailStore(source_, password_);
+        CheckStop();
+        std::vector<TMailFolder> folders = store->Folders();
+        // The tree and the window outlive the worker: the window waits for it.
+        QMetaObject::invokeMethod(tree_, [tree = tree_, folders = std::move(folders)] { tree->AddFolders(folders); });
+        QMetaObject::invokeMethod(window_, [opened = opened_, store] { opened(store); });
+    } catch (...) {
+        if (Failed(std::current_exception()) && !isInterruptionRequested())
+            QMetaObject::invokeMethod(window_, "WorkerMessage", Qt::QueuedConnection,
+                                      Q_ARG(int, TfrmMain::kMailFolderMessage), Q_ARG(int, 1));
+    }
+}
+
+} // namespace ts::gui
