@@ -362,7 +362,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Page(), window_->tbsMailWhat);
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Error});
         QCOMPARE(Result()->rowCount(), 0);
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
     }
 
     void pausedSearchStopsWhenAsked_data()
@@ -381,7 +381,7 @@ private Q_SLOTS:
         Next();
         QCOMPARE(Page(), window_->tbsMailFinding);
         Next();
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), window_->Text("2050"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), window_->Text("2050"));
         test::MessageLog messages;
         if (closeWindow) {
             messages.AnswerNext(true);
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Page(), window_->tbsMailWhat);
         QCOMPARE(messages.Texts, (QStringList{window_->Text("2046"), window_->Text("2046")}));
         QCOMPARE(Result()->rowCount(), 0);
-        QCOMPARE(Control<QPushButton>("btnNext")->text(), QStringLiteral("Next"));
+        QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
     }
 
     void stoppedActionKeepsWhatItDid()

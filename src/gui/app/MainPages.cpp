@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -101,8 +102,6 @@ QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, con
     row->addWidget(Named<QPushButton>(button));
     layout->addLayout(row);
     return line;
-}
-
 }
 
 // A page's client made by its own class, below the top panel.
