@@ -7,6 +7,7 @@
 #include "gui/GuiTestSupport.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailResultModel.h"
+#include "mail/MailResultPage.h"
 #include "mail/MailSourceFinder.h"
 #include "mail/MailWhatPage.h"
 #include "results/ResultSort.h"
@@ -344,6 +345,24 @@ private Q_SLOTS:
         Back();
         QCOMPARE(Page(), window_->tbsMailWhat);
         QCOMPARE(Result()->rowCount(), 0);
+    }
+
+    // The group colours follow the palette: readable on a dark base, groups still apart.
+    void groupColoursReadOnADarkBase()
+    {
+        TMailTree mails;
+        Search(mails);
+        QWidget* page = Control<TMailResultPage>("gbxMailResultClient");
+        QPalette dark = page->palette();
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        page->setPalette(dark);
+        const QRgb base = page->palette().color(QPalette::Base).rgb();
+        for (int row = 0; row < Result()->rowCount(); ++row) {
+            const QColor colour = Result()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+            QVERIFY2(ContrastRatio(colour.rgb(), base) >= 4.5, qPrintable(colour.name()));
+        }
+        QVERIFY(Result()->index(0, 0).data(Qt::ForegroundRole) != Result()->index(3, 0).data(Qt::ForegroundRole));
     }
 
     void searchThatFailsReturnsToTheFolders()

@@ -33,10 +33,19 @@ int TMailResultModel::rowCount(const QModelIndex& parent) const
 
 int TMailResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
-QRgb TMailResultModel::RowColour(const TMailRowResult& row)
+QRgb TMailResultModel::RowColour(const TMailRowResult& row) const
 {
     // Groups are numbered 1, 2, 3 ... in row order, so odd and even groups alternate.
-    return row.Group % 2 != 0 ? GroupColorA : GroupColorB;
+    return row.Group % 2 != 0 ? colours_.A : colours_.B;
+}
+
+void TMailResultModel::SetGroupColours(const TGroupColours& colours)
+{
+    if (colours == colours_)
+        return;
+    colours_ = colours;
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
 QDateTime TMailResultModel::ReceivedTime(const TMailRowResult& row)

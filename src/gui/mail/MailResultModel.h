@@ -3,6 +3,7 @@
 // unless the mail was acted on. Columns: folder, subject, from, to, time.
 
 #include "mail/MailMarks.h"
+#include "results/ResultSort.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -38,7 +39,8 @@ public:
     void UpdateRow(int row, const TMailRowResult& done);
 
     // Rows alternate between the two group colours from group to group.
-    static QRgb RowColour(const TMailRowResult& row);
+    QRgb RowColour(const TMailRowResult& row) const;
+    void SetGroupColours(const TGroupColours& colours);
     static QDateTime ReceivedTime(const TMailRowResult& row); // invalid when unknown
     // The time column's text: the short date, then the time unless it is midnight.
     static QString TimeText(const QDateTime& time);
@@ -49,6 +51,7 @@ Q_SIGNALS:
 private:
     TMailRows rows_;
     QStringList titles_;
+    TGroupColours colours_;
 };
 
 } // namespace ts::gui

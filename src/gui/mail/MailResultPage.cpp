@@ -8,6 +8,7 @@
 #include "shell/Language.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -49,9 +50,14 @@ TMailResultPage::TMailResultPage(const TLangList& texts, QWidget* parent)
     header->setSectionsMovable(true);
     header->setSectionsClickable(false);
     header->setStretchLastSection(false);
-    const int widths[TMailResultModel::kColumnCount] = {200, 300, 100, 100, 80};
+    // The subject takes the width that is left; the time fits its text.
+    const int widths[TMailResultModel::kColumnCount] = {180, 0, 180, 180, 0};
     for (int column = 0; column < TMailResultModel::kColumnCount; ++column)
-        header->resizeSection(column, widths[column]);
+        if (widths[column] > 0)
+            header->resizeSection(column, widths[column]);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(TMailResultModel::kColumnCount - 1, QHeaderView::ResizeToContents);
+    applyGroupColours();
     connect(trvMailResult_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuMailResult_->popup(trvMailResult_->viewport()->mapToGlobal(at)); });
     connect(trvMailResult_, &QTreeView::doubleClicked, this, &TMailResultPage::mniMailShowClick);
@@ -149,6 +155,18 @@ void TMailResultPage::mniMailShowClick()
         return Beep();
     TfrmShowMail show(QString::fromUtf8(model_->Row(row).Subject), QString::fromUtf8(model_->Row(row).Body), window());
     show.exec();
+}
+
+void TMailResultPage::changeEvent(QEvent* event)
+{
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyGroupColours();
+}
+
+void TMailResultPage::applyGroupColours()
+{
+    model_->SetGroupColours(GroupColoursOn(palette().color(QPalette::Base).rgb()));
 }
 
 } // namespace ts::gui

@@ -38,7 +38,12 @@ public:
     void btnMailSelectInvertClick();
     void mniMailShowClick();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Group colours that read well on the palette's base colour.
+    void applyGroupColours();
     struct TCommand {
         QAction* Button; // none for the menu-only command
         QAction* MenuItem;
