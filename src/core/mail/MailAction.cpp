@@ -65,7 +65,7 @@ private:
         const TMailRowResult& row = rows_[index];
         try {
             const TMailMessage current = store_.ReadItem(row.FolderId, row.EntryID);
-            if (current.Subject != row.Subject || current.Body != row.Body)
+            if (current.Subject != row.Subject || MailTextDigest(current.Body) != row.BodyDigest)
                 return Failed(index, TMailProblem::Changed, "the mail was changed since the search");
             std::string id = row.EntryID;
             if (!dryRun_) {

@@ -22,13 +22,6 @@ struct TMailItem {
     std::uint32_t Id = 0;     // offset of the identifier in the pool
 };
 
-TMd5Digest Md5Of(const std::string& text)
-{
-    TChecksumPair checksums;
-    checksums.Update(text.data(), text.size());
-    return checksums.Finish().MD5;
-}
-
 class TMailSearch {
 public:
     TMailSearch(TMailStore& store, const std::vector<TMailFolder>& folders, const TMailCriteria& criteria,
@@ -58,8 +51,8 @@ private:
         for (std::uint32_t f = 0; f < folders_.size(); ++f) {
             store_.ForEachItem(folders_[f].FolderId, [&](const TMailMessage& message) {
                 TMailItem item;
-                item.BodyHash = Md5Of(message.Body);
-                item.SubjectHash = Md5Of(message.Subject);
+                item.BodyHash = MailTextDigest(message.Body);
+                item.SubjectHash = MailTextDigest(message.Subject);
                 item.Folder = f;
                 item.Id = static_cast<std::uint32_t>(ids_.size());
                 ids_.append(message.Id);
@@ -149,7 +142,7 @@ private:
     {
         TMailRowResult row;
         row.Subject = message.Subject;
-        row.Body = message.Body;
+        row.BodyDigest = MailTextDigest(message.Body);
         row.FolderPath = folder.Path;
         row.FolderId = folder.FolderId;
         row.SenderAddress = message.Sender;
@@ -168,6 +161,13 @@ private:
 };
 
 } // namespace
+
+TMd5Digest MailTextDigest(const std::string& text)
+{
+    TChecksumPair checksums;
+    checksums.Update(text.data(), text.size());
+    return checksums.Finish().MD5;
+}
 
 std::vector<TMailRowResult> SearchMail(TMailStore& store, const std::vector<TMailFolder>& folders,
                                        const TMailCriteria& criteria, TProgress& progress)

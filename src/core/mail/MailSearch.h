@@ -2,9 +2,10 @@
 // The duplicate search over the chosen folders of a mail store. Two mails are
 // duplicates when their subjects, their bodies, or both (the criteria) are the same
 // text. While gathering only the MD5 digests of the two texts (over their UTF-8
-// bytes), the item's identifier and its folder are kept per mail; the texts of the
-// duplicates are read again for the rows.
+// bytes), the item's identifier and its folder are kept per mail; the subjects of the
+// duplicates are read again for the rows, their bodies only when a mail is shown.
 
+#include "engine/Checksums.h"
 #include "mail/MailStore.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct TMailCriteria {
 // One duplicate mail; rows come group after group, groups numbered from 1.
 struct TMailRowResult {
     std::string Subject;
-    std::string Body;
+    TMd5Digest BodyDigest{}; // the body itself is read again when shown
     std::string FolderPath;
     std::string FolderId;
     std::int32_t Group = 0;
@@ -43,6 +44,9 @@ class EMailSearchFailed : public EMailError {
 public:
     using EMailError::EMailError;
 };
+
+// The MD5 digest of a subject or body, over its UTF-8 bytes.
+TMd5Digest MailTextDigest(const std::string& text);
 
 // Searches every given folder (the ticked ones, in tree order) and returns the rows
 // of the duplicates. The step is 377; the bar runs over the items counted first, with a

@@ -78,6 +78,7 @@ void TfrmMain::NextOnMailWhat()
         return;
     }
     mailResultPage_->Model().Clear();
+    mailResultPage_->SetMailStore(mailStore_);
     mailFailure_.clear();
     TMailCriteria criteria;
     criteria.CompareSubject = mailWhatPage_->CompareSubject();

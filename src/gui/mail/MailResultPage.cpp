@@ -153,7 +153,15 @@ void TMailResultPage::mniMailShowClick()
     const int row = CurrentRow();
     if (row < 0)
         return Beep();
-    TfrmShowMail show(QString::fromUtf8(model_->Row(row).Subject), QString::fromUtf8(model_->Row(row).Body), window());
+    const TMailRowResult& mail = model_->Row(row);
+    std::string body;
+    try {
+        if (store_)
+            body = store_->ReadItem(mail.FolderId, mail.EntryID).Body;
+    } catch (const EMailError& error) {
+        return ShowError(QString::fromUtf8(error.what()));
+    }
+    TfrmShowMail show(QString::fromUtf8(mail.Subject), QString::fromUtf8(body), window());
     show.exec();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -27,6 +28,8 @@ public:
     void ApplyLanguage();
 
     TMailResultModel& Model() { return *model_; }
+    // Where a shown mail's text is read from; only while no mail worker runs.
+    void SetMailStore(std::shared_ptr<TMailStore> store) { store_ = std::move(store); }
     QTreeView* Tree() const { return trvMailResult_; }
     void UpdateMailStatus();
 
@@ -62,6 +65,7 @@ private:
     QStatusBar* barMailResult_;
     QLabel* statusPanel_;
     std::vector<TCommand> commands_;
+    std::shared_ptr<TMailStore> store_;
 };
 
 } // namespace ts::gui
