@@ -77,6 +77,16 @@ private:
         QCOMPARE(Page(), window_->tbsAction);
         Control<QRadioButton>(action)->setChecked(true);
     }
+    // The delete of the second file chosen and its question answered Yes; the run then
+    // waits two seconds before it touches anything.
+    void ChooseSlowDelete(const TCopiesTree& copies, test::MessageLog& messages)
+    {
+        Search(copies);
+        Mark({1});
+        window_->SetActionGraceMs(2000);
+        ChooseAction("rbtActionDelete");
+        messages.AnswerNext(true);
+    }
 
 private Q_SLOTS:
     void init()
@@ -256,11 +266,7 @@ private Q_SLOTS:
     {
         test::MessageLog messages;
         TCopiesTree copies;
-        Search(copies);
-        Mark({1});
-        window_->SetActionGraceMs(2000);
-        ChooseAction("rbtActionDelete");
-        messages.AnswerNext(true);
+        ChooseSlowDelete(copies, messages);
         QTimer::singleShot(100, this, [this] { Back(); }); // Back is Stop while it runs
         Next();
         QCOMPARE(Page(), window_->tbsLog);
@@ -273,11 +279,7 @@ private Q_SLOTS:
     {
         test::MessageLog messages;
         TCopiesTree copies;
-        Search(copies);
-        Mark({1});
-        window_->SetActionGraceMs(2000);
-        ChooseAction("rbtActionDelete");
-        messages.AnswerNext(true);
+        ChooseSlowDelete(copies, messages);
         QTimer::singleShot(100, window_.get(), [this] { window_->close(); });
         Next();
         QTRY_VERIFY(!window_->isVisible());

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QStatusBar>
 #include <QSettings>
 #include <QTimer>
 
@@ -165,6 +167,25 @@ void TMainWindowFixture::SearchFolder(const QString& folder)
     GoToFolders(folder, {"cbxSearchMethodCrc"});
     Next();
     QCOMPARE(Page(), window_->tbsResults);
+}
+
+void TResultsPageFixture::NewList()
+{
+    page_.reset();
+    list_ = std::make_unique<TUseFileList>(filter_, options_);
+    rows_.clear();
+}
+
+void TResultsPageFixture::OpenPage()
+{
+    page_ = std::make_unique<gui::TResultsPage>(*list_, *texts_);
+    page_->resize(800, 600);
+    page_->show();
+}
+
+QString TResultsPageFixture::Status() const
+{
+    return Child<QStatusBar>(*page_, "barResult")->findChild<QLabel*>()->text();
 }
 
 } // namespace ts::test

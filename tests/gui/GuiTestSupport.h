@@ -5,6 +5,10 @@
 #include "app/DMMain.h"
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "results/ResultsPage.h"
 #include "shell/Language.h"
 
 #include <QAbstractItemModel>
@@ -12,10 +16,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace ts::test {
 
@@ -95,6 +101,25 @@ protected:
     void ChooseFolder(const QString& folder);
     // A content search of the folder, run to the results page.
     void SearchFolder(const QString& folder);
+};
+
+// A results page alone, over a file list that the test fills: NewList() and add the
+// files to list_ and rows_, then OpenPage().
+class TResultsPageFixture {
+protected:
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    std::unique_ptr<TUseFileList> list_;
+    std::unique_ptr<TLangList> texts_ = std::make_unique<TLangList>(ShippedLanguages());
+    std::unique_ptr<gui::TResultsPage> page_;
+    std::vector<std::int32_t> rows_;
+
+    // An empty file list and no rows; the page over the old list goes first.
+    void NewList();
+    // A page over the list at 800x600, shown.
+    void OpenPage();
+    // The text of the page's status bar.
+    QString Status() const;
 };
 
 } // namespace ts::test
