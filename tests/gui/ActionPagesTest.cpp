@@ -2,7 +2,6 @@
 // action, run it, read the report; then restore moved files from their folder.
 
 #include "app/DMMain.h"
-#include "app/FoldersPage.h"
 #include "app/Main.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
@@ -46,21 +45,10 @@ struct TCopiesTree {
 
 } // namespace
 
-class ActionPagesTest : public QObject {
+class ActionPagesTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
-    void Next() { Control<QPushButton>("btnNext")->click(); }
-    void Back() { Control<QPushButton>("btnBack")->click(); }
-    QWidget* Page() const { return window_->CurrentPage(); }
     QAbstractItemModel* Results() const { return Control<QTreeView>("trvResult")->model(); }
     // The cell of the file shown n-th, over the group lines.
     QModelIndex FileCell(int row, int column) const { return test::ResultFileRows(*Results()).at(row).siblingAtColumn(column); }
@@ -69,16 +57,7 @@ private:
     // A content search of the tree, shown on the results page.
     void Search(const TCopiesTree& copies)
     {
-        Next();
-        for (const char* box : {"cbxSearchMethodImage", "cbxSearchMethodMp3", "cbxSearchMethodProperty",
-                                "cbxSearchMethodZero"})
-            Control<QAbstractButton>(box)->setChecked(false);
-        Control<QAbstractButton>("cbxSearchMethodCrc")->setChecked(true);
-        Next();
-        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
-        window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(copies.tree.Root()));
-        Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        SearchFolder(QString::fromStdString(copies.tree.Root()));
         QCOMPARE(test::ResultFileRows(*Results()).size(), 3);
     }
     // Ticks the rows' check boxes as a click does.
@@ -98,21 +77,24 @@ private:
         QCOMPARE(Page(), window_->tbsAction);
         Control<QRadioButton>(action)->setChecked(true);
     }
+    // The delete of the second file chosen and its question answered Yes; the run then
+    // waits two seconds before it touches anything.
+    void ChooseSlowDelete(const TCopiesTree& copies, test::MessageLog& messages)
+    {
+        Search(copies);
+        Mark({1});
+        window_->SetActionGraceMs(2000);
+        ChooseAction("rbtActionDelete");
+        messages.AnswerNext(true);
+    }
 
 private Q_SLOTS:
     void init()
     {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
+        OpenWindow();
         window_->SetActionGraceMs(0);
-        window_->show();
     }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void moveThenRestoreGivesBackEveryFile()
     {
@@ -284,11 +266,7 @@ private Q_SLOTS:
     {
         test::MessageLog messages;
         TCopiesTree copies;
-        Search(copies);
-        Mark({1});
-        window_->SetActionGraceMs(2000);
-        ChooseAction("rbtActionDelete");
-        messages.AnswerNext(true);
+        ChooseSlowDelete(copies, messages);
         QTimer::singleShot(100, this, [this] { Back(); }); // Back is Stop while it runs
         Next();
         QCOMPARE(Page(), window_->tbsLog);
@@ -301,11 +279,7 @@ private Q_SLOTS:
     {
         test::MessageLog messages;
         TCopiesTree copies;
-        Search(copies);
-        Mark({1});
-        window_->SetActionGraceMs(2000);
-        ChooseAction("rbtActionDelete");
-        messages.AnswerNext(true);
+        ChooseSlowDelete(copies, messages);
         QTimer::singleShot(100, window_.get(), [this] { window_->close(); });
         Next();
         QTRY_VERIFY(!window_->isVisible());

@@ -25,20 +25,10 @@
 using namespace ts;
 using namespace ts::gui;
 
-class CopiesTaskTest : public QObject {
+class CopiesTaskTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
-    void Next() { Control<QPushButton>("btnNext")->click(); }
-    QWidget* Page() const { return window_->CurrentPage(); }
     QListWidget* ChosenList() const { return Control<QListWidget>("lbxOneFoldersInclude"); }
 
     QStringList ChosenEntries() const
@@ -83,18 +73,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void findsTheCopiesOfAFileOutsideTheSearchedFolder()
     {

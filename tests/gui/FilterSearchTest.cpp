@@ -3,7 +3,6 @@
 // hand, keeps.
 
 #include "app/DMMain.h"
-#include "app/FoldersPage.h"
 #include "app/Main.h"
 #include "engine/MediaReaders.h"
 #include "filter/FileGroupExt.h"
@@ -39,15 +38,10 @@ void SetModified(const std::string& path, QDate day, QTime time)
 } // namespace
 
 // The filter set in the dialog reaches the search of the window.
-class FilterSearchTest : public QObject {
+class FilterSearchTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T> T* Control(const char* name) { return test::Child<T>(*window_, name); }
-
     using TGroups = std::set<std::set<QString>>;
 
     // The content groups, as sets of names relative to the root.
@@ -67,7 +61,7 @@ private:
     TGroups Search(const QString& root, const QStringList& filterSteps)
     {
         window_->ShowPage(window_->tbsFirst);
-        Control<QPushButton>("btnNext")->click();
+        Next();
         Control<QCheckBox>("cbxSearchMethodCrc")->setChecked(true);
         if (!filterSteps.isEmpty()) {
             test::OnNextModal([&](QWidget* dialog) {
@@ -76,26 +70,14 @@ private:
             });
             Control<QPushButton>("btnFilter")->click();
         }
-        Control<QPushButton>("btnNext")->click();
-        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
-        window_->findChild<TFoldersPage*>()->AddTunedFolder(root);
-        Control<QPushButton>("btnNext")->click();
-        return window_->CurrentPage() == window_->tbsResults ? Groups(root) : TGroups{};
+        ChooseFolder(root);
+        Next();
+        return Page() == window_->tbsResults ? Groups(root) : TGroups{};
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void buttonShowsAFilterIsSet()
     {

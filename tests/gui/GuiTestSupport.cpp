@@ -1,16 +1,22 @@
 #include "gui/GuiTestSupport.h"
 
+#include "app/FoldersPage.h"
 #include "results/GroupLineModel.h"
+#include "shell/Settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QSpinBox>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QStatusBar>
 #include <QSettings>
 #include <QTimer>
 
@@ -106,5 +112,80 @@ void ResetSettings()
 QString LanguageFolderOfSources() { return QStringLiteral(TWINSIFTER_DATA_DIR "/Language"); }
 
 TLangList ShippedLanguages(const QString& language) { return TLangList(LanguageFolderOfSources(), language); }
+
+void TMainWindowFixture::OpenWindow(const QString& language)
+{
+    ResetSettings();
+    dataModule_ = std::make_unique<gui::TdtmMain>();
+    ReopenWindow(language);
+}
+
+void TMainWindowFixture::CloseWindow()
+{
+    window_.reset();
+    dataModule_.reset();
+}
+
+void TMainWindowFixture::ReopenWindow(const QString& language)
+{
+    window_.reset();
+    if (!language.isEmpty())
+        WriteStringValue(QStringLiteral("Language"), language);
+    window_ = std::make_unique<gui::TfrmMain>(*dataModule_, LanguageFolderOfSources());
+    window_->show();
+}
+
+void TMainWindowFixture::Next() const { Control<QPushButton>("btnNext")->click(); }
+
+void TMainWindowFixture::Back() const { Control<QPushButton>("btnBack")->click(); }
+
+QWidget* TMainWindowFixture::Page() const { return window_->CurrentPage(); }
+
+void TMainWindowFixture::GoToFolders(const QString& folder, std::initializer_list<const char*> methods)
+{
+    window_->ShowPage(window_->tbsFirst);
+    Next();
+    for (const char* box : {"cbxSearchMethodCrc", "cbxSearchMethodImage", "cbxSearchMethodMp3",
+                            "cbxSearchMethodProperty", "cbxSearchMethodZero"})
+        Control<QAbstractButton>(box)->setChecked(false);
+    for (const char* box : methods)
+        Control<QAbstractButton>(box)->setChecked(true);
+    ChooseFolder(folder);
+}
+
+void TMainWindowFixture::ChooseFolder(const QString& folder)
+{
+    Next();
+    QCOMPARE(Page(), window_->tbsFolders);
+    Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
+    if (!folder.isEmpty())
+        window_->findChild<gui::TFoldersPage*>()->AddTunedFolder(folder);
+}
+
+void TMainWindowFixture::SearchFolder(const QString& folder)
+{
+    GoToFolders(folder, {"cbxSearchMethodCrc"});
+    Next();
+    QCOMPARE(Page(), window_->tbsResults);
+}
+
+void TResultsPageFixture::NewList()
+{
+    page_.reset();
+    list_ = std::make_unique<TUseFileList>(filter_, options_);
+    rows_.clear();
+}
+
+void TResultsPageFixture::OpenPage()
+{
+    page_ = std::make_unique<gui::TResultsPage>(*list_, *texts_);
+    page_->resize(800, 600);
+    page_->show();
+}
+
+QString TResultsPageFixture::Status() const
+{
+    return Child<QStatusBar>(*page_, "barResult")->findChild<QLabel*>()->text();
+}
 
 } // namespace ts::test

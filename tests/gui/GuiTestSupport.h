@@ -1,8 +1,14 @@
 #pragma once
 // Shared pieces of the GUI tests: answering message boxes and modal dialogs,
-// a clean settings store, and the shipped language files.
+// a clean settings store, the shipped language files, and the main window.
 
+#include "app/DMMain.h"
+#include "app/Main.h"
 #include "app/MessageBoxes.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "results/ResultsPage.h"
 #include "shell/Language.h"
 
 #include <QAbstractItemModel>
@@ -10,8 +16,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace ts::test {
 
@@ -61,5 +71,55 @@ void ResetSettings();
 // The shipped language files, in the given language.
 QString LanguageFolderOfSources();
 TLangList ShippedLanguages(const QString& language = QStringLiteral("English"));
+
+// The main window on a clean settings store, for the test classes that drive it:
+// OpenWindow() from init(), CloseWindow() from cleanup().
+class TMainWindowFixture {
+protected:
+    std::unique_ptr<gui::TdtmMain> dataModule_;
+    std::unique_ptr<gui::TfrmMain> window_;
+
+    // A new data module and window on emptied settings, shown; in that language when given.
+    void OpenWindow(const QString& language = QString());
+    void CloseWindow();
+    // The window built anew on the same data module, in that language when given.
+    void ReopenWindow(const QString& language);
+
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        return Child<T>(*window_, name);
+    }
+    void Next() const;
+    void Back() const;
+    QWidget* Page() const;
+
+    // From the first page to the folder page, with just these search methods ticked
+    // and the folder, when given, in the tuned list.
+    void GoToFolders(const QString& folder, std::initializer_list<const char*> methods);
+    // From the methods page to the folder page, with the folder in the tuned list.
+    void ChooseFolder(const QString& folder);
+    // A content search of the folder, run to the results page.
+    void SearchFolder(const QString& folder);
+};
+
+// A results page alone, over a file list that the test fills: NewList() and add the
+// files to list_ and rows_, then OpenPage().
+class TResultsPageFixture {
+protected:
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    std::unique_ptr<TUseFileList> list_;
+    std::unique_ptr<TLangList> texts_ = std::make_unique<TLangList>(ShippedLanguages());
+    std::unique_ptr<gui::TResultsPage> page_;
+    std::vector<std::int32_t> rows_;
+
+    // An empty file list and no rows; the page over the old list goes first.
+    void NewList();
+    // A page over the list at 800x600, shown.
+    void OpenPage();
+    // The text of the page's status bar.
+    QString Status() const;
+};
 
 } // namespace ts::test

@@ -3,13 +3,11 @@
 // name the Next button as it reads, the title, and what is kept between runs.
 
 #include "app/DMMain.h"
-#include "app/FoldersPage.h"
 #include "app/GuiProgress.h"
 #include "app/Main.h"
 #include "app/Mnemonics.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
-#include "shell/Settings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -47,24 +45,13 @@ QChar MnemonicOf(const QString& text)
 
 } // namespace
 
-class KeyboardLanguageTest : public QObject {
+class KeyboardLanguageTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
+    // Keys go to the active window only.
+    void Activate()
     {
-        return test::Child<T>(*window_, name);
-    }
-    void Open(const QString& language)
-    {
-        window_.reset();
-        WriteStringValue(QStringLiteral("Language"), language);
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
@@ -80,15 +67,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        Open(QStringLiteral("English"));
+        OpenWindow(QStringLiteral("English"));
+        Activate();
     }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void f1OpensTheTopicOfThePage_data()
     {
@@ -126,7 +108,8 @@ private Q_SLOTS:
     void everyPageHasItsOwnAltKeys()
     {
         QFETCH(QString, language);
-        Open(language);
+        ReopenWindow(language);
+        Activate();
         for (QWidget* page : Pages()) {
             window_->ShowPage(page);
             QList<QWidget*> controls = window_->findChild<QWidget*>(QStringLiteral("pnlBottom"))->findChildren<QWidget*>();
@@ -168,14 +151,7 @@ private Q_SLOTS:
         test::TempTree tree;
         tree.File("a/report.txt", "the same words");
         tree.File("b/report.txt", "the same words");
-        Control<QPushButton>("btnNext")->click();
-        for (const char* box : {"cbxSearchMethodImage", "cbxSearchMethodMp3", "cbxSearchMethodZero"})
-            Control<QCheckBox>(box)->setChecked(false);
-        Control<QPushButton>("btnNext")->click();
-        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
-        window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(tree.Root()));
-        Control<QPushButton>("btnNext")->click();
-        QCOMPARE(window_->CurrentPage(), window_->tbsResults);
+        SearchFolder(QString::fromStdString(tree.Root()));
         auto* list = Control<QTreeView>("trvResult");
         list->setFocus();
         list->setCurrentIndex(list->model()->index(1, 0));
@@ -200,7 +176,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, yes);
         QFETCH(QString, mail);
-        Open(language);
+        ReopenWindow(language);
+        Activate();
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
         QCOMPARE(WithoutMnemonic(Control<QRadioButton>("rbtFirstMail")->text()), mail);
         window_->LangList().CurrentLanguage = QStringLiteral("English");
@@ -213,7 +190,8 @@ private Q_SLOTS:
     void headingsQuoteTheNextButton()
     {
         QFETCH(QString, language);
-        Open(language);
+        ReopenWindow(language);
+        Activate();
         const QString next = WithoutMnemonic(Control<QPushButton>("btnNext")->text());
         const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
         int quotes = 0;
@@ -242,7 +220,8 @@ private Q_SLOTS:
             test::Child<QPushButton>(*dialog, "btnOK")->click();
         });
         window_->ShowSearchOptions(-1);
-        Open(QStringLiteral("English"));
+        ReopenWindow(QStringLiteral("English"));
+        Activate();
         bool kept = false;
         test::OnNextModal([&](QWidget* dialog) {
             kept = test::Child<QCheckBox>(*dialog, "cbxDuplicateFolder")->isChecked();

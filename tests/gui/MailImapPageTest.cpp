@@ -43,23 +43,13 @@ std::string MailBytes(const std::string& subject, int n)
 
 } // namespace
 
-class MailImapPageTest : public QObject {
+class MailImapPageTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
     QTemporaryDir home_;
     std::unique_ptr<test::DovecotServer> server_;
     test::FakeSecretStore keyring_;
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
-    void Next() { Control<QPushButton>("btnNext")->click(); }
-    QWidget* Page() const { return window_->CurrentPage(); }
     TMailFolderView* Folders() const { return Control<TMailFolderView>("trvMailFolders"); }
     TMailResultModel* Result() const
     {
@@ -116,19 +106,13 @@ private Q_SLOTS:
     void cleanupTestCase() { SetMailSecretStore(nullptr); }
     void init()
     {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
+        OpenWindow();
         window_->show();
         Control<QRadioButton>("rbtFirstMail")->setChecked(true);
         Next();
         QCOMPARE(Page(), window_->tbsMailWhat);
     }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void cancelledPasswordLoadsNothing()
     {

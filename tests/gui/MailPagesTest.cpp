@@ -11,7 +11,6 @@
 #include "mail/MailSourceFinder.h"
 #include "mail/MailWhatPage.h"
 #include "results/ResultSort.h"
-#include "shell/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,22 +102,11 @@ struct TMailTree {
 
 } // namespace
 
-class MailPagesTest : public QObject {
+class MailPagesTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
     QTemporaryDir home_;
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
-    void Next() { Control<QPushButton>("btnNext")->click(); }
-    void Back() { Control<QPushButton>("btnBack")->click(); }
-    QWidget* Page() const { return window_->CurrentPage(); }
     TMailFolderView* Folders() const { return Control<TMailFolderView>("trvMailFolders"); }
     TMailResultModel* Result() const
     {
@@ -187,18 +175,8 @@ private Q_SLOTS:
         // The usual mail folders are looked for in the home folder: an empty one here.
         qputenv("HOME", home_.path().toUtf8());
     }
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void localMailFoldersAreFound_data()
     {
@@ -454,10 +432,7 @@ private Q_SLOTS:
 
     void russianResultAndLog()
     {
-        window_.reset();
-        WriteStringValue(QStringLiteral("Language"), QStringLiteral("Русский"));
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
+        ReopenWindow(QStringLiteral("Русский"));
         TMailTree mails;
         Search(mails);
         Select(0);

@@ -16,10 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -94,15 +92,9 @@ QStringList CheckedTexts(const QListWidget& list)
 
 } // namespace
 
-class MarkerTest : public QObject {
+class MarkerTest : public QObject, private test::TResultsPageFixture {
     Q_OBJECT
 private:
-    TSearchFilter filter_;
-    TSearchOptions options_;
-    std::unique_ptr<TUseFileList> list_;
-    std::unique_ptr<TLangList> texts_;
-    std::unique_ptr<TResultsPage> page_;
-    std::vector<std::int32_t> rows_;
 
     void add(const char* folder, const char* name, std::int64_t size, std::int32_t group, int created, int modified)
     {
@@ -127,7 +119,6 @@ private:
         }
         return text;
     }
-    QString status() const { return page_->findChild<QStatusBar*>(QStringLiteral("barResult"))->findChild<QLabel*>()->text(); }
     QString text(const char* id) const { return texts_->GetText(QString::fromLatin1(id)); }
 
     // Opens the dialog modally over the page and lets the action drive it; the dialog's result.
@@ -152,9 +143,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        list_ = std::make_unique<TUseFileList>(filter_, options_);
-        texts_ = std::make_unique<TLangList>(test::ShippedLanguages());
-        rows_.clear();
+        NewList();
         // Each criterion keeps another pair of rows: created, modified and size differ in order.
         add("/home/ann/docs/", "a.JPG", 20, 0, 1, 3);
         add("/home/ann/docs/old/", "b.jpg", 10, 0, 3, 1);
@@ -162,9 +151,7 @@ private Q_SLOTS:
         add("/music/music/", "s.mp3", 5, 1, 5, 6);
         add("/music/", "t.mp3", 7, 1, 4, 4);
         add("/home/ann/", "noext", 6, 1, 6, 5);
-        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
-        page_->resize(800, 600);
-        page_->show();
+        OpenPage();
         page_->ShowMethod(smContent, rows_);
     }
     void cleanup() { page_.reset(); }
@@ -226,7 +213,7 @@ private Q_SLOTS:
         });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(marks(), expected);
-        QVERIFY(status().startsWith(QStringLiteral("Marked 4 of 6")));
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 4 of 6")));
     }
 
     void cancelMarksNothing()
@@ -349,7 +336,7 @@ private Q_SLOTS:
             Click(dialog, "btnFoldersOk");
         });
         QCOMPARE(marks(), QStringLiteral("xx.xx."));
-        QVERIFY(status().startsWith(QStringLiteral("Marked 4 of 6")));
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 4 of 6")));
 
         runMarker([](QWidget& dialog) {
             auto* tree = Child<TMarkerFolderTree>(dialog, "trvFolders");

@@ -39,18 +39,10 @@ std::string LibraryOf(const std::vector<std::string>& paths)
 
 } // namespace
 
-class MusicLibraryBoxTest : public QObject {
+class MusicLibraryBoxTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
     QCheckBox* Box() const { return Control<QCheckBox>("cbxFoldersITunes"); }
 
     // Clicks the box; the notice is closed by OK, with the library file typed when given.
@@ -70,26 +62,17 @@ private:
         return shown;
     }
 
-    void GoToFolders()
+    // With the methods as they come.
+    void NextToFolders()
     {
-        Control<QPushButton>("btnNext")->click();
-        Control<QPushButton>("btnNext")->click();
-        QCOMPARE(window_->CurrentPage(), window_->tbsFolders);
+        Next();
+        Next();
+        QCOMPARE(Page(), window_->tbsFolders);
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void unreadableLibraryUnticksTheBox_data()
     {
@@ -105,7 +88,7 @@ private Q_SLOTS:
         const std::string library = tree.Path("Library.xml");
         if (!content.isEmpty())
             tree.File("Library.xml", content.toStdString());
-        GoToFolders();
+        NextToFolders();
         const QString notice = TickThroughTheNotice(QString::fromStdString(library));
         QCOMPARE(notice, window_->Text("333").trimmed());
         QVERIFY(!Box()->isChecked());
@@ -124,7 +107,7 @@ private Q_SLOTS:
         const std::string b = tree.File("music/b.mp3", "the same sound");
         tree.File("music/c.mp3", "another sound");
         const std::string library = tree.File("Library.xml", LibraryOf({a, b, tree.Path("music/c.mp3")}));
-        GoToFolders();
+        NextToFolders();
         TickThroughTheNotice(QString::fromStdString(library));
         QVERIFY(Box()->isChecked());
         QVERIFY(messages.Texts.isEmpty());
@@ -154,11 +137,11 @@ private Q_SLOTS:
     {
         test::TempTree tree;
         const std::string library = tree.File("Library.xml", LibraryOf({}));
-        GoToFolders();
+        NextToFolders();
         TickThroughTheNotice(QString::fromStdString(library));
         QVERIFY(Box()->isChecked());
         window_->ShowPage(window_->tbsFirst);
-        GoToFolders();
+        NextToFolders();
         QVERIFY(!Box()->isChecked());
     }
 };

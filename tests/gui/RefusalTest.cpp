@@ -3,7 +3,6 @@
 // files; the target page names the action it serves.
 
 #include "app/DMMain.h"
-#include "app/FoldersPage.h"
 #include "app/Main.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
@@ -23,48 +22,15 @@
 using namespace ts;
 using namespace ts::gui;
 
-class RefusalTest : public QObject {
+class RefusalTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
-    void Next() { Control<QPushButton>("btnNext")->click(); }
-    QWidget* Page() const { return window_->CurrentPage(); }
     QAbstractItemModel* Results() const { return Control<QTreeView>("trvResult")->model(); }
 
-    // A content search of a folder with one pair of copies, shown on the results page.
-    void SearchCopies(const test::TempTree& tree)
-    {
-        Next();
-        for (const char* box : {"cbxSearchMethodImage", "cbxSearchMethodMp3", "cbxSearchMethodZero"})
-            Control<QAbstractButton>(box)->setChecked(false);
-        Next();
-        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
-        window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(tree.Root()));
-        Next();
-        QCOMPARE(Page(), window_->tbsResults);
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     // Next on a methods page with no method ticked stays there and says so.
     void searchNeedsAMethod_data()
@@ -111,10 +77,7 @@ private Q_SLOTS:
     {
         test::TempTree tree;
         const std::string gone = tree.Folder("gone");
-        Next();
-        Next();
-        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
-        window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(gone));
+        GoToFolders(QString::fromStdString(gone), {"cbxSearchMethodCrc"});
         QVERIFY(QDir(QString::fromStdString(gone)).removeRecursively());
         test::MessageLog messages;
         Next();
@@ -143,7 +106,7 @@ private Q_SLOTS:
         test::TempTree tree;
         tree.File("a/report.txt", "the same words");
         tree.File("b/report.txt", "the same words");
-        SearchCopies(tree);
+        SearchFolder(QString::fromStdString(tree.Root()));
         if (mark)
             QVERIFY(Results()->setData(test::ResultFileRows(*Results()).at(0), Qt::Checked, Qt::CheckStateRole));
         test::MessageLog messages;
@@ -171,7 +134,7 @@ private Q_SLOTS:
         test::TempTree tree;
         tree.File("a/report.txt", "the same words");
         tree.File("b/report.txt", "the same words");
-        SearchCopies(tree);
+        SearchFolder(QString::fromStdString(tree.Root()));
         QVERIFY(Results()->setData(test::ResultFileRows(*Results()).at(0), Qt::Checked, Qt::CheckStateRole));
         Next();
         QCOMPARE(Page(), window_->tbsAction);

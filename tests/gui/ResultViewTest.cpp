@@ -12,26 +12,19 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QLabel>
-#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 
 #include <memory>
+#include <utility>
 
 using namespace ts;
 using namespace ts::gui;
 
-class ResultViewTest : public QObject {
+class ResultViewTest : public QObject, private test::TResultsPageFixture {
     Q_OBJECT
 private:
-    TSearchFilter filter_;
-    TSearchOptions options_;
-    std::unique_ptr<TUseFileList> list_;
-    std::unique_ptr<TLangList> texts_;
-    std::unique_ptr<TResultsPage> page_;
-    std::vector<std::int32_t> rows_;
 
     std::int32_t add(const char* folder, const char* name, std::int64_t size, std::int32_t group, int method = 1)
     {
@@ -41,7 +34,19 @@ private:
             rows_.push_back(index);
         return index;
     }
-    QTreeView* tree() const { return page_->findChild<QTreeView*>(QStringLiteral("trvResult")); }
+    // An archive and one file in it, as a third group; their indexes.
+    std::pair<std::int32_t, std::int32_t> addArchiveWithMember()
+    {
+        const std::int32_t archive = list_->AddFile("/arc/", "pack.zip", kNoArchiveLink, 4096);
+        (*list_)[archive].ArchiveLink = archive;
+        (*list_)[archive].Viewed.SetGroup(1, 2);
+        const std::int32_t member = list_->AddFile("docs/", "m.txt", archive, 10);
+        (*list_)[member].Viewed.SetGroup(1, 2);
+        rows_.push_back(archive);
+        rows_.push_back(member);
+        return {archive, member};
+    }
+        QTreeView* tree() const { return page_->findChild<QTreeView*>(QStringLiteral("trvResult")); }
     QAbstractItemModel* model() const { return tree()->model(); }
     QAbstractItemModel* folders() const { return page_->findChild<QTreeView*>(QStringLiteral("grdFolderResult"))->model(); }
     // The cell of the view that shows the file row fileRow (group lines not counted).
@@ -52,7 +57,13 @@ private:
     int fileRows() const { return static_cast<int>(test::ResultFileRows(*model()).size()); }
     QVariant cell(int row, int column, int role = Qt::DisplayRole) const { return at(row, column).data(role); }
     QString name(int row) const { return cell(row, 0).toString(); }
-    QString status() const { return page_->findChild<QStatusBar*>(QStringLiteral("barResult"))->findChild<QLabel*>()->text(); }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < fileRows(); ++row)
+            shown << name(row);
+        return shown;
+    }
     void fill() { page_->ShowMethod(1, rows_); }
     void select(int row) { tree()->setCurrentIndex(at(row, 0)); }
     void trigger(const char* action) { page_->findChild<QAction*>(QLatin1String(action))->trigger(); }
@@ -68,9 +79,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        list_ = std::make_unique<TUseFileList>(filter_, options_);
-        texts_ = std::make_unique<TLangList>(test::ShippedLanguages());
-        rows_.clear();
+        NewList();
         // A group of three then a group of two, in grouping order.
         add("/a/", "x1.txt", 1000, 0);
         add("/b/", "X2.txt", 999, 0);
@@ -79,9 +88,7 @@ private Q_SLOTS:
         add("/c/", "Y2.dat", 205718528, 1);
         list_->Folders.Print(list_->Folders.Intern("/a/")).SetGroup(1, 0);
         list_->Folders.Print(list_->Folders.Intern("/b/")).SetGroup(1, 0);
-        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
-        page_->resize(800, 600);
-        page_->show();
+        OpenPage();
     }
     void cleanup() { page_.reset(); }
 
@@ -98,13 +105,7 @@ private Q_SLOTS:
 
     void cellTexts()
     {
-        const std::int32_t archive = list_->AddFile("/arc/", "pack.zip", kNoArchiveLink, 4096);
-        (*list_)[archive].ArchiveLink = archive;
-        (*list_)[archive].Viewed.SetGroup(1, 2);
-        const std::int32_t member = list_->AddFile("docs/", "m.txt", archive, 10);
-        (*list_)[member].Viewed.SetGroup(1, 2);
-        rows_.push_back(archive);
-        rows_.push_back(member);
+        addArchiveWithMember();
         fill();
         QCOMPARE(name(0), QStringLiteral("x1.txt"));
         QCOMPARE(cell(0, 1).toString(), QStringLiteral("/a/"));
@@ -134,16 +135,14 @@ private Q_SLOTS:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         // Descending by name, ignoring case, puts Y2.dat first; its group follows it as one run.
         const QStringList descending{QStringLiteral("Y2.dat"), QStringLiteral("y1.dat"), QStringLiteral("x3.txt"), QStringLiteral("X2.txt"), QStringLiteral("x1.txt")};
-        for (int row = 0; row < 5; ++row)
-            QCOMPARE(name(row), descending[row]);
+        QCOMPARE(names(), descending);
         QCOMPARE(cell(0, 0, Qt::ForegroundRole).value<QColor>(), QColor(GroupColorA));
         QCOMPARE(cell(2, 0, Qt::ForegroundRole).value<QColor>(), QColor(GroupColorB));
 
         Q_EMIT header->sectionClicked(0);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         const QStringList ascending{QStringLiteral("x1.txt"), QStringLiteral("X2.txt"), QStringLiteral("x3.txt"), QStringLiteral("y1.dat"), QStringLiteral("Y2.dat")};
-        for (int row = 0; row < 5; ++row)
-            QCOMPARE(name(row), ascending[row]);
+        QCOMPARE(names(), ascending);
         QCOMPARE(cell(0, 0, Qt::ForegroundRole).value<QColor>(), QColor(GroupColorA));
         QCOMPARE(cell(4, 0, Qt::ForegroundRole).value<QColor>(), QColor(GroupColorB));
 
@@ -179,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(!(model()->flags(at(1, 0)) & Qt::ItemIsUserCheckable));
         page_->SetRowsMark(TMarkRule::Mark);
         QVERIFY(!(*list_)[rows_[1]].Viewed.Marked);
-        QVERIFY(status().startsWith(QStringLiteral("Marked 4 of 5")));
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 4 of 5")));
     }
 
     void statusCountsEveryMethod()
@@ -187,11 +186,11 @@ private Q_SLOTS:
         add("/d/", "other.bin", 2048, 7, 2);
         fill();
         const QString expected = texts_->GetText(QStringLiteral("243")) + QStringLiteral("  ");
-        QCOMPARE(status(), QStringLiteral("Marked 0 of 6, 0.00kb of 401 800.88kb  "));
+        QCOMPARE(Status(), QStringLiteral("Marked 0 of 6, 0.00kb of 401 800.88kb  "));
         QVERIFY(expected.contains(QStringLiteral("%s")));
         (*list_)[rows_[0]].Viewed.Marked = true;
         page_->UpdateResultStatus();
-        QCOMPARE(status(), QStringLiteral("Marked 1 of 6, 0.97kb of 401 800.88kb  "));
+        QCOMPARE(Status(), QStringLiteral("Marked 1 of 6, 0.97kb of 401 800.88kb  "));
     }
 
     void folderCheckMarksItsRows()
@@ -228,9 +227,7 @@ private Q_SLOTS:
 
     void selectCopiesMarksTheRestOfTheGroup()
     {
-        rows_.clear();
-        page_.reset();
-        list_ = std::make_unique<TUseFileList>(filter_, options_);
+        NewList();
         page_ = std::make_unique<TResultsPage>(*list_, *texts_);
         page_->show();
         add("/a/", "before.txt", 1, 0);
@@ -270,21 +267,15 @@ private Q_SLOTS:
 
     void selectAllLeavesArchiveMembersUnmarked()
     {
-        const std::int32_t archive = list_->AddFile("/arc/", "pack.zip", kNoArchiveLink, 4096);
-        (*list_)[archive].ArchiveLink = archive;
-        (*list_)[archive].Viewed.SetGroup(1, 2);
-        const std::int32_t member = list_->AddFile("docs/", "m.txt", archive, 10);
-        (*list_)[member].Viewed.SetGroup(1, 2);
-        rows_.push_back(archive);
-        rows_.push_back(member);
+        const auto [archive, member] = addArchiveWithMember();
         fill();
         trigger("mniSelectAll");
         QVERIFY((*list_)[archive].Viewed.Marked);
         QVERIFY(!(*list_)[member].Viewed.Marked);
-        QVERIFY(status().startsWith(QStringLiteral("Marked 6 of 7")));
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 6 of 7")));
         trigger("btnSelectInvert");
         QVERIFY(!(*list_)[archive].Viewed.Marked);
-        QVERIFY(status().startsWith(QStringLiteral("Marked 0 of 7")));
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 0 of 7")));
     }
 
     void toolbarAndMenu()

@@ -17,16 +17,10 @@
 using namespace ts;
 using namespace ts::gui;
 
-class ResultViewThumbnailTest : public QObject {
+class ResultViewThumbnailTest : public QObject, private test::TResultsPageFixture {
     Q_OBJECT
 private:
-    TSearchFilter filter_;
-    TSearchOptions options_;
     QTemporaryDir dir_;
-    std::unique_ptr<TUseFileList> list_;
-    std::unique_ptr<TLangList> texts_;
-    std::unique_ptr<TResultsPage> page_;
-    std::vector<std::int32_t> rows_;
 
     // The file rows, without the group lines of the view.
     QAbstractItemModel* model() const { return &page_->Model(); }
@@ -39,21 +33,17 @@ private Q_SLOTS:
         QImage picture(160, 120, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(dir_.filePath(QStringLiteral("red.png"))));
-        texts_ = std::make_unique<TLangList>(test::ShippedLanguages());
     }
     void init()
     {
-        list_ = std::make_unique<TUseFileList>(filter_, options_);
+        NewList();
         const std::string folder = dir_.path().toStdString() + "/";
-        rows_.clear();
         for (const char* name : {"red.png", "missing.png", "notes.txt"}) {
             const std::int32_t index = list_->AddFile(folder, name, kNoArchiveLink, 100);
             (*list_)[index].Viewed.SetGroup(1, 0);
             rows_.push_back(index);
         }
-        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
-        page_->resize(800, 600);
-        page_->show();
+        OpenPage();
     }
     void cleanup() { page_.reset(); }
 
@@ -102,7 +92,7 @@ private Q_SLOTS:
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         QVERIFY(image.save(dir_.filePath(QStringLiteral("shape.png"))));
-        list_ = std::make_unique<TUseFileList>(filter_, options_);
+        NewList();
         const std::int32_t index = list_->AddFile(dir_.path().toStdString() + "/", "shape.png", kNoArchiveLink, 100);
         (*list_)[index].Viewed.SetGroup(1, 0);
         page_ = std::make_unique<TResultsPage>(*list_, *texts_);

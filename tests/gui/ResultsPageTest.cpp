@@ -45,15 +45,9 @@ public Q_SLOTS:
     void open(const QUrl& url) { Opened << url; }
 };
 
-class ResultsPageTest : public QObject {
+class ResultsPageTest : public QObject, private test::TResultsPageFixture {
     Q_OBJECT
 private:
-    TSearchFilter filter_;
-    TSearchOptions options_;
-    std::unique_ptr<TUseFileList> list_;
-    std::unique_ptr<TLangList> texts_;
-    std::unique_ptr<TResultsPage> page_;
-    std::vector<std::int32_t> rows_;
     std::int32_t member_ = -1;
 
     std::int32_t add(const std::string& folder, const std::string& name, std::int64_t size, std::int32_t group,
@@ -63,12 +57,6 @@ private:
         (*list_)[index].Viewed.SetGroup(1, group);
         rows_.push_back(index);
         return index;
-    }
-    void newPage()
-    {
-        page_ = std::make_unique<TResultsPage>(*list_, *texts_);
-        page_->resize(800, 600);
-        page_->show();
     }
     QTreeView* tree() const { return test::Child<QTreeView>(*page_, "trvResult"); }
     QAbstractItemModel* view() const { return tree()->model(); }
@@ -129,12 +117,10 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { texts_ = std::make_unique<TLangList>(test::ShippedLanguages()); }
     void init()
     {
         test::ResetSettings();
-        list_ = std::make_unique<TUseFileList>(filter_, options_);
-        rows_.clear();
+        NewList();
         // A group of three then a group of two, then an archive and its member.
         add("/a/", "x1.txt", 1000, 0);
         add("/b/", "X2.txt", 999, 0);
@@ -144,7 +130,7 @@ private Q_SLOTS:
         const std::int32_t archive = add("/arc/", "pack.zip", 4096, 2);
         (*list_)[archive].ArchiveLink = archive;
         member_ = add("docs/", "m.txt", 10, 2, archive);
-        newPage();
+        OpenPage();
     }
     void cleanup() { page_.reset(); }
 
@@ -192,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(view()->rowCount(), 7);
         QVERIFY(!isLine(0));
         QVERIFY(!ReadBoolValue(QStringLiteral("ResultsGroupLines"), true));
-        newPage();
+        OpenPage();
         fill();
         QCOMPARE(view()->rowCount(), 7);
         QVERIFY(!test::Child<QAction>(*page_, "mniGroupLines")->isChecked());
@@ -455,7 +441,7 @@ private Q_SLOTS:
         const int whole = moved->sizes()[0] + moved->sizes()[1];
         moved->setSizes({whole - 150, 150});
         Q_EMIT moved->splitterMoved(whole - 150, 1);
-        newPage();
+        OpenPage();
         fill();
         QCOMPARE(test::Child<QSplitter>(*page_, splitter.toLatin1())->sizes()[1], 150);
     }

@@ -23,12 +23,9 @@
 using namespace ts;
 using namespace ts::gui;
 
-class StartArgumentsTest : public QObject {
+class StartArgumentsTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
 private Q_SLOTS:
     void parsesTheArguments_data()
     {
@@ -64,18 +61,8 @@ private Q_SLOTS:
         QCOMPARE(!start.Error.isEmpty(), error);
     }
 
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void resultFileGivenAsArgumentOpensToItsGroups()
     {

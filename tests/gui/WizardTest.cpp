@@ -2,7 +2,6 @@
 // a small tree, the step history, the checks of the target pages, pause and stop.
 
 #include "app/DMMain.h"
-#include "app/FoldersPage.h"
 #include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/StepStorage.h"
@@ -58,55 +57,16 @@ struct TSearchTree {
 
 } // namespace
 
-class WizardTest : public QObject {
+class WizardTest : public QObject, private test::TMainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TdtmMain> dataModule_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return test::Child<T>(*window_, name);
-    }
-    void Next() { Control<QPushButton>("btnNext")->click(); }
-    void Back() { Control<QPushButton>("btnBack")->click(); }
-    QWidget* Page() const { return window_->CurrentPage(); }
     void Tick(const char* name, bool on) { Control<QAbstractButton>(name)->setChecked(on); }
     int ResultRows() const { return static_cast<int>(test::ResultFileRows(*Control<QTreeView>("trvResult")->model()).size()); }
 
-    // From the first page to the folder page with the given methods ticked and the
-    // folder chosen in the tuned list.
-    void GoToFolders(const QString& folder, std::initializer_list<const char*> methods)
-    {
-        window_->ShowPage(window_->tbsFirst);
-        Next();
-        for (const char* box : {"cbxSearchMethodCrc", "cbxSearchMethodImage", "cbxSearchMethodMp3",
-                                "cbxSearchMethodProperty", "cbxSearchMethodZero"})
-            Tick(box, false);
-        for (const char* box : methods)
-            Tick(box, true);
-        Next();
-        QCOMPARE(Page(), window_->tbsFolders);
-        Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
-        if (!folder.isEmpty())
-            window_->findChild<TFoldersPage*>()->AddTunedFolder(folder);
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        test::ResetSettings();
-        dataModule_ = std::make_unique<TdtmMain>();
-        window_ = std::make_unique<TfrmMain>(*dataModule_, test::LanguageFolderOfSources());
-        window_->show();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        dataModule_.reset();
-    }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void startsOnTheFirstPage()
     {
