@@ -50,19 +50,19 @@ TEST_F(FileListTest, ResetGroupsClearsOneOrAllMethodsAndEveryMark)
         list_.AddFile("/a/", "f" + std::to_string(i), kNoArchiveLink, 1);
         for (int method = kFirstMethod; method <= kLastMethod; ++method)
             list_[i].Viewed.SetGroup(method, method * 10 + i);
-        list_[i].Viewed.Marked = true;
+        list_[i].Marked = true;
     }
     list_.ResetGroups(smProperty);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(list_[i].Viewed.Marked);
+        EXPECT_FALSE(list_[i].Marked);
         EXPECT_EQ(list_[i].Viewed.GroupOf(smProperty), -1);
         EXPECT_EQ(list_[i].Viewed.GroupOf(smContent), 10 + i);
         EXPECT_EQ(list_[i].Viewed.GroupOf(smUnreadable), 60 + i);
     }
-    list_[1].Viewed.Marked = true;
+    list_[1].Marked = true;
     list_.ResetGroups(-1);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(list_[i].Viewed.Marked);
+        EXPECT_FALSE(list_[i].Marked);
         for (int method = kFirstMethod; method <= kLastMethod; ++method)
             EXPECT_EQ(list_[i].Viewed.GroupOf(method), -1);
     }
@@ -76,10 +76,10 @@ TEST_F(FileListTest, AnyMarkedIgnoresRemovedRecordsAndAnyGroupedLooksAtEveryMeth
     list_.AddFile("/a/", "x", kNoArchiveLink, 1);
     list_.AddFile("/a/", "y", kNoArchiveLink, 1);
     EXPECT_FALSE(list_.AnyMarked());
-    list_[0].Viewed.Marked = true;
+    list_[0].Marked = true;
     list_[0].Removed = true;
     EXPECT_FALSE(list_.AnyMarked());
-    list_[1].Viewed.Marked = true;
+    list_[1].Marked = true;
     EXPECT_TRUE(list_.AnyMarked());
 
     EXPECT_FALSE(list_.AnyGrouped());
@@ -93,8 +93,8 @@ TEST_F(FileListTest, TotalsSumSixtyFourBitSizes)
     list_.AddFile("/a/", "big2", kNoArchiveLink, 3 * kGiB);
     list_.AddFile("/a/", "small", kNoArchiveLink, 10);
     list_.AddFile("/a/", "none", kNoArchiveLink, 7);
-    list_[0].Viewed.Marked = true;
-    list_[1].Viewed.Marked = true;
+    list_[0].Marked = true;
+    list_[1].Marked = true;
     list_[0].Viewed.SetGroup(smContent, 0);
     list_[1].Viewed.SetGroup(smContent, 0);
     list_[2].Viewed.SetGroup(smEmpty, 0);

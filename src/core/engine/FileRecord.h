@@ -64,9 +64,6 @@ struct TFileItem {
 // Group numbers are held only once a record is grouped: most records never are.
 class TUseFileViewed {
 public:
-    bool Marked : 1 = false;
-    bool Chosen : 1 = false;
-
     std::int32_t GroupOf(int method) const { return groups_ ? (*groups_)[method - 1] : -1; }
     void SetGroup(int method, std::int32_t group);
     void ClearGroups() { groups_.reset(); }
@@ -100,6 +97,9 @@ public:
     bool UniqueDigest : 1 = false;
     bool DoneInAction : 1 = false;
     bool Removed : 1 = false;
+    // Marked for an action; one of the files the search was asked to compare.
+    bool Marked : 1 = false;
+    bool Chosen : 1 = false;
     // Index of the archive record: kNoArchiveLink for a plain file, the record's
     // own index for an opened archive, the archive's index for a member.
     std::int32_t ArchiveLink = kNoArchiveLink;
@@ -130,7 +130,7 @@ private:
     TMedia& EditMedia();
     std::unique_ptr<TMedia> media_;
 };
-static_assert(sizeof(TUseFileProperty) <= 136, "a record is held per file of a search");
+static_assert(sizeof(TUseFileProperty) <= 128, "a record is held per file of a search");
 
 // The record line of a result file. With escaped set, text values are percent-escaped.
 // archiveIndexes is the "TempArchiveIndexs" value, written only when given.

@@ -93,14 +93,14 @@ void TUseFileList::ResetGroups(int method)
             record.Viewed.ClearGroups();
         else
             record.Viewed.SetGroup(method, -1);
-        record.Viewed.Marked = false;
+        record.Marked = false;
     });
 }
 
 bool TUseFileList::AnyMarked() const
 {
     bool any = false;
-    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && r.Viewed.Marked); });
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && r.Marked); });
     return any;
 }
 
@@ -131,7 +131,7 @@ TTotals TUseFileList::GetTotals() const
 {
     TTotals totals;
     files_.for_each([&totals](const TUseFileProperty& record) {
-        if (record.Viewed.Marked) {
+        if (record.Marked) {
             totals.MarkedSize += record.Item.Size;
             ++totals.MarkedCount;
         }
