@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,39 @@ TEST_F(FileListTest, ResetGroupsClearsOneOrAllMethodsAndEveryMark)
             EXPECT_EQ(list_[i].Viewed.GroupOf(method), -1);
     }
     EXPECT_FALSE(list_.AnyGrouped());
+}
+
+// The flags and the archive link share the item's padding: writing the item, whole
+// or its read error, leaves them as they were, and the other way round.
+TEST_F(FileListTest, ItemAndTheFlagsBesideItAreWrittenApart)
+{
+    list_.AddFile("/a/", "f", kNoArchiveLink, 1);
+    TUseFileProperty& record = list_[0];
+    record.ArchiveLink = 0x7ABBCCDD;
+    record.Hidden = record.Marked = record.Chosen = record.Removed = true;
+    std::array<std::uint8_t, 16> ones{};
+    ones.fill(0xFF);
+    TFileItem item;
+    item.FileName = "g";
+    item.MD5 = TMd5Digest(ones);
+    item.ReadError = true;
+    for (const TFileItem& written : {item, TFileItem()}) {
+        record.Item = written;
+        EXPECT_EQ(record.ArchiveLink, 0x7ABBCCDD);
+        EXPECT_TRUE(record.Hidden && record.Marked && record.Chosen && record.Removed);
+        EXPECT_FALSE(record.ReadOnly || record.UniqueSize || record.WhatRead_Code);
+        EXPECT_EQ(record.Item.ReadError, written.ReadError);
+        EXPECT_EQ(record.Item.MD5, written.MD5);
+    }
+    record.ArchiveLink = -1;
+    record.Hidden = record.Marked = record.Chosen = record.Removed = false;
+    record.Item.ReadError = true;
+    record.UniqueDigest = true;
+    EXPECT_TRUE(record.Item.ReadError);
+    EXPECT_EQ(record.Item.FileName, "");
+    EXPECT_FALSE(record.Viewed.AnyGroup());
+    record.Viewed.SetGroup(smImage, -1);
+    EXPECT_FALSE(record.Viewed.AnyGroup());
 }
 
 TEST_F(FileListTest, AnyMarkedIgnoresRemovedRecordsAndAnyGroupedLooksAtEveryMethod)
