@@ -56,7 +56,7 @@ void FillImages(TUseFileList& list, int count)
                 image->Cells[c][r] = {static_cast<std::int64_t>(static_cast<double>(base) * (copy ? jitter(random) : 1.0)), 850};
             }
         previous = *image;
-        list[index].Image = std::move(image);
+        list[index].SetImage(std::move(image));
     }
 }
 
@@ -70,7 +70,7 @@ void FillAlikeImages(TUseFileList& list, int count)
             cell = {235000, 850};
     for (int i = 0; i < count; ++i) {
         const std::int32_t index = list.AddFile("/copies/", "c" + std::to_string(i) + ".png", kNoArchiveLink, 300);
-        list[index].Image = std::make_unique<TDataImage>(image);
+        list[index].SetImage(std::make_unique<TDataImage>(image));
     }
 }
 

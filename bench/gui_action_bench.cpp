@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     int marked = 0;
     for (std::int32_t i = 0; i < list.Count(); ++i)
         if (list[i].Viewed.GroupOf(ts::smContent) >= 0 && list.FullPath(i).ends_with("-b.bin")) {
-            list[i].Viewed.Marked = true;
+            list[i].Marked = true;
             ++marked;
         }
     next->click();

@@ -82,10 +82,10 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             std::fprintf(out, "[group %d]\n", span.Group);
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
-                std::fprintf(out, "%s %14s  ", list[index].Viewed.Marked ? "*" : " ",
+                std::fprintf(out, "%s %14s  ", list[index].Marked ? "*" : " ",
                              FormatSizeKb(list[index].Item.Size).c_str());
                 PrintPath(out, list.DisplayPath(index));
-                std::fputs(list[index].Viewed.Chosen ? "  (chosen)\n" : "\n", out);
+                std::fputs(list[index].Chosen ? "  (chosen)\n" : "\n", out);
             }
         }
         for (const TFolderGroup& group : FolderGroups(list, method)) {
@@ -127,8 +127,8 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                 json += k == span.First ? "" : ",";
                 json += "{\"path\":" + JsonString(list.DisplayPath(index))
                     + ",\"size\":" + std::to_string(list[index].Item.Size)
-                    + ",\"marked\":" + (list[index].Viewed.Marked ? "true" : "false")
-                    + (list[index].Viewed.Chosen ? ",\"chosen\":true}" : "}");
+                    + ",\"marked\":" + (list[index].Marked ? "true" : "false")
+                    + (list[index].Chosen ? ",\"chosen\":true}" : "}");
             }
             json += "]}";
         }

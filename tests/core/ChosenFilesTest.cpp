@@ -173,7 +173,7 @@ protected:
             for (const std::int32_t index : rows_.Rows(method)) {
                 EXPECT_EQ(list_[index].Viewed.GroupOf(method), list_[rows_.Rows(method).front()].Viewed.GroupOf(method));
                 rows.push_back(std::to_string(method) + ":" + list_.FullPath(index).substr(tree_.Root().size())
-                               + (list_[index].Viewed.Chosen ? " *" : ""));
+                               + (list_[index].Chosen ? " *" : ""));
             }
         std::sort(rows.begin(), rows.end());
         return rows;

@@ -1,4 +1,5 @@
 #include "engine/Checksums.h"
+#include "engine/FileReading.h"
 #include "engine/GroupRows.h"
 #include "engine/Grouping.h"
 #include "engine/Progress.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -411,6 +413,39 @@ TEST_F(ContentSearchTest, StoppedSearchLeavesAnEmptyList)
     // The same search runs to its end afterwards.
     EXPECT_TRUE(Search({smContent}));
     EXPECT_EQ(rows_.Rows(smContent).size(), 2u);
+}
+
+// A save stopped while the checksums are read writes nothing, and no file of a set
+// whose read was stopped counts as unreadable; the next save completes them.
+TEST_F(ContentSearchTest, StoppedSaveWritesNothingAndMarksNoReadError)
+{
+    const std::string content = RandomContent(100000, 9);
+    tree_.File("a", content);
+    tree_.File("b", content);
+    EXPECT_TRUE(Search({smContent}));
+    const auto unchanged = [this](const char* when) {
+        for (const char* name : {"a", "b"}) {
+            EXPECT_FALSE(Record(name).Item.ReadError) << name << ' ' << when;
+            EXPECT_TRUE(Record(name).Item.MD5.IsStandIn()) << name << ' ' << when;
+        }
+    };
+    const std::string saved = tree_.Path("result.qbr");
+    TStoppingProgress stopping(2043, false);
+    EXPECT_THROW(list_.SaveToFile(saved, stopping), EMyStop);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree_.Root()), fs::directory_iterator()), 2)
+        << "neither the result file nor a temporary one";
+    unchanged("after the stopped save");
+
+    const std::atomic<bool> stopped{true};
+    const std::vector<std::int32_t> set = {list_.IndexOfPath(tree_.Path("a")), list_.IndexOfPath(tree_.Path("b"))};
+    TReadBuffer buffer;
+    std::string path;
+    ReadChecksumsOfSet(list_, set, buffer.Span(), path, stopped);
+    unchanged("after a stopped read");
+
+    list_.SaveToFile(saved, progress_);
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(Record("a").Item.MD5.Text(), ChecksumsOf(content).MD5.Text());
 }
 
 struct TUnreadableCase {

@@ -41,7 +41,7 @@ protected:
             list_.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
         list_[index].Stamp = TFileStamp{info.st_dev, info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
         list_[index].Viewed.SetGroup(smContent, contentGroup);
-        list_[index].Viewed.Marked = marked;
+        list_[index].Marked = marked;
         return index;
     }
 
@@ -78,7 +78,7 @@ TEST_F(FileActionsTest, EachActionHandlesAMarkedCopyAndKeepsTheOther)
         EXPECT_EQ(DescribeLine(lines.Lines[0]), copy + " - ok");
         EXPECT_EQ(freed_, 12);
         EXPECT_TRUE(list_[marked].Removed);
-        EXPECT_FALSE(list_[marked].Viewed.Marked);
+        EXPECT_FALSE(list_[marked].Marked);
         EXPECT_TRUE(Exists(keep));
         EXPECT_EQ(Exists(copy), action == TFileAction::Copy);
         if (action != TFileAction::Delete) {
@@ -138,7 +138,7 @@ TEST_F(FileActionsTest, AFileThatIsNotAsTheSearchSawItIsNotTouched)
         EXPECT_EQ(lines.Lines[0].Problem, c.Problem);
         EXPECT_EQ(DescribeLine(lines.Lines[0]), copy + " - error:\"" + c.Reason + "\"");
         EXPECT_EQ(Exists(copy), existed);
-        EXPECT_TRUE(list_[marked].Viewed.Marked);
+        EXPECT_TRUE(list_[marked].Marked);
         EXPECT_FALSE(list_[marked].Removed);
         EXPECT_EQ(freed_, 0);
         unlink(copy.c_str());
@@ -160,7 +160,7 @@ TEST_F(FileActionsTest, ContentIsComparedWithACopyThatStays)
         EXPECT_EQ(DescribeLine(lines.Lines[0]),
                   other + " - error:\"its content differs from " + keep + ", which stays; not touched\"");
         EXPECT_EQ(ReadAll(other), "AAAB");
-        EXPECT_TRUE(list_[marked].Viewed.Marked);
+        EXPECT_TRUE(list_[marked].Marked);
     }
     // Copying removes nothing, so it needs no comparison.
     EXPECT_TRUE(Run(TFileAction::Copy, tree_.Folder("copies") + "/").Lines[0].Ok);
@@ -188,7 +188,7 @@ TEST_F(FileActionsTest, ArchiveMembersAreNeverActedOn)
     // A member whose relative path names a real file: it must not be deleted.
     tree_.File("inner.txt", "not the member");
     const std::int32_t member = list_.AddFile("", "inner.txt", archiveIndex, 14);
-    list_[member].Viewed.Marked = true;
+    list_[member].Marked = true;
 
     const test::TCollectedLines lines = Run(TFileAction::Delete);
     ASSERT_EQ(lines.Lines.size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(FileActionsTest, GroupsLostWholeCountsWhatStays)
             const std::int32_t index = list_.AddFile("/f/", "n" + std::to_string(list_.Count()), kNoArchiveLink, 1);
             list_[index].Viewed.SetGroup(smContent, file.ContentGroup);
             list_[index].Viewed.SetGroup(smImage, file.ImageGroup);
-            list_[index].Viewed.Marked = file.Marked;
+            list_[index].Marked = file.Marked;
             list_[index].Removed = file.Removed;
         }
         std::vector<std::pair<int, std::int32_t>> lost;
@@ -243,12 +243,12 @@ TEST_F(FileActionsTest, AnArchiveMemberStaysUnlessItsArchiveGoes)
         list_.Clear();
         const std::int32_t archive = list_.AddFile("/f/", "pack.zip", kNoArchiveLink, 10);
         list_[archive].ArchiveLink = archive;
-        list_[archive].Viewed.Marked = archiveMarked;
+        list_[archive].Marked = archiveMarked;
         const std::int32_t member = list_.AddFile("", "a.txt", archive, 1);
         const std::int32_t plain = list_.AddFile("/f/", "a.txt", kNoArchiveLink, 1);
         list_[member].Viewed.SetGroup(smContent, 0);
         list_[plain].Viewed.SetGroup(smContent, 0);
-        list_[plain].Viewed.Marked = true;
+        list_[plain].Marked = true;
         EXPECT_EQ(GroupsLostWhole(list_).size(), archiveMarked ? 1u : 0u) << archiveMarked;
     }
 }
@@ -496,7 +496,7 @@ TEST(UnprivilegedFileActionsTest, PermissionsDecideAndTheSystemSaysWhy)
         lstat(path.c_str(), &info);
         const std::size_t slash = path.rfind('/');
         const std::int32_t index = list.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
-        list[index].Viewed.Marked = true;
+        list[index].Marked = true;
         return index;
     };
     // A read-only file in a writable folder goes: deleting needs the folder's permission.
@@ -517,7 +517,7 @@ TEST(UnprivilegedFileActionsTest, PermissionsDecideAndTheSystemSaysWhy)
     EXPECT_TRUE(list[readOnlyIndex].Removed);
     EXPECT_EQ(DescribeLine(lines.Lines[1]), locked + " - error:\"" + std::strerror(EACCES) + "\"");
     EXPECT_TRUE(Exists(locked));
-    EXPECT_TRUE(list[lockedIndex].Viewed.Marked);
+    EXPECT_TRUE(list[lockedIndex].Marked);
     tree.SetMode("locked", 0755);
 
     // A target folder that cannot take the mirror folders ends a move with a typed error.

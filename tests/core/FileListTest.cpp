@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,23 +52,56 @@ TEST_F(FileListTest, ResetGroupsClearsOneOrAllMethodsAndEveryMark)
         list_.AddFile("/a/", "f" + std::to_string(i), kNoArchiveLink, 1);
         for (int method = kFirstMethod; method <= kLastMethod; ++method)
             list_[i].Viewed.SetGroup(method, method * 10 + i);
-        list_[i].Viewed.Marked = true;
+        list_[i].Marked = true;
     }
     list_.ResetGroups(smProperty);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(list_[i].Viewed.Marked);
+        EXPECT_FALSE(list_[i].Marked);
         EXPECT_EQ(list_[i].Viewed.GroupOf(smProperty), -1);
         EXPECT_EQ(list_[i].Viewed.GroupOf(smContent), 10 + i);
         EXPECT_EQ(list_[i].Viewed.GroupOf(smUnreadable), 60 + i);
     }
-    list_[1].Viewed.Marked = true;
+    list_[1].Marked = true;
     list_.ResetGroups(-1);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(list_[i].Viewed.Marked);
+        EXPECT_FALSE(list_[i].Marked);
         for (int method = kFirstMethod; method <= kLastMethod; ++method)
             EXPECT_EQ(list_[i].Viewed.GroupOf(method), -1);
     }
     EXPECT_FALSE(list_.AnyGrouped());
+}
+
+// The flags and the archive link share the item's padding: writing the item, whole
+// or its read error, leaves them as they were, and the other way round.
+TEST_F(FileListTest, ItemAndTheFlagsBesideItAreWrittenApart)
+{
+    list_.AddFile("/a/", "f", kNoArchiveLink, 1);
+    TUseFileProperty& record = list_[0];
+    record.ArchiveLink = 0x7ABBCCDD;
+    record.Hidden = record.Marked = record.Chosen = record.Removed = true;
+    std::array<std::uint8_t, 16> ones{};
+    ones.fill(0xFF);
+    TFileItem item;
+    item.FileName = "g";
+    item.MD5 = TMd5Digest(ones);
+    item.ReadError = true;
+    for (const TFileItem& written : {item, TFileItem()}) {
+        record.Item = written;
+        EXPECT_EQ(record.ArchiveLink, 0x7ABBCCDD);
+        EXPECT_TRUE(record.Hidden && record.Marked && record.Chosen && record.Removed);
+        EXPECT_FALSE(record.ReadOnly || record.UniqueSize || record.WhatRead_Code);
+        EXPECT_EQ(record.Item.ReadError, written.ReadError);
+        EXPECT_EQ(record.Item.MD5, written.MD5);
+    }
+    record.ArchiveLink = -1;
+    record.Hidden = record.Marked = record.Chosen = record.Removed = false;
+    record.Item.ReadError = true;
+    record.UniqueDigest = true;
+    EXPECT_TRUE(record.Item.ReadError);
+    EXPECT_EQ(record.Item.FileName, "");
+    EXPECT_FALSE(record.Viewed.AnyGroup());
+    record.Viewed.SetGroup(smImage, -1);
+    EXPECT_FALSE(record.Viewed.AnyGroup());
 }
 
 TEST_F(FileListTest, AnyMarkedIgnoresRemovedRecordsAndAnyGroupedLooksAtEveryMethod)
@@ -76,10 +111,10 @@ TEST_F(FileListTest, AnyMarkedIgnoresRemovedRecordsAndAnyGroupedLooksAtEveryMeth
     list_.AddFile("/a/", "x", kNoArchiveLink, 1);
     list_.AddFile("/a/", "y", kNoArchiveLink, 1);
     EXPECT_FALSE(list_.AnyMarked());
-    list_[0].Viewed.Marked = true;
+    list_[0].Marked = true;
     list_[0].Removed = true;
     EXPECT_FALSE(list_.AnyMarked());
-    list_[1].Viewed.Marked = true;
+    list_[1].Marked = true;
     EXPECT_TRUE(list_.AnyMarked());
 
     EXPECT_FALSE(list_.AnyGrouped());
@@ -93,8 +128,8 @@ TEST_F(FileListTest, TotalsSumSixtyFourBitSizes)
     list_.AddFile("/a/", "big2", kNoArchiveLink, 3 * kGiB);
     list_.AddFile("/a/", "small", kNoArchiveLink, 10);
     list_.AddFile("/a/", "none", kNoArchiveLink, 7);
-    list_[0].Viewed.Marked = true;
-    list_[1].Viewed.Marked = true;
+    list_[0].Marked = true;
+    list_[1].Marked = true;
     list_[0].Viewed.SetGroup(smContent, 0);
     list_[1].Viewed.SetGroup(smContent, 0);
     list_[2].Viewed.SetGroup(smEmpty, 0);

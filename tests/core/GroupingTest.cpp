@@ -237,7 +237,7 @@ TEST_F(GroupingTest, StopEndsThePairwiseMethodsMidway)
         for (auto& column : image->Cells)
             for (TDataImage::TCell& cell : column)
                 cell = {235000 + 1000 * (i % 7), 850};
-        list_[index].Image = std::move(image);
+        list_[index].SetImage(std::move(image));
     }
     options_.FilePropertyNamePercent = 20;
     for (const int method : {smImage, smProperty}) {
@@ -351,7 +351,7 @@ void NaivePairwise(const TUseFileList& list, int method, std::vector<std::int32_
     std::vector<std::int32_t> q;
     for (std::int32_t i = 0; i < list.Count(); ++i)
         if ((method == smMusicTag && IsMusicFileName(list[i].Item.FileName))
-            || (method == smImage && list[i].Image && list[i].Image->IsValid())
+            || (method == smImage && list[i].Image() && list[i].Image()->IsValid())
             || (method != smMusicTag && method != smImage))
             q.push_back(i);
     groups.assign(static_cast<std::size_t>(list.Count()), -1);
@@ -583,7 +583,7 @@ void FillImages(TUseFileList& list, unsigned seed, unsigned copyPercent)
             image->CRC = 0; // an undecodable picture takes no part
         if (i % 41 == 7)
             image->Cells[2][2].Mean = 0; // an indexed cell
-        list[index].Image = std::move(image);
+        list[index].SetImage(std::move(image));
     }
 }
 

@@ -49,7 +49,7 @@ protected:
         file.Viewed.SetGroup(smContent, row.Group);
         file.Created = MakeDateTime(2024, 5, row.Created);
         file.Modified = MakeDateTime(2024, 5, row.Modified);
-        file.Viewed.Marked = row.State == 'x';
+        file.Marked = row.State == 'x';
         file.Removed = row.State == 'r';
         rows_.push_back(index);
         return index;
@@ -64,7 +64,7 @@ protected:
     {
         std::string marks;
         for (const std::int32_t index : rows_)
-            marks += list_[index].Viewed.Marked ? 'x' : '.';
+            marks += list_[index].Marked ? 'x' : '.';
         return marks;
     }
 

@@ -216,12 +216,12 @@ TEST_F(MediaPassTest, TagsAndPicturesAreReadForTheirMethods)
     EXPECT_EQ(list_[Index(tree_.Path("c.mp3"))].Viewed.GroupOf(smMusicTag), -1);
 
     const TUseFileProperty& light = list_[Index(tree_.Path("light.png"))];
-    ASSERT_TRUE(light.Image);
-    EXPECT_TRUE(light.Image->IsValid());
+    ASSERT_TRUE(light.Image());
+    EXPECT_TRUE(light.Image()->IsValid());
     EXPECT_NE(light.Viewed.GroupOf(smImage), -1);
     EXPECT_EQ(light.Viewed.GroupOf(smImage), list_[Index(tree_.Path("light copy.png"))].Viewed.GroupOf(smImage));
     EXPECT_EQ(list_[Index(tree_.Path("dark.png"))].Viewed.GroupOf(smImage), -1);
-    EXPECT_FALSE(list_[Index(tree_.Path("a.mp3"))].Image) << "no signature for a file that is no picture";
+    EXPECT_FALSE(list_[Index(tree_.Path("a.mp3"))].Image()) << "no signature for a file that is no picture";
 }
 
 TEST_F(MediaPassTest, LibraryTracksAreCollectedOnce)

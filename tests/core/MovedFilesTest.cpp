@@ -215,7 +215,7 @@ TEST(MoveAndRestoreTest, EveryMovedFileComesBackUnchanged)
     std::int32_t lastGroup = -1;
     for (const std::int32_t index : rows.Rows(smContent)) {
         const std::int32_t group = list[index].Viewed.GroupOf(smContent);
-        list[index].Viewed.Marked = group == lastGroup;
+        list[index].Marked = group == lastGroup;
         lastGroup = group;
     }
     ASSERT_TRUE(GroupsLostWhole(list).empty());

@@ -72,7 +72,7 @@ TUseFileProperty MakeRecord(const TRecordValues& values, FolderTable& folders)
     record.WhatRead_Code = values.WhatReadCode;
     record.WhatRead_Mp3 = values.WhatReadMp3;
     if (values.Image)
-        record.Image = std::make_unique<TDataImage>(SampleImage());
+        record.SetImage(std::make_unique<TDataImage>(SampleImage()));
     return record;
 }
 
@@ -150,7 +150,7 @@ TEST_P(RecordRoundTripTest, WrittenReadAndWrittenAgainIsTheSameLine)
     EXPECT_EQ(read.MusicTag().Duration, c.Values.Duration);
     EXPECT_EQ(read.WhatRead_Code, c.Values.WhatReadCode);
     EXPECT_EQ(read.WhatRead_Mp3, c.Values.WhatReadMp3);
-    EXPECT_EQ(read.Image != nullptr, c.Values.Image);
+    EXPECT_EQ(read.Image() != nullptr, c.Values.Image);
     EXPECT_EQ(readIndexes, indexes);
 
     EXPECT_EQ(RecordToLine(read, readFolders, c.Escaped, archive ? &readIndexes : nullptr), line);
@@ -276,7 +276,7 @@ TEST(RecordLineTest, ReadingStopsAtTheFirstValueThatDoesNotConvert)
             EXPECT_EQ(read.Item.Code, c.Code) << c.Label;
             EXPECT_EQ(read.Item.MD5.Text(), c.Md5) << c.Label;
             EXPECT_EQ(read.WhatRead_Code, c.WhatReadCode) << c.Label;
-            EXPECT_EQ(read.Image != nullptr, c.HasImage) << c.Label;
+            EXPECT_EQ(read.Image() != nullptr, c.HasImage) << c.Label;
         }
     }
 }

@@ -107,7 +107,7 @@ private Q_SLOTS:
         for (std::int32_t i = 0; i < list.Count(); ++i)
             if (list[i].Viewed.GroupOf(1) != -1)
                 shown << QString::fromStdString(list.FullPath(i).substr(tree.Root().size()))
-                        + (list[i].Viewed.Chosen ? QStringLiteral(" *") : QString());
+                        + (list[i].Chosen ? QStringLiteral(" *") : QString());
         shown.sort();
         QCOMPARE(shown, (QStringList{"mine/letter.txt *", "searched/copy1.txt", "searched/deep/copy2.txt"}));
         QCOMPARE(test::ResultFileRows(*Control<QTreeView>("trvResult")->model()).size(), 3);

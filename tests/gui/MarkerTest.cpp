@@ -113,7 +113,7 @@ private:
         const QModelIndexList files = test::ResultFileRows(*model);
         for (int row = 0; row < files.size(); ++row) {
             const bool checked = files[row].data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-            if (checked != (*list_)[rows_[static_cast<std::size_t>(row)]].Viewed.Marked)
+            if (checked != (*list_)[rows_[static_cast<std::size_t>(row)]].Marked)
                 return QStringLiteral("row %1 differs from its file").arg(row);
             text += checked ? QLatin1Char('x') : QLatin1Char('.');
         }
@@ -226,7 +226,7 @@ private Q_SLOTS:
     // The exclusion of docs passes to docs/old; a marked file there loses its mark.
     void filterExcludesAFolderAndItsSubfolders()
     {
-        (*list_)[rows_[1]].Viewed.Marked = true;
+        (*list_)[rows_[1]].Marked = true;
         page_->ShowMethod(smContent, rows_);
         QCOMPARE(marks(), QStringLiteral(".x...."));
         runMarker([](QWidget& dialog) {

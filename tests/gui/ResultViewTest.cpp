@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(!cell(1, 0, Qt::CheckStateRole).isValid());
         QVERIFY(!(model()->flags(at(1, 0)) & Qt::ItemIsUserCheckable));
         page_->SetRowsMark(TMarkRule::Mark);
-        QVERIFY(!(*list_)[rows_[1]].Viewed.Marked);
+        QVERIFY(!(*list_)[rows_[1]].Marked);
         QVERIFY(Status().startsWith(QStringLiteral("Marked 4 of 5")));
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
         const QString expected = texts_->GetText(QStringLiteral("243")) + QStringLiteral("  ");
         QCOMPARE(Status(), QStringLiteral("Marked 0 of 6, 0.00kb of 401 800.88kb  "));
         QVERIFY(expected.contains(QStringLiteral("%s")));
-        (*list_)[rows_[0]].Viewed.Marked = true;
+        (*list_)[rows_[0]].Marked = true;
         page_->UpdateResultStatus();
         QCOMPARE(Status(), QStringLiteral("Marked 1 of 6, 0.97kb of 401 800.88kb  "));
     }
@@ -203,11 +203,11 @@ private Q_SLOTS:
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
         QVERIFY(folders()->setData(folderA, Qt::Checked, Qt::CheckStateRole));
         QVERIFY(marked(0) && marked(2) && !marked(1));
-        QVERIFY((*list_)[rows_[0]].Viewed.Marked && (*list_)[rows_[2]].Viewed.Marked);
+        QVERIFY((*list_)[rows_[0]].Marked && (*list_)[rows_[2]].Marked);
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
 
         QVERIFY(model()->setData(at(0, 0), Qt::Unchecked, Qt::CheckStateRole));
-        QVERIFY(!(*list_)[rows_[0]].Viewed.Marked);
+        QVERIFY(!(*list_)[rows_[0]].Marked);
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::PartiallyChecked);
         QVERIFY(model()->setData(at(2, 0), Qt::Unchecked, Qt::CheckStateRole));
         QCOMPARE(folderA.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
@@ -234,14 +234,14 @@ private Q_SLOTS:
         for (const char* file : {"g1", "g2", "g3", "g4"})
             add("/a/", file, 2, 1);
         add("/a/", "after.txt", 3, 2);
-        (*list_)[rows_[2]].Viewed.Marked = true; // the kept row loses its mark
+        (*list_)[rows_[2]].Marked = true; // the kept row loses its mark
         fill();
         select(2);
         trigger("btnSelectCopies");
         QVERIFY(!marked(0));
         QVERIFY(marked(1) && !marked(2) && marked(3) && marked(4));
         QVERIFY(!marked(5));
-        QVERIFY(!(*list_)[rows_[2]].Viewed.Marked && (*list_)[rows_[1]].Viewed.Marked);
+        QVERIFY(!(*list_)[rows_[2]].Marked && (*list_)[rows_[1]].Marked);
 
         trigger("mniSelect");
         QVERIFY(marked(2));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(marked(0) && !marked(1) && !marked(2) && marked(5));
         trigger("mniSelectNone");
         for (int row = 0; row < 6; ++row)
-            QVERIFY(!marked(row) && !(*list_)[rows_[static_cast<std::size_t>(row)]].Viewed.Marked);
+            QVERIFY(!marked(row) && !(*list_)[rows_[static_cast<std::size_t>(row)]].Marked);
     }
 
     void commandsWithoutSelectionChangeNothing()
@@ -270,11 +270,11 @@ private Q_SLOTS:
         const auto [archive, member] = addArchiveWithMember();
         fill();
         trigger("mniSelectAll");
-        QVERIFY((*list_)[archive].Viewed.Marked);
-        QVERIFY(!(*list_)[member].Viewed.Marked);
+        QVERIFY((*list_)[archive].Marked);
+        QVERIFY(!(*list_)[member].Marked);
         QVERIFY(Status().startsWith(QStringLiteral("Marked 6 of 7")));
         trigger("btnSelectInvert");
-        QVERIFY(!(*list_)[archive].Viewed.Marked);
+        QVERIFY(!(*list_)[archive].Marked);
         QVERIFY(Status().startsWith(QStringLiteral("Marked 0 of 7")));
     }
 

@@ -24,10 +24,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <map>
@@ -248,6 +250,53 @@ private Q_SLOTS:
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Error});
         QVERIFY2(messages.Texts.first().contains(path(QStringLiteral("missing/list"))), qPrintable(messages.Texts.first()));
         QVERIFY(QDir(folder_->path()).isEmpty());
+    }
+
+    // Cancel in the progress dialog while a copy of each set is read: no file appears,
+    // a file being replaced stays as it was, no file counts as unreadable, nothing is
+    // reported, and the next save completes.
+    void cancelLeavesEveryFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a file") << true;
+    }
+    void cancelLeavesEveryFileAsItWas()
+    {
+        QFETCH(bool, replacing);
+        const QString name = QStringLiteral("result.qbr");
+        if (replacing) {
+            QFile old(path(name));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        test::MessageLog messages;
+        if (replacing)
+            messages.AnswerNext(true); // replace it
+        QString label;
+        QTimer::singleShot(0, page_.get(), [&] {
+            auto* dialog = page_->findChild<QProgressDialog*>(QStringLiteral("dlgSaveProgress"));
+            QVERIFY(dialog);
+            label = dialog->labelText();
+            test::SaveShot(*dialog, QStringLiteral("save-progress"));
+            auto* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), texts_->GetText(QStringLiteral("2010")));
+            cancel->click();
+        });
+        QVERIFY(!save(name, TExportKind::ResultFile));
+        QCOMPARE(label, texts_->GetText(QStringLiteral("2043")));
+        QCOMPARE(messages.Kinds.size(), replacing ? 1 : 0);
+        QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), replacing ? QStringList{name} : QStringList{});
+        QCOMPARE(Contents(path(name)), replacing ? QByteArray("old") : QByteArray());
+        for (std::int32_t i = 0; i < list_->Count(); ++i)
+            QVERIFY(!(*list_)[i].Item.ReadError);
+
+        if (replacing)
+            messages.AnswerNext(true);
+        QVERIFY(save(name, TExportKind::ResultFile));
+        QVERIFY(Contents(path(name)).startsWith("<WhatFind="));
+        QVERIFY(!page_->findChild<QProgressDialog*>(QStringLiteral("dlgSaveProgress")));
     }
 
     void savedResultFileOpensToTheSameGroups()

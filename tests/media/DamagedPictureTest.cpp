@@ -275,7 +275,7 @@ TEST_P(DamagedPictureTest, NothingAbortsAndBrokenFilesHaveNoSignature)
     for (std::int32_t i = 0; i < list_.Count(); ++i) {
         SCOPED_TRACE(list_.DisplayPath(i));
         if (broken.at(list_.DisplayPath(i))) {
-            EXPECT_TRUE(!list_[i].Image || !list_[i].Image->IsValid());
+            EXPECT_TRUE(!list_[i].Image() || !list_[i].Image()->IsValid());
             EXPECT_EQ(list_[i].Viewed.GroupOf(smImage), -1);
         }
     }

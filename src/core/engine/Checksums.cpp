@@ -88,6 +88,9 @@ void ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set, s
         const std::optional<TContentChecksums> result =
             ReadContentChecksums(list.FullPath(set[k], path), buffer, list[set[k]].Item.Size, cancel);
         if (!result) {
+            // A read that was stopped proves nothing about the file.
+            if (cancel)
+                return;
             list[set[k]].SetReadError();
             continue;
         }
@@ -125,6 +128,8 @@ void TUseFileList::CompleteChecksums(TProgress& progress)
     std::vector<std::string> paths(pool.Threads());
     std::atomic<std::int64_t> done{0};
     progress.Bar = TProgressBar{0, 100, 0};
+    // A stop before the first read is taken at once, however fast the reads are.
+    progress.Tick("");
     pool.Run(
         sets.size(),
         [&](std::size_t job, std::size_t worker) {

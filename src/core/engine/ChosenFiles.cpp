@@ -145,7 +145,7 @@ void MarkChosen(TUseFileList& list, const std::vector<std::string>& chosenPaths)
         const bool sameNode = record.Stamp.Known()
             && nodes.contains({static_cast<dev_t>(record.Stamp.Device), static_cast<ino_t>(record.Stamp.Inode)});
         if (sameNode || paths.contains(list.FullPath(i, path)))
-            record.Viewed.Chosen = true;
+            record.Chosen = true;
     }
 }
 
@@ -154,7 +154,7 @@ void PruneToChosen(TUseFileList& list, TGroupRows& rows)
     for (int method = kFirstMethod; method <= kLastMethod; ++method) {
         std::set<std::int32_t> chosenGroups;
         for (const std::int32_t index : rows.Rows(method))
-            if (list[index].Viewed.Chosen)
+            if (list[index].Chosen)
                 chosenGroups.insert(list[index].Viewed.GroupOf(method));
         std::vector<std::int32_t> kept;
         for (const std::int32_t index : rows.Rows(method)) {

@@ -27,18 +27,16 @@ namespace {
 
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME;
 
-double StatxTime(const struct statx_timestamp& t)
+TFileDetails DetailsOf(const struct statx& info, std::string_view name, TLocalTimes& localTimes)
 {
-    return UnixTimeToDateTime(t.tv_sec, t.tv_nsec);
-}
-
-TFileDetails DetailsOf(const struct statx& info, std::string_view name)
-{
+    const auto time = [&localTimes](const struct statx_timestamp& t) {
+        return localTimes.ToDateTime(t.tv_sec, t.tv_nsec);
+    };
     TFileDetails details;
-    details.Modified = StatxTime(info.stx_mtime);
-    details.Accessed = StatxTime(info.stx_atime);
+    details.Modified = time(info.stx_mtime);
+    details.Accessed = time(info.stx_atime);
     // Birth time where the file system records it, else 0.
-    details.Created = (info.stx_mask & STATX_BTIME) ? StatxTime(info.stx_btime) : 0;
+    details.Created = (info.stx_mask & STATX_BTIME) ? time(info.stx_btime) : 0;
     details.ReadOnly = (info.stx_mode & S_IWUSR) == 0;
     details.Hidden = !name.empty() && name.front() == '.';
     return details;
@@ -168,7 +166,7 @@ void TFileCollector::ListFolder(const std::string& folder, bool start, std::vect
         } else if (S_ISREG(info.stx_mode)) {
             const auto size = static_cast<std::int64_t>(info.stx_size);
             bool passes = filter.MatchName(name) && filter.MatchSize(size);
-            const TFileDetails details = DetailsOf(info, name);
+            const TFileDetails details = DetailsOf(info, name, localTimes_);
             if (passes && filter.NeedsDetails())
                 passes = filter.MatchDate(details) && filter.MatchAttributes(details);
             // Reading, comparing and acting all go by the full path.
@@ -237,7 +235,7 @@ void TFileCollector::AddFileByPath(const std::string& path, TPathSource source)
         if (!chosen
             || (list_.Filter().Alternatives.Match(name, static_cast<std::int64_t>(info.stx_size))
                 && list_.IndexOfPath(text) == -1))
-            AddFile(folder, name, info, DetailsOf(info, name), chosen);
+            AddFile(folder, name, info, DetailsOf(info, name, localTimes_), chosen);
     }
     CountEntry();
 }

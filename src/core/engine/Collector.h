@@ -7,6 +7,8 @@
 // A folder that cannot be listed and a path longer than the system takes are
 // skipped and kept in the list's Skipped.
 
+#include "shell/DateTime.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -77,6 +79,7 @@ private:
     // A file with one link is reached by one path only: the folders are taken once.
     std::unordered_set<TNodeId, TNodeHash> seenFiles_;
     bool rememberEveryFile_;
+    TLocalTimes localTimes_;
     std::int64_t entries_ = 0;
     std::string lastFolder_;
     std::int32_t lastFolderIndex_ = -1;

@@ -4,10 +4,15 @@
 
 namespace ts {
 
+bool ContentComparable(const TUseFileProperty& record)
+{
+    return record.WhatRead_Code && !record.UniqueDigest && !record.UniqueSize;
+}
+
 bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b)
 {
-    return a.WhatRead_Code && b.WhatRead_Code && !a.UniqueDigest && !a.UniqueSize && !b.UniqueDigest
-        && !b.UniqueSize && a.Item.Code == b.Item.Code && a.Item.Size == b.Item.Size && a.Item.MD5 == b.Item.MD5;
+    return ContentComparable(a) && ContentComparable(b) && a.Item.Code == b.Item.Code && a.Item.Size == b.Item.Size
+        && a.Item.MD5 == b.Item.MD5;
 }
 
 std::string ContentSortKey(const TUseFileProperty& record)

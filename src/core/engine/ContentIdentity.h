@@ -7,7 +7,9 @@ namespace ts {
 
 class TUseFileProperty;
 
-// Both read, neither unique by size or digest, equal Code, Size and MD5.
+// Read and unique neither by size nor by digest: the records ContentEqual can match.
+bool ContentComparable(const TUseFileProperty& record);
+// Both comparable, with equal Code, Size and MD5.
 bool ContentEqual(const TUseFileProperty& a, const TUseFileProperty& b);
 // UniqueSize, Code, Size, WhatRead_Code, UniqueDigest and MD5 (or the search's
 // stand-in for it) as one text; records equal by ContentEqual have equal keys.

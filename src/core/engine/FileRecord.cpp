@@ -4,6 +4,8 @@
 #include "engine/KeyValueText.h"
 #include "shell/Diverse.h"
 
+#include <algorithm>
+
 namespace ts {
 
 namespace {
@@ -72,17 +74,52 @@ std::optional<TMd5Digest> TMd5Digest::FromText(std::string_view text)
     return TMd5Digest(bytes);
 }
 
+void TUseFileViewed::SetGroup(int method, std::int32_t group)
+{
+    if (!groups_) {
+        if (group == -1)
+            return;
+        groups_ = std::make_unique<std::array<std::int32_t, kLastMethod>>();
+        groups_->fill(-1);
+    }
+    (*groups_)[method - 1] = group;
+}
+
+bool TUseFileViewed::AnyGroup() const
+{
+    return groups_ && std::any_of(groups_->begin(), groups_->end(), [](std::int32_t g) { return g != -1; });
+}
+
 const TMusicTag& TUseFileProperty::MusicTag() const
 {
     static const TMusicTag empty;
-    return musicTag_ ? *musicTag_ : empty;
+    return media_ ? media_->Tag : empty;
+}
+
+TUseFileProperty::TMedia& TUseFileProperty::EditMedia()
+{
+    if (!media_)
+        media_ = std::make_unique<TMedia>();
+    return *media_;
 }
 
 TMusicTag& TUseFileProperty::EditMusicTag()
 {
-    if (!musicTag_)
-        musicTag_ = std::make_unique<TMusicTag>();
-    return *musicTag_;
+    return EditMedia().Tag;
+}
+
+TDataImage& TUseFileProperty::EditImage()
+{
+    TMedia& media = EditMedia();
+    if (!media.Image)
+        media.Image = std::make_unique<TDataImage>();
+    return *media.Image;
+}
+
+void TUseFileProperty::SetImage(std::unique_ptr<TDataImage> image)
+{
+    if (image || media_)
+        EditMedia().Image = std::move(image);
 }
 
 void TUseFileProperty::SetReadError()
@@ -166,8 +203,8 @@ std::string RecordToLine(const TUseFileProperty& record, const FolderTable& fold
     AppendKeyValue(line, "Mp3_BitRate", FormatFloatValue(tag.BitRate));
     AppendKeyValue(line, "WhatRead_Code", FlagText(record.WhatRead_Code));
     AppendKeyValue(line, "WhatRead_Mp3", FlagText(record.WhatRead_Mp3));
-    if (record.Image)
-        AppendKeyValue(line, "DataImage", record.Image->ToText());
+    if (const TDataImage* image = record.Image())
+        AppendKeyValue(line, "DataImage", image->ToText());
     if (archiveIndexes)
         AppendKeyValue(line, "TempArchiveIndexs", *archiveIndexes);
     return line;
@@ -199,9 +236,13 @@ TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, boo
     const bool tagConverted = reader.Float("Mp3_Duration", tag.Duration) && reader.Float("Mp3_BitRate", tag.BitRate);
     if (!tag.SongName.empty() || !tag.Artist.empty() || !tag.Album.empty() || tag.Duration != 0 || tag.BitRate != 0)
         record.EditMusicTag() = tag;
-    if (!tagConverted || !reader.Flag("WhatRead_Code", record.WhatRead_Code)
-        || !reader.Flag("WhatRead_Mp3", record.WhatRead_Mp3))
+    bool readCode = false, readMp3 = false;
+    if (!tagConverted || !reader.Flag("WhatRead_Code", readCode))
         return record;
+    record.WhatRead_Code = readCode;
+    if (!reader.Flag("WhatRead_Mp3", readMp3))
+        return record;
+    record.WhatRead_Mp3 = readMp3;
 
     // A digest text we cannot hold proves nothing about the content.
     if (!digest && !md5.empty())
@@ -211,7 +252,7 @@ TUseFileProperty RecordFromLine(std::string_view line, FolderTable& folders, boo
         // A text longer than any signature is no signature; looking up its 161 keys would only cost time.
         const std::string signature = ReadKeyValue(line, "DataImage");
         if (signature.size() <= kMaxSignatureText)
-            record.Image = std::make_unique<TDataImage>(TDataImage::FromText(signature));
+            record.EditImage() = TDataImage::FromText(signature);
     }
     if (archiveIndexes && HasKey(line, "TempArchiveIndexs"))
         *archiveIndexes = ReadKeyValue(line, "TempArchiveIndexs");

@@ -58,16 +58,19 @@ struct TFileItem {
     std::int32_t PathIndex = 0;
     std::int32_t Code = 0; // complement of the CRC-32; -1 after a read error
     TMd5Digest MD5;
-    bool ReadError = false;
+    bool ReadError : 1 = false;
 };
 
-struct TUseFileViewed {
-    bool Marked = false;
-    bool Chosen = false;
-    std::array<std::int32_t, kLastMethod> Group{-1, -1, -1, -1, -1, -1};
+// Group numbers are held only once a record is grouped: most records never are.
+class TUseFileViewed {
+public:
+    std::int32_t GroupOf(int method) const { return groups_ ? (*groups_)[method - 1] : -1; }
+    void SetGroup(int method, std::int32_t group);
+    void ClearGroups() { groups_.reset(); }
+    bool AnyGroup() const;
 
-    std::int32_t GroupOf(int method) const { return Group[method - 1]; }
-    void SetGroup(int method, std::int32_t group) { Group[method - 1] = group; }
+private:
+    std::unique_ptr<std::array<std::int32_t, kLastMethod>> groups_;
 };
 
 constexpr std::int32_t kNoArchiveLink = -1;
@@ -82,27 +85,36 @@ struct TFileStamp {
     bool Known() const { return Device != 0 || Inode != 0; }
 };
 
+// A search holds a million of these: the flags and the archive link fill the
+// item's tail padding, and the flags take a bit each.
 class TUseFileProperty {
 public:
+    [[no_unique_address]] TFileItem Item;
+    bool ReadOnly : 1 = false, Hidden : 1 = false, SystemFile : 1 = false, ArchiveBit : 1 = false;
+    bool WhatRead_Code : 1 = false;
+    bool WhatRead_Mp3 : 1 = false;
+    bool UniqueSize : 1 = false;
+    bool UniqueDigest : 1 = false;
+    bool DoneInAction : 1 = false;
+    bool Removed : 1 = false;
+    // Marked for an action; one of the files the search was asked to compare.
+    bool Marked : 1 = false;
+    bool Chosen : 1 = false;
     // Index of the archive record: kNoArchiveLink for a plain file, the record's
     // own index for an opened archive, the archive's index for a member.
     std::int32_t ArchiveLink = kNoArchiveLink;
-    bool ReadOnly = false, Hidden = false, SystemFile = false, ArchiveBit = false;
-    bool WhatRead_Code = false;
-    bool WhatRead_Mp3 = false;
-    bool UniqueSize = false;
-    bool UniqueDigest = false;
-    bool DoneInAction = false;
-    bool Removed = false;
-    TFileItem Item;
     TFileStamp Stamp;
     double Created = 0, Modified = 0, Accessed = 0; // days since 1899-12-30, local time
     TUseFileViewed Viewed;
-    std::unique_ptr<TDataImage> Image; // only for image files
 
-    // Most files are no music: tags are held only where some were read or loaded.
+    // Most files are neither music nor pictures: tags and signatures are held only
+    // where some were read or loaded.
     const TMusicTag& MusicTag() const;
     TMusicTag& EditMusicTag();
+    // Only for image files; null elsewhere.
+    const TDataImage* Image() const { return media_ ? media_->Image.get() : nullptr; }
+    TDataImage& EditImage();
+    void SetImage(std::unique_ptr<TDataImage> image);
 
     // Reading the file failed: no checksums, no part in the content method.
     void SetReadError();
@@ -111,8 +123,14 @@ public:
     bool IsArchiveMember(std::int32_t ownIndex) const { return ArchiveLink != kNoArchiveLink && ArchiveLink != ownIndex; }
 
 private:
-    std::unique_ptr<TMusicTag> musicTag_;
+    struct TMedia {
+        TMusicTag Tag;
+        std::unique_ptr<TDataImage> Image;
+    };
+    TMedia& EditMedia();
+    std::unique_ptr<TMedia> media_;
 };
+static_assert(sizeof(TUseFileProperty) <= 128, "a record is held per file of a search");
 
 // The record line of a result file. With escaped set, text values are percent-escaped.
 // archiveIndexes is the "TempArchiveIndexs" value, written only when given.

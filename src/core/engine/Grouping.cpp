@@ -26,7 +26,7 @@ int MethodCompare(const TUseFileProperty& a, const TUseFileProperty& b, int meth
     case smContent:
         return ContentEqual(a, b) ? 0 : -1;
     case smImage:
-        return a.Image && b.Image && TDataImage::Similar(*a.Image, *b.Image) ? 0 : -1;
+        return a.Image() && b.Image() && TDataImage::Similar(*a.Image(), *b.Image()) ? 0 : -1;
     case smMusicTag:
         return options.MatchMusic(a, b);
     case smProperty:
@@ -100,46 +100,91 @@ private:
         accumulated += step;
     }
 
+    static bool MayShareContent(const TUseFileProperty& record)
+    {
+        return record.Item.Size > 0 && ContentComparable(record);
+    }
+
+    // Numbers groups as one pass over all records in key order would, where every break
+    // between neighbours takes a number. Only the records that may share content are
+    // sorted; every other one breaks the run around it, so it is only counted where it
+    // would sort. On a large tree most records are unique by size or digest by now, and
+    // their keys then never stay in memory.
     void GroupNeighbours()
     {
         const std::int32_t n = list_.Count();
         ++progress_.Bar.Position;
         GroupingTick(0);
+        std::vector<std::int32_t> comparable;
+        for (std::int32_t i = 0; i < n; ++i)
+            if (MayShareContent(list_[i]))
+                comparable.push_back(i);
         // All keys in one buffer: a string per record would cost an allocation each.
         std::string keyText;
-        keyText.reserve(static_cast<std::size_t>(n) * 16);
-        std::vector<std::uint32_t> keyStart(static_cast<std::size_t>(n) + 1, 0);
-        for (std::int32_t i = 0; i < n; ++i) {
-            AppendContentSortKey(keyText, list_[i]);
-            keyStart[static_cast<std::size_t>(i) + 1] = static_cast<std::uint32_t>(keyText.size());
+        keyText.reserve(comparable.size() * 16);
+        std::vector<std::uint32_t> keyStart(comparable.size() + 1, 0);
+        for (std::size_t k = 0; k < comparable.size(); ++k) {
+            AppendContentSortKey(keyText, list_[comparable[k]]);
+            keyStart[k + 1] = static_cast<std::uint32_t>(keyText.size());
         }
-        const auto key = [&](std::int32_t i) {
-            const std::size_t start = keyStart[static_cast<std::size_t>(i)];
-            return std::string_view(keyText).substr(start, keyStart[static_cast<std::size_t>(i) + 1] - start);
+        const auto key = [&](std::size_t k) {
+            return std::string_view(keyText).substr(keyStart[k], keyStart[k + 1] - keyStart[k]);
         };
-        std::vector<std::int32_t> order(static_cast<std::size_t>(n));
+        std::vector<std::uint32_t> order(comparable.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+
+        // others[k]: the other records that sort just before order[k]; the last, after all.
+        std::vector<std::uint32_t> others(order.size() + 1, 0);
+        std::string otherKey;
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (MayShareContent(list_[i]))
+                continue;
+            otherKey.clear();
+            AppendContentSortKey(otherKey, list_[i]);
+            // The stable order: by key, then by index.
+            const auto at = std::partition_point(order.begin(), order.end(), [&](std::uint32_t k) {
+                const int compared = key(k).compare(otherKey);
+                return compared < 0 || (compared == 0 && comparable[k] < i);
+            });
+            ++others[static_cast<std::size_t>(at - order.begin())];
+            if (i % 4096 == 0)
+                TickWhenDue();
+        }
         GroupingTick(20);
 
-        const double step = 100.0 / n / 10.0;
-        double accumulated = 0;
+        bool any = false; // some record came before
         bool open = false;
-        for (std::size_t k = 1; k < order.size(); ++k) {
+        std::int32_t previous = -1; // the record before, when it may share content
+        const auto passOthers = [&](std::uint32_t count) {
+            if (count == 0)
+                return;
+            counter_ += static_cast<std::int32_t>(any ? count : count - 1);
+            any = true;
+            open = false;
+            previous = -1;
+        };
+        const double step = 100.0 / static_cast<double>(order.size()) / 10.0;
+        double accumulated = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
             Advance(accumulated, step);
-            const TUseFileProperty& current = list_[order[k]];
-            const TUseFileProperty& previous = list_[order[k - 1]];
-            if (!ContentEqual(current, previous) || current.Item.Size <= 0 || previous.Item.Size <= 0) {
+            passOthers(others[k]);
+            const std::int32_t current = comparable[order[k]];
+            if (previous < 0 || !ContentEqual(list_[current], list_[previous])) {
                 open = false;
-                ++counter_;
+                if (any)
+                    ++counter_;
             } else if (!open) {
                 open = true;
-                Assign(order[k], counter_);
-                Assign(order[k - 1], counter_);
+                Assign(current, counter_);
+                Assign(previous, counter_);
             } else {
-                Assign(order[k], counter_);
+                Assign(current, counter_);
             }
+            any = true;
+            previous = current;
         }
+        passOthers(others[order.size()]);
         GroupingTick(0);
     }
 
@@ -148,7 +193,7 @@ private:
         const TUseFileProperty& record = list_[index];
         switch (method_) {
         case smImage:
-            return record.Image && record.Image->IsValid();
+            return record.Image() && record.Image()->IsValid();
         case smMusicTag:
             return IsMusicFileName(record.Item.FileName);
         case smEmpty:

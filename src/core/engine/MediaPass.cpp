@@ -29,11 +29,8 @@ void ReadTagsAndImage(TUseFileProperty& record, bool tags, bool image, const TSo
 {
     if (tags && MediaReaders().ReadMusicTag(source, record.EditMusicTag()))
         record.WhatRead_Mp3 = true;
-    if (image) {
-        if (!record.Image)
-            record.Image = std::make_unique<TDataImage>();
-        record.Image->Compute(source);
-    }
+    if (image)
+        record.EditImage().Compute(source);
 }
 
 // Everything the chosen methods need from one member, fed as the archive is unpacked.

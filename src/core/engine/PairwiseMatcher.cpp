@@ -527,7 +527,7 @@ public:
         classOf_.reserve(positions.size());
         for (const std::int32_t index : positions) {
             step.Step();
-            const TDataImage* image = list[index].Image.get();
+            const TDataImage* image = list[index].Image();
             const auto [found, added] = classByMeans.try_emplace(image, static_cast<std::uint32_t>(classImage_.size()));
             if (added)
                 classImage_.push_back(image);

@@ -90,17 +90,17 @@ void TUseFileList::ResetGroups(int method)
 {
     files_.for_each([method](TUseFileProperty& record) {
         if (method == -1)
-            record.Viewed.Group.fill(-1);
+            record.Viewed.ClearGroups();
         else
             record.Viewed.SetGroup(method, -1);
-        record.Viewed.Marked = false;
+        record.Marked = false;
     });
 }
 
 bool TUseFileList::AnyMarked() const
 {
     bool any = false;
-    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && r.Viewed.Marked); });
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && r.Marked); });
     return any;
 }
 
@@ -111,24 +111,19 @@ bool IsDecimal(std::string_view text)
     return !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool IsGrouped(const TUseFileProperty& record)
-{
-    return std::any_of(record.Viewed.Group.begin(), record.Viewed.Group.end(), [](std::int32_t g) { return g != -1; });
-}
-
 } // namespace
 
 bool TUseFileList::AnyGrouped() const
 {
     bool any = false;
-    files_.for_each([&any](const TUseFileProperty& r) { any = any || IsGrouped(r); });
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || r.Viewed.AnyGroup(); });
     return any;
 }
 
 bool TUseFileList::AnyGroupedLeft() const
 {
     bool any = false;
-    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && IsGrouped(r)); });
+    files_.for_each([&any](const TUseFileProperty& r) { any = any || (!r.Removed && r.Viewed.AnyGroup()); });
     return any;
 }
 
@@ -136,11 +131,11 @@ TTotals TUseFileList::GetTotals() const
 {
     TTotals totals;
     files_.for_each([&totals](const TUseFileProperty& record) {
-        if (record.Viewed.Marked) {
+        if (record.Marked) {
             totals.MarkedSize += record.Item.Size;
             ++totals.MarkedCount;
         }
-        if (IsGrouped(record)) {
+        if (record.Viewed.AnyGroup()) {
             totals.GroupedSize += record.Item.Size;
             ++totals.GroupedCount;
         }
@@ -160,9 +155,9 @@ void TUseFileList::CommitDoneMarks()
 
 namespace {
 
-// Sets flag(record) for every record whose key no other record shares.
-template <typename Key, typename Flag>
-void MarkUniqueBy(TChunkedVector<TUseFileProperty>& files, Key key, Flag flag)
+// Calls setFlag(record, unique): unique when no other record shares the key.
+template <typename Key, typename SetFlag>
+void MarkUniqueBy(TChunkedVector<TUseFileProperty>& files, Key key, SetFlag setFlag)
 {
     std::vector<std::int32_t> order(files.size());
     std::iota(order.begin(), order.end(), 0);
@@ -171,7 +166,7 @@ void MarkUniqueBy(TChunkedVector<TUseFileProperty>& files, Key key, Flag flag)
         const auto& current = key(files[order[k]]);
         const bool samePrevious = k > 0 && key(files[order[k - 1]]) == current;
         const bool sameNext = k + 1 < order.size() && key(files[order[k + 1]]) == current;
-        flag(files[order[k]]) = !samePrevious && !sameNext;
+        setFlag(files[order[k]], !samePrevious && !sameNext);
     }
 }
 
@@ -180,7 +175,7 @@ void MarkUniqueBy(TChunkedVector<TUseFileProperty>& files, Key key, Flag flag)
 void TUseFileList::MarkUniqueSizes()
 {
     MarkUniqueBy(files_, [](const TUseFileProperty& r) -> const std::int64_t& { return r.Item.Size; },
-                 [](TUseFileProperty& r) -> bool& { return r.UniqueSize; });
+                 [](TUseFileProperty& r, bool unique) { r.UniqueSize = unique; });
 }
 
 void TUseFileList::MarkUniqueDigests()
@@ -188,7 +183,7 @@ void TUseFileList::MarkUniqueDigests()
     if (files_.size() < 2)
         return;
     MarkUniqueBy(files_, [](const TUseFileProperty& r) -> const TMd5Digest& { return r.Item.MD5; },
-                 [](TUseFileProperty& r) -> bool& { return r.UniqueDigest; });
+                 [](TUseFileProperty& r, bool unique) { r.UniqueDigest = unique; });
 }
 
 void TUseFileList::SetTempArchiveIndexs(std::int32_t archive, std::string indexes)

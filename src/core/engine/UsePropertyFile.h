@@ -94,6 +94,8 @@ public:
     void MarkUniqueDigests();
     // Code and MD5 in place of the search's stand-ins (TMd5Digest), one read per set of
     // equal content; a set none of whose files can be read any more gets read errors.
+    // A stop from the progress (also before the first read) leaves the sets not yet
+    // read with their stand-ins.
     void CompleteChecksums(TProgress& progress);
 
 private:

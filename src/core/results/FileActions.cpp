@@ -249,7 +249,7 @@ std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
     const auto handled = [&list](std::int32_t index) {
         const TUseFileProperty& record = list[index];
         const std::int32_t owner = record.IsArchiveMember(index) ? record.ArchiveLink : index;
-        return list[owner].Viewed.Marked && !list[owner].Removed;
+        return list[owner].Marked && !list[owner].Removed;
     };
     struct TCount {
         std::int32_t Members = 0;
@@ -295,7 +295,7 @@ TFileActionRun::TFileActionRun(TUseFileList& list, TFileAction action, std::stri
     : list_(list), action_(action), target_(std::move(target)), handled_(static_cast<std::size_t>(list.Count()))
 {
     for (std::int32_t index = 0; index < list_.Count(); ++index)
-        if (list_[index].Viewed.Marked && !list_[index].Removed) {
+        if (list_[index].Marked && !list_[index].Removed) {
             files_.push_back(index);
             handled_[static_cast<std::size_t>(index)] = true;
         }
@@ -324,7 +324,7 @@ void TFileActionRun::Record(std::int32_t index, const TActionLine& line, TAction
         freedSize_ += list_[index].Item.Size;
         if (!dryRun_) {
             list_[index].DoneInAction = true;
-            list_[index].Viewed.Marked = false;
+            list_[index].Marked = false;
         }
     } else {
         ++failures_;

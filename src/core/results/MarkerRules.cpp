@@ -90,7 +90,7 @@ TRecordRows::TRecordRows(TUseFileList& list, std::vector<std::int32_t> fileIndex
 
 bool TRecordRows::RowMarked(int row) const
 {
-    return list_[FileIndex(row)].Viewed.Marked;
+    return list_[FileIndex(row)].Marked;
 }
 
 void TRecordRows::SetRowMark(int row, bool mark)
@@ -98,7 +98,7 @@ void TRecordRows::SetRowMark(int row, bool mark)
     const std::int32_t index = FileIndex(row);
     TUseFileProperty& file = list_[index];
     if (!file.IsArchiveMember(index) && !file.Removed)
-        file.Viewed.Marked = mark;
+        file.Marked = mark;
 }
 
 // --- TMarkerFilter

@@ -9,16 +9,48 @@ namespace {
 
 constexpr double kUnixEpochDays = 25569.0; // 1970-01-01 counted from 1899-12-30
 constexpr double kSecondsPerDay = 86400.0;
+constexpr std::int64_t kDaySeconds = 86400;
+// Days of some 34 000 years either side of 1970; times beyond are not cached.
+constexpr std::int64_t kCachedDays = std::int64_t{1} << 24;
+
+long LocalOffset(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+
+double LocalDateTime(std::int64_t seconds, long offset, std::uint32_t nanoseconds)
+{
+    const double localSeconds = static_cast<double>(seconds + offset) + nanoseconds / 1e9;
+    return kUnixEpochDays + localSeconds / kSecondsPerDay;
+}
 
 } // namespace
 
 double UnixTimeToDateTime(std::int64_t seconds, std::uint32_t nanoseconds)
 {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double localSeconds = static_cast<double>(seconds + local.tm_gmtoff) + nanoseconds / 1e9;
-    return kUnixEpochDays + localSeconds / kSecondsPerDay;
+    return LocalDateTime(seconds, LocalOffset(seconds), nanoseconds);
+}
+
+double TLocalTimes::ToDateTime(std::int64_t seconds, std::uint32_t nanoseconds)
+{
+    const std::int64_t day = seconds / kDaySeconds - (seconds % kDaySeconds < 0 ? 1 : 0);
+    if (day < -kCachedDays || day > kCachedDays)
+        return UnixTimeToDateTime(seconds, nanoseconds);
+    TDay& known = days_[static_cast<std::size_t>(day + kCachedDays) % days_.size()];
+    if (known.Day != day) {
+        // Equal offsets at a day's first and last second mean no change in between:
+        // no time zone changes its offset and back within two days.
+        const std::int64_t start = day * kDaySeconds;
+        known.Day = day;
+        known.Offset = LocalOffset(start);
+        known.Changes = known.Offset != LocalOffset(start + kDaySeconds - 1);
+    }
+    if (known.Changes)
+        return UnixTimeToDateTime(seconds, nanoseconds);
+    return LocalDateTime(seconds, known.Offset, nanoseconds);
 }
 
 double MakeDateTime(int year, int month, int day, int hour, int minute, int second)

@@ -221,7 +221,7 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const
             return QColor(Qt::gray);
         return QColor(show.TextColor);
     case Qt::FontRole:
-        if (file.Viewed.Chosen) {
+        if (file.Chosen) {
             QFont font;
             font.setBold(true);
             return font;
@@ -302,7 +302,7 @@ void TResultModel::Fill(int method, const std::vector<std::int32_t>& fileIndexes
         row.FileIndex = fileIndexes[i];
         row.TextColor = colours[i];
         row.Kind = kinds.KindOf(fileList_, row.FileIndex);
-        row.Checked = fileList_[row.FileIndex].Viewed.Marked;
+        row.Checked = fileList_[row.FileIndex].Marked;
     }
     endResetModel();
 }
@@ -323,7 +323,7 @@ void TResultModel::SetRowMark(int row, bool value)
     TUseFileProperty& file = fileList_[show.FileIndex];
     // Archive members and removed files cannot take a mark; only the row shows it.
     if (!file.IsArchiveMember(show.FileIndex) && !file.Removed)
-        file.Viewed.Marked = value;
+        file.Marked = value;
 }
 
 void TResultModel::RowsMarkChanged(int first, int last)

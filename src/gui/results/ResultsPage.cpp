@@ -394,7 +394,7 @@ void TResultsPage::UpdateResultStatus()
         const TUseFileProperty& file = fileList_[model_->Row(row).FileIndex];
         const auto folder = static_cast<std::size_t>(file.Item.PathIndex);
         ++rowsIn[folder];
-        if (file.Viewed.Marked && !file.Removed)
+        if (file.Marked && !file.Removed)
             ++markedIn[folder];
     }
     for (int row = 0; row < folderModel_->rowCount(); ++row) {

@@ -3,15 +3,20 @@
 #include "app/MessageBoxes.h"
 #include "results/ResultsPage.h"
 
+#include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "shell/AtomicFile.h"
+#include "shell/Diverse.h"
 #include "shell/Language.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -35,6 +40,30 @@ QString FailureText(const QString& fileName, const QString& message)
 {
     return QLatin1Char('"') + fileName + QStringLiteral("\": ") + message;
 }
+
+// The checksums a result file still needs are read behind this dialog; its Cancel
+// stops the save before anything is written.
+class TSaveProgress final : public TProgress {
+public:
+    TSaveProgress(QProgressDialog& dialog, const TLangList& texts) : dialog_(dialog), texts_(texts) {}
+
+    void Tick(const std::string&) override
+    {
+        dialog_.setMaximum(static_cast<int>(Bar.Maximum));
+        dialog_.setValue(static_cast<int>(Bar.Position));
+        // Until the dialog shows and blocks the window, clicks must not reach the
+        // window, whose list is being saved.
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        if (dialog_.wasCanceled())
+            throw EMyStop();
+    }
+    void SetStep(int textId) override { dialog_.setLabelText(texts_.GetText(QString::number(textId))); }
+
+private:
+    QProgressDialog& dialog_;
+    const TLangList& texts_;
+};
 
 } // namespace
 
@@ -66,17 +95,15 @@ bool TSaveResult::Save(const TSaveTarget& target) const
     if (QFileInfo::exists(fileName) && !Confirm(texts_.GetText(QStringLiteral("2098"))))
         return false;
     QString failure;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        try {
-            if (target.Kind == TExportKind::ResultFile)
-                fileList_.SaveToFile(fileName.toStdString());
-            else
-                writeExport(fileName, target.Kind);
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
-        }
+    try {
+        if (target.Kind == TExportKind::ResultFile)
+            writeResultFile(fileName);
+        else
+            writeExport(fileName, target.Kind);
+    } catch (const EMyStop&) {
+        return false;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
     }
     if (!failure.isEmpty()) {
         ShowError(failure);
@@ -85,8 +112,25 @@ bool TSaveResult::Save(const TSaveTarget& target) const
     return true;
 }
 
+void TSaveResult::writeResultFile(const QString& fileName) const
+{
+    QProgressDialog dialog(page_.window());
+    dialog.setObjectName(QStringLiteral("dlgSaveProgress"));
+    dialog.setWindowTitle(texts_.GetText(QStringLiteral("2062")));
+    dialog.setCancelButtonText(texts_.GetText(QStringLiteral("2010")));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    // Saves that read little need no dialog.
+    dialog.setMinimumDuration(500);
+    TSaveProgress progress(dialog, texts_);
+    fileList_.SaveToFile(fileName.toStdString(), progress);
+}
+
 void TSaveResult::writeExport(const QString& fileName, TExportKind kind) const
 {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const TResultTable table = page_.ShownTable();
     std::ostringstream out;
     if (kind == TExportKind::Csv)

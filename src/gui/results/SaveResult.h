@@ -38,9 +38,12 @@ public:
     void btnSaveResultClick(QWidget* parent) const;
     // Appends the kind's extension when the name has none, asks before replacing a
     // file, then writes through a temporary file. True when written; a failure is shown.
+    // A result file's checksums are read behind a progress dialog (dlgSaveProgress)
+    // whose Cancel leaves every file as it was.
     bool Save(const TSaveTarget& target) const;
 
 private:
+    void writeResultFile(const QString& fileName) const;
     void writeExport(const QString& fileName, TExportKind kind) const;
 
     TUseFileList& fileList_;
