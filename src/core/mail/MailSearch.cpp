@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -98,7 +97,8 @@ private:
             first = last;
         }
 
-        std::vector<std::optional<TMailRowResult>> read(items_.size());
+        // Only the duplicates get a row: a slot per item would cost a row's size per mail.
+        std::unordered_map<std::size_t, TMailRowResult> read;
         progress_.Bar = TProgressBar{0, 0, 0};
         for (const TRun& run : runs)
             progress_.Bar.Maximum += static_cast<std::int64_t>(run.Last - run.First);
@@ -113,7 +113,7 @@ private:
             }
             store_.ReadItems(folders_[f].FolderId, ids, [&](const TMailMessage& message) {
                 if (const auto found = wanted.find(message.Id); found != wanted.end())
-                    read[found->second] = Row(folders_[f], message);
+                    read.insert_or_assign(found->second, Row(folders_[f], message));
                 ++progress_.Bar.Position;
                 progress_.Tick("");
             });
@@ -124,8 +124,8 @@ private:
         for (const TRun& run : runs) {
             const std::size_t groupStart = rows.size();
             for (std::size_t k = run.First; k < run.Last; ++k)
-                if (read[k]) {
-                    rows.push_back(std::move(*read[k]));
+                if (const auto found = read.find(k); found != read.end()) {
+                    rows.push_back(std::move(found->second));
                     rows.back().Group = group + 1;
                 }
             if (rows.size() - groupStart >= 2)
