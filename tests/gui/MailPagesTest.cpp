@@ -521,6 +521,20 @@ private Q_SLOTS:
         QCOMPARE(text.trimmed(), QStringLiteral("Agenda"));
     }
 
+    // The text is read when shown: a mail deleted meanwhile says so instead of showing nothing.
+    void showingAMailGoneSinceTheSearchSaysSo()
+    {
+        TMailTree mails;
+        Search(mails);
+        const int row = Result()->Row(3).EntryID == "1002.m1" ? 3 : 4;
+        QCOMPARE(Result()->Row(row).EntryID, std::string("1002.m1"));
+        std::filesystem::remove(mails.files.at("Maildir/cur/1002.m1:2,S"));
+        Select(row);
+        test::MessageLog messages;
+        Trigger("mniMailShow");
+        QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Error});
+    }
+
     void prefixRewritesOnlyTheMarkedMails()
     {
         TMailTree mails;
