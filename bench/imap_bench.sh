@@ -17,13 +17,7 @@ server=./build/bin/imap_bench_server
 [[ -x $cli && -x $server ]] || { echo "build first: cmake --build build --target twinsifter-cli imap_bench_server" >&2; exit 1; }
 command -v /usr/bin/time > /dev/null || { echo "needs GNU time: scripts/setup-deps.sh --bench" >&2; exit 1; }
 
-store=${BENCH_MAILDIR:-bench/out/maildir-$mails}
-if [[ ! -f $store/.complete ]]; then
-  rm -rf "$store"
-  echo "Writing $mails mails to $store ..." >&2
-  python3 bench/make_maildir.py "$store" "$mails"
-  touch "$store/.complete"
-fi
+source bench/mail_common.sh
 work=$(mktemp -d)
 mkdir -p "$work/empty/cur" "$work/empty/new" "$work/empty/tmp"
 printf 'bench\n' > "$work/password"
@@ -49,21 +43,8 @@ search() {
   "$cli" mail --imap "imaps://bench@127.0.0.1:$1" --tls-certificate "$2" --password-file "$work/password" --json
 }
 
-# Runs the search RUNS times; prints "first wall cpu peakKB" (the fastest run).
 measure() {
-  local best="" first=""
-  for ((r = 0; r < runs; r++)); do
-    local line
-    line=$( { /usr/bin/time -f '%e %U %S %M' "$cli" mail --imap "imaps://bench@127.0.0.1:$1" \
-      --tls-certificate "$2" --password-file "$work/password" --json > /dev/null; } 2>&1 | tail -1)
-    read -r wall user sys peak <<< "$line"
-    [[ -n $first ]] || first=$wall
-    local cpu; cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", u + s}')
-    if [[ -z $best ]] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN {exit !(a < b)}'; then
-      best="$wall $cpu $peak"
-    fi
-  done
-  echo "$first $best"
+  measure_runs "$cli" mail --imap "imaps://bench@127.0.0.1:$1" --tls-certificate "$2" --password-file "$work/password" --json
 }
 
 start "$store"; full_in=$to_server; full_port=$port; full_certificate=$certificate
@@ -72,6 +53,4 @@ start "$work/empty"; empty_in=$to_server; empty_port=$port; empty_certificate=$c
 read -r first wall cpu peak <<< "$(measure "$full_port" "$full_certificate")"
 read -r _ _ _ base <<< "$(measure "$empty_port" "$empty_certificate")"
 groups=$(search "$full_port" "$full_certificate" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["groups"]))')
-printf 'IMAP, mails %d, groups %d: first run %ss, best wall %ss, cpu %ss, peak %.1f MB, %.0f bytes per mail beyond an empty search\n' \
-  "$mails" "$groups" "$first" "$wall" "$cpu" "$(awk -v p="$peak" 'BEGIN {print p / 1024}')" \
-  "$(awk -v p="$peak" -v b="$base" -v n="$mails" 'BEGIN {print (p - b) * 1024 / n}')"
+report "IMAP (first run ${first}s), " "$groups" "$wall" "$cpu" "$peak" "$base"

@@ -15,36 +15,14 @@ cli=./build/bin/twinsifter-cli
 [[ -x $cli ]] || { echo "build first: make" >&2; exit 1; }
 command -v /usr/bin/time > /dev/null || { echo "needs GNU time: scripts/setup-deps.sh --bench" >&2; exit 1; }
 
-store=${BENCH_MAILDIR:-bench/out/maildir-$mails}
-if [[ ! -f $store/.complete ]]; then
-  rm -rf "$store"
-  echo "Writing $mails mails to $store ..." >&2
-  python3 bench/make_maildir.py "$store" "$mails"
-  touch "$store/.complete"
-fi
+source bench/mail_common.sh
 empty=$(mktemp -d)
 trap 'rm -rf "$empty"' EXIT
 mkdir -p "$empty/cur" "$empty/new" "$empty/tmp"
 cat "$store"/cur/* "$store"/.*/cur/* > /dev/null 2>&1 || true # warm the page cache
 
-# Runs the search RUNS times; prints "wall cpu peakKB" of the fastest run.
-measure() {
-  local best=""
-  for ((r = 0; r < runs; r++)); do
-    local line
-    line=$( { /usr/bin/time -f '%e %U %S %M' "$cli" mail --maildir "$1" --json > /dev/null; } 2>&1 | tail -1)
-    read -r wall user sys peak <<< "$line"
-    local cpu; cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", u + s}')
-    if [[ -z $best ]] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN {exit !(a < b)}'; then
-      best="$wall $cpu $peak"
-    fi
-  done
-  echo "$best"
-}
-
-read -r wall cpu peak <<< "$(measure "$store")"
-read -r _ _ base <<< "$(measure "$empty")"
+measure() { measure_runs "$cli" mail --maildir "$1" --json; }
+read -r _ wall cpu peak <<< "$(measure "$store")"
+read -r _ _ _ base <<< "$(measure "$empty")"
 groups=$("$cli" mail --maildir "$store" --json | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["groups"]))')
-printf 'mails %d, groups %d: wall %ss, cpu %ss, peak %.1f MB, %.0f bytes per mail beyond an empty search\n' \
-  "$mails" "$groups" "$wall" "$cpu" "$(awk -v p="$peak" 'BEGIN {print p / 1024}')" \
-  "$(awk -v p="$peak" -v b="$base" -v n="$mails" 'BEGIN {print (p - b) * 1024 / n}')"
+report "" "$groups" "$wall" "$cpu" "$peak" "$base"
