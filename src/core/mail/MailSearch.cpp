@@ -1,13 +1,16 @@
 #include "mail/MailSearch.h"
 
-#include "engine/Checksums.h"
 #include "engine/Progress.h"
 #include "shell/Diverse.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <stdexcept>
 #include <unordered_map>
+
+#include <openssl/evp.h>
 
 namespace ts {
 
@@ -164,9 +167,12 @@ private:
 
 TMd5Digest MailTextDigest(const std::string& text)
 {
-    TChecksumPair checksums;
-    checksums.Update(text.data(), text.size());
-    return checksums.Finish().MD5;
+    // MD5 alone: a file's checksum pair would add a CRC nobody reads, twice per mail.
+    std::array<std::uint8_t, 16> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 is not available");
+    return TMd5Digest(digest);
 }
 
 std::vector<TMailRowResult> SearchMail(TMailStore& store, const std::vector<TMailFolder>& folders,

@@ -5,7 +5,7 @@
 // bytes), the item's identifier and its folder are kept per mail; the subjects of the
 // duplicates are read again for the rows, their bodies only when a mail is shown.
 
-#include "engine/Checksums.h"
+#include "engine/FileRecord.h"
 #include "mail/MailStore.h"
 
 #include <cstdint>
