@@ -39,20 +39,21 @@ def encoded_subject(subject, kind):
     return "=?UTF-8?B?%s?=" % base64.b64encode(data).decode()
 
 
+# The other charsets a body comes in: kind -> (charset, transfer encoding, encoder).
+ENCODINGS = {
+    1: ("iso-8859-1", "quoted-printable", quopri.encodestring),
+    2: ("windows-1251", "base64", base64.encodebytes),
+}
+
+
 def body_part(body, kind):
     """The headers and body of one text part in the kind's charset and encoding."""
-    if kind == 1:
+    if kind in ENCODINGS:
+        charset, transfer, encode = ENCODINGS[kind]
         try:
-            data = quopri.encodestring(body.encode("latin-1")).decode("ascii")
-            return ("Content-Type: text/plain; charset=iso-8859-1\n"
-                    "Content-Transfer-Encoding: quoted-printable\n\n" + data)
-        except UnicodeEncodeError:
-            pass
-    if kind == 2:
-        try:
-            data = base64.encodebytes(body.encode("windows-1251")).decode("ascii")
-            return ("Content-Type: text/plain; charset=windows-1251\n"
-                    "Content-Transfer-Encoding: base64\n\n" + data)
+            data = encode(body.encode(charset)).decode("ascii")
+            return ("Content-Type: text/plain; charset=" + charset + "\n"
+                    "Content-Transfer-Encoding: " + transfer + "\n\n" + data)
         except UnicodeEncodeError:
             pass
     return "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" + body
