@@ -213,6 +213,12 @@ private:
     // MainActions.cpp: the file action and the restore, run on the main thread.
     // False (after saying why) when the user keeps every copy of some group.
     bool ConfirmWholeGroups();
+    // The whole-group question of files and of mails: the heading, an example block for
+    // each of the first groups that would be lost, then 20129; false when the user says No.
+    bool ConfirmLosingGroups(const QString& heading, std::size_t groups,
+                             const std::function<QString(std::size_t)>& example);
+    // The first names of a group, indented, with "..." when there are more.
+    static QString NamedMembers(const QStringList& names);
     // After the whole-group question, the progress page and the run.
     void StartFileAction();
     void RunFileAction();

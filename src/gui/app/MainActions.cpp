@@ -29,9 +29,9 @@ namespace ts::gui {
 namespace {
 
 constexpr int kGracePollMs = 80;
-// The whole-group question names a few groups and a few files of each.
+// The whole-group question names a few groups and a few files or mails of each.
 constexpr std::size_t kGroupsNamed = 3;
-constexpr std::size_t kFilesNamed = 3;
+constexpr std::size_t kMembersNamed = 3;
 
 } // namespace
 
@@ -42,20 +42,35 @@ bool TfrmMain::ConfirmWholeGroups()
     const std::vector<TWholeGroup> lost = GroupsLostWhole(fileList_);
     if (lost.empty())
         return true;
+    return ConfirmLosingGroups(FormatText(Text("20128"), {QString::number(lost.size())}), lost.size(),
+                               [&](std::size_t i) {
+                                   QStringList paths;
+                                   for (const std::int32_t file : lost[i].Files)
+                                       paths << QString::fromUtf8(fileList_.DisplayPath(file));
+                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths);
+                               });
+}
+
+bool TfrmMain::ConfirmLosingGroups(const QString& heading, std::size_t groups,
+                                   const std::function<QString(std::size_t)>& example)
+{
     QStringList examples;
-    for (std::size_t i = 0; i < std::min(lost.size(), kGroupsNamed); ++i) {
-        const TWholeGroup& group = lost[i];
-        QString lines = KindCaption(group.Method) + QLatin1Char(':');
-        for (std::size_t j = 0; j < std::min(group.Files.size(), kFilesNamed); ++j)
-            lines += QStringLiteral("\n    ") + QString::fromUtf8(fileList_.DisplayPath(group.Files[j]));
-        if (group.Files.size() > kFilesNamed)
-            lines += QStringLiteral("\n    ...");
-        examples << lines;
-    }
-    if (lost.size() > kGroupsNamed)
+    for (std::size_t i = 0; i < std::min(groups, kGroupsNamed); ++i)
+        examples << example(i);
+    if (groups > kGroupsNamed)
         examples << QStringLiteral("...");
-    return Confirm(FormatText(Text("20128"), {QString::number(lost.size())}) + QStringLiteral("\n\n")
-                   + examples.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + Text("20129"));
+    return Confirm(heading + QStringLiteral("\n\n") + examples.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                   + Text("20129"));
+}
+
+QString TfrmMain::NamedMembers(const QStringList& names)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), kMembersNamed); ++i)
+        lines << QStringLiteral("    ") + names[i];
+    if (names.size() > static_cast<qsizetype>(kMembersNamed))
+        lines << QStringLiteral("    ...");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TfrmMain::ActionGrace()

@@ -20,17 +20,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include <algorithm>
 
 namespace ts::gui {
-
-namespace {
-
-// The whole-group question names a few groups and a few mails of each.
-constexpr std::size_t kGroupsNamed = 3;
-constexpr std::size_t kMailsNamed = 3;
-
-} // namespace
 
 void TfrmMain::StartMailLoader()
 {
@@ -99,22 +90,15 @@ bool TfrmMain::ConfirmWholeMailGroups()
     const std::vector<std::int32_t> lost = MailGroupsLostWhole(rows);
     if (lost.empty())
         return true;
-    QStringList examples;
-    for (std::size_t i = 0; i < std::min(lost.size(), kGroupsNamed); ++i) {
-        QStringList lines;
-        std::size_t named = 0;
-        for (const TMailRowResult& row : rows)
-            if (row.Group == lost[i] && row.Marked && named++ < kMailsNamed)
-                lines << QStringLiteral("    ") + QString::fromUtf8(row.FolderPath) + QStringLiteral(": ")
-                        + QString::fromUtf8(row.Subject);
-        if (named > kMailsNamed)
-            lines << QStringLiteral("    ...");
-        examples << lines.join(QLatin1Char('\n'));
-    }
-    if (lost.size() > kGroupsNamed)
-        examples << QStringLiteral("...");
-    return Confirm(FormatText(Text("3739"), {QString::number(lost.size())}) + QStringLiteral("\n\n")
-                   + examples.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + Text("20129"));
+    return ConfirmLosingGroups(FormatText(Text("3739"), {QString::number(lost.size())}), lost.size(),
+                               [&](std::size_t i) {
+                                   QStringList mails;
+                                   for (const TMailRowResult& row : rows)
+                                       if (row.Group == lost[i] && row.Marked)
+                                           mails << QString::fromUtf8(row.FolderPath) + QStringLiteral(": ")
+                                                        + QString::fromUtf8(row.Subject);
+                                   return NamedMembers(mails);
+                               });
 }
 
 void TfrmMain::NextOnMailAction()
