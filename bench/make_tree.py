@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = 1
+GENERATOR_VERSION = 2
 KIB = 1024
 MIB = 1024 * KIB
 # Every file's bytes are a slice of this pool plus a few unique stamps, so writing
@@ -253,7 +253,8 @@ def write_large(target, n, size_mb, pool):
 
 
 def write_images(target, n, seed):
-    """JPEG photos made by ffmpeg: noisy colour gradients, a frame each."""
+    """JPEG photos made by ffmpeg: noisy colour gradients, a frame each, about 0.2 bytes
+    per pixel (0.5 MB at 3 MP), near a phone's photo of a plain scene."""
     os.makedirs(target, exist_ok=True)
     sizes = ["2048x1536", "3000x2000", "4000x3000"]  # 3, 6 and 12 megapixels
     originals = n * 8 // 10
@@ -262,7 +263,7 @@ def write_images(target, n, seed):
     def encode(folder, size, frames, noise_seed, quality, first):
         os.makedirs(folder, exist_ok=True)
         source = (f"gradients=s={size}:n=5:seed={seed}:speed=0.3:r=1,"
-                  f"noise=alls=4:allf=t+u:all_seed={noise_seed}")
+                  f"noise=alls=2:allf=t+u:all_seed={noise_seed}")
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(frames),
                         "-q:v", str(quality), "-start_number", str(first),
                         os.path.join(folder, "img_%06d.jpg")], check=True)
@@ -270,14 +271,14 @@ def write_images(target, n, seed):
     first = 0
     for size, frames in zip(sizes, per_size):
         if frames:
-            encode(os.path.join(target, f"photos {size}"), size, frames, seed, 4, first)
+            encode(os.path.join(target, f"photos {size}"), size, frames, seed, 10, first)
         first += frames
     # Near copies: the same pictures with other noise and stronger compression.
     near_sizes = [near // 3 + (1 if k < near % 3 else 0) for k in range(3)]
     first = 0
     for size, frames, made in zip(sizes, near_sizes, per_size):
         if frames:
-            encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 9, first)
+            encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 12, first)
         first += made
     pictures = sorted(os.path.join(root, name) for root, _, names in os.walk(target) for name in names)
     rng = random.Random(seed)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -44,12 +45,15 @@ public:
     const std::vector<std::string>& ImageExtensions() const override { return extensions_; }
     std::optional<TPictureCanvas> RenderPicture(const std::string& path, int width, int height, bool) override
     {
+        ++Renders;
         return Grey(ReadText(path), width, height);
     }
     std::optional<TPictureCanvas> RenderPicture(const TMemoryFile& file, int width, int height, bool) override
     {
+        ++Renders;
         return Grey(std::string(file.Data.data(), file.Data.size()), width, height);
     }
+    std::atomic<int> Renders = 0;
     bool ReadMusicTag(const std::string& path, TMusicTag& tag) override { return Tag(ReadText(path), tag); }
     bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) override
     {
@@ -258,6 +262,32 @@ TEST_F(MediaPassTest, TrackRemovalOnlyAfterALibrarySearch)
     EXPECT_EQ(media_.Removed, std::vector<std::string>{"/m/a.mp3"});
     media_.LibraryBroken = true;
     EXPECT_FALSE(RemoveITunesTrack(list_, "/m/b.mp3")) << "a failing library ends the removal quietly";
+}
+
+TEST_F(MediaPassTest, ByteCopiesOfAPictureAreDecodedOnce)
+{
+    tree_.File("a.png", "\xf0 same size");
+    tree_.File("sub/a copy.png", "\xf0 same size");
+    tree_.File("other.png", "\x10 same size");
+    tree_.File("alone.png", "\x80 a size of its own");
+    tree_.File("empty.png", "");
+    tree_.File("empty too.png", "");
+    Search({smImage});
+
+    EXPECT_EQ(media_.Renders, 4) << "the copy and the second empty file take the first one's result";
+    const TDataImage* a = list_[Index(tree_.Path("a.png"))].Image();
+    const TDataImage* copy = list_[Index(tree_.Path("sub/a copy.png"))].Image();
+    const TDataImage* other = list_[Index(tree_.Path("other.png"))].Image();
+    ASSERT_TRUE(a && copy && other);
+    EXPECT_TRUE(a->IsValid());
+    EXPECT_EQ(copy->CRC, a->CRC);
+    EXPECT_NE(other->CRC, a->CRC) << "same size, other bytes: decoded on its own";
+    EXPECT_TRUE(list_[Index(tree_.Path("alone.png"))].Image()->IsValid());
+    for (const char* name : {"empty.png", "empty too.png"}) {
+        const TDataImage* empty = list_[Index(tree_.Path(name))].Image();
+        ASSERT_TRUE(empty) << name;
+        EXPECT_FALSE(empty->IsValid()) << name;
+    }
 }
 
 } // namespace

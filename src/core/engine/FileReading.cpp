@@ -85,4 +85,18 @@ bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, con
     return expectedSize < 0 || total == expectedSize;
 }
 
+std::optional<TWholeFile> ReadWholeFile(const std::string& path, std::int64_t maxBytes)
+{
+    TFileReader reader(path);
+    const std::int64_t size = reader.Size();
+    if (size < 0 || size > maxBytes)
+        return std::nullopt;
+    TWholeFile file;
+    file.Size = static_cast<std::size_t>(size);
+    file.Data.reset(new char[file.Size > 0 ? file.Size : 1]);
+    if (!reader.ReadAt(0, std::span<char>(file.Data.get(), file.Size)))
+        return std::nullopt;
+    return file;
+}
+
 } // namespace ts

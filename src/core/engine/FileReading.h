@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -58,5 +59,16 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A whole file in memory, for decoders that need all of its bytes at once.
+struct TWholeFile {
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+    std::span<const char> Bytes() const { return {Data.get(), Size}; }
+};
+
+// A regular file of at most maxBytes, read whole; nothing for anything else, or when
+// a read fails.
+std::optional<TWholeFile> ReadWholeFile(const std::string& path, std::int64_t maxBytes);
 
 } // namespace ts

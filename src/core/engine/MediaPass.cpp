@@ -1,13 +1,20 @@
 #include "engine/MediaPass.h"
 
 #include "engine/Checksums.h"
+#include "engine/FileReading.h"
 #include "engine/MediaReaders.h"
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <xxhash.h>
 
 namespace ts {
 
@@ -105,6 +112,45 @@ private:
 
 } // namespace
 
+// Byte copies of a picture have one signature, and photo folders hold many copies:
+// pictures that share their size with another are read whole and hashed, and each
+// content is decoded once. Decoding costs a hundred times what hashing does.
+class TMediaPass::TPictureCopies {
+public:
+    TPictureCopies(const TUseFileList& list, const std::vector<std::int32_t>& pictures)
+    {
+        std::set<std::int64_t> seen;
+        for (const std::int32_t index : pictures)
+            if (!seen.insert(list[index].Item.Size).second)
+                sharedSizes_.insert(list[index].Item.Size);
+    }
+
+    bool Shared(std::int64_t size) const { return sharedSizes_.contains(size); }
+
+    // The record that holds the signature of these bytes, if one does already.
+    std::optional<std::int32_t> Find(std::span<const char> bytes, std::uint64_t& low, std::uint64_t& high)
+    {
+        const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+        low = hash.low64;
+        high = hash.high64;
+        const std::lock_guard lock(mutex_);
+        const auto found = done_.find({bytes.size(), low, high});
+        if (found == done_.end())
+            return std::nullopt;
+        return found->second;
+    }
+    void Add(std::size_t size, std::uint64_t low, std::uint64_t high, std::int32_t index)
+    {
+        const std::lock_guard lock(mutex_);
+        done_.emplace(std::tuple{size, low, high}, index);
+    }
+
+private:
+    std::set<std::int64_t> sharedSizes_;
+    std::mutex mutex_;
+    std::map<std::tuple<std::size_t, std::uint64_t, std::uint64_t>, std::int32_t> done_;
+};
+
 TMediaPass::TMediaPass(TUseFileList& list, TProgress& progress)
     : list_(list), progress_(progress), tags_(list.Request.WhatFind.Contains(smMusicTag)),
       images_(list.Request.WhatFind.Contains(smImage)), content_(list.Request.WhatFind.Contains(smContent))
@@ -148,12 +194,23 @@ void TMediaPass::ReadFiles()
             wanted.push_back(i);
     if (wanted.empty())
         return;
+    // Node order follows the place on the disk on most file systems.
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [&](std::int32_t a, std::int32_t b) { return list_[a].Stamp.Inode < list_[b].Stamp.Inode; });
+    std::vector<std::int32_t> pictures;
+    std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(pictures), [&](std::int32_t i) { return NeedsImage(i); });
+    TPictureCopies copies(list_, pictures);
     TWorkerPool pool;
     std::vector<std::string> paths(pool.Threads());
     pool.Run(
         wanted.size(),
         [&](std::size_t job, std::size_t worker) {
-            ReadFile(wanted[job], list_.FullPath(wanted[job], paths[worker]));
+            const std::int32_t index = wanted[job];
+            const std::string& path = list_.FullPath(index, paths[worker]);
+            if (NeedsImage(index) && copies.Shared(list_[index].Item.Size))
+                ReadPictureWithCopies(index, path, copies);
+            else
+                ReadFile(index, path);
         },
         [&](std::size_t done) {
             const std::int32_t index = wanted[done == 0 ? 0 : done - 1];
@@ -165,6 +222,22 @@ void TMediaPass::ReadFiles()
 void TMediaPass::ReadFile(std::int32_t index, const std::string& path)
 {
     ReadTagsAndImage(list_[index], NeedsTags(index), NeedsImage(index), path);
+}
+
+void TMediaPass::ReadPictureWithCopies(std::int32_t index, const std::string& path, TPictureCopies& copies)
+{
+    TUseFileProperty& record = list_[index];
+    TDataImage& image = record.EditImage();
+    const std::optional<TWholeFile> file = ReadWholeFile(path, kLargestPictureFile);
+    if (!file)
+        return;
+    std::uint64_t low = 0, high = 0;
+    if (const std::optional<std::int32_t> original = copies.Find(file->Bytes(), low, high)) {
+        image = *list_[*original].Image();
+        return;
+    }
+    image.Compute(TMemoryFile{record.Item.FileName, file->Bytes()});
+    copies.Add(file->Size, low, high, index);
 }
 
 void TMediaPass::ReadArchives()

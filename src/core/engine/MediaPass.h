@@ -28,6 +28,8 @@ public:
 
 private:
     bool NeedsAnything(std::int32_t index) const;
+    class TPictureCopies;
+    void ReadPictureWithCopies(std::int32_t index, const std::string& path, TPictureCopies& copies);
 
     void ReadFiles();
     void ReadArchives();

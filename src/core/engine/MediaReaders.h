@@ -30,6 +30,9 @@ struct TPictureCanvas {
     int DrawnHeight = 0;
 };
 
+// Picture files are decoded from memory, read whole: a file beyond this is no photo.
+inline constexpr std::int64_t kLargestPictureFile = std::int64_t{1} << 30;
+
 // A file's bytes when they come from an archive instead of the disk; the name
 // (with its extension) tells the format.
 struct TMemoryFile {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -28,9 +27,6 @@ using image::DecodeWithMagick;
 using image::IsJpegData;
 using image::MagickReads;
 using image::TooLarge;
-
-// Whole files are read into memory; a picture file beyond this is no photo.
-constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
 
 struct TFormat {
     const char* Extension;
@@ -384,25 +380,6 @@ std::optional<TPictureCanvas> Render(const TFormat& format, std::span<const char
     return Draw(*picture, width, height, fit);
 }
 
-struct TFileBytes {
-    std::unique_ptr<char[]> Data;
-    std::size_t Size = 0;
-};
-
-std::optional<TFileBytes> ReadRegularFile(const std::string& path)
-{
-    TFileReader reader(path);
-    const std::int64_t size = reader.Size();
-    if (size < 0 || size > kMaxFileBytes)
-        return std::nullopt;
-    TFileBytes file;
-    file.Size = static_cast<std::size_t>(size);
-    file.Data.reset(new char[file.Size > 0 ? file.Size : 1]);
-    if (!reader.ReadAt(0, std::span<char>(file.Data.get(), file.Size)))
-        return std::nullopt;
-    return file;
-}
-
 } // namespace
 
 const std::vector<std::string>& ImageExtensionList()
@@ -430,10 +407,10 @@ std::optional<TPictureCanvas> MakePictureBitmap(const std::string& path, int wid
     const TFormat* format = Accepted(path, width, height);
     if (format == nullptr)
         return std::nullopt;
-    const std::optional<TFileBytes> file = ReadRegularFile(path);
+    const std::optional<TWholeFile> file = ReadWholeFile(path, kLargestPictureFile);
     if (!file)
         return std::nullopt;
-    return Render(*format, {file->Data.get(), file->Size}, width, height, fit);
+    return Render(*format, file->Bytes(), width, height, fit);
 }
 
 std::optional<TPictureCanvas> MakePictureBitmap(const TMemoryFile& file, int width, int height, bool fit)
