@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = 2
+GENERATOR_VERSION = 3
 KIB = 1024
 MIB = 1024 * KIB
 # Every file's bytes are a slice of this pool plus a few unique stamps, so writing
@@ -253,32 +253,35 @@ def write_large(target, n, size_mb, pool):
 
 
 def write_images(target, n, seed):
-    """JPEG photos made by ffmpeg: noisy colour gradients, a frame each, about 0.2 bytes
-    per pixel (0.5 MB at 3 MP), near a phone's photo of a plain scene."""
+    """JPEG photos made by ffmpeg: noisy colour gradients, a frame each, of about 0.23 bytes
+    per pixel (0.7 MB at 3 MP, 2.8 MB at 12 MP), as a phone saves a plain scene. The size
+    comes from the encoder's bit rate at one frame a second: the quality scale gives
+    anything from 0.05 to 0.6 bytes per pixel on these pictures."""
     os.makedirs(target, exist_ok=True)
     sizes = ["2048x1536", "3000x2000", "4000x3000"]  # 3, 6 and 12 megapixels
+    bits_per_frame = {"2048x1536": 6, "3000x2000": 12, "4000x3000": 24}  # Mbit
     originals = n * 8 // 10
     copies = n // 10
     near = n - originals - copies
-    def encode(folder, size, frames, noise_seed, quality, first):
+    def encode(folder, size, frames, noise_seed, share, first):
         os.makedirs(folder, exist_ok=True)
         source = (f"gradients=s={size}:n=5:seed={seed}:speed=0.3:r=1,"
                   f"noise=alls=2:allf=t+u:all_seed={noise_seed}")
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(frames),
-                        "-q:v", str(quality), "-start_number", str(first),
+                        "-b:v", f"{bits_per_frame[size] * share}M", "-start_number", str(first),
                         os.path.join(folder, "img_%06d.jpg")], check=True)
     per_size = [originals // 3 + (1 if k < originals % 3 else 0) for k in range(3)]
     first = 0
     for size, frames in zip(sizes, per_size):
         if frames:
-            encode(os.path.join(target, f"photos {size}"), size, frames, seed, 10, first)
+            encode(os.path.join(target, f"photos {size}"), size, frames, seed, 1, first)
         first += frames
-    # Near copies: the same pictures with other noise and stronger compression.
+    # Near copies: the same pictures with other noise at half the size.
     near_sizes = [near // 3 + (1 if k < near % 3 else 0) for k in range(3)]
     first = 0
     for size, frames, made in zip(sizes, near_sizes, per_size):
         if frames:
-            encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 12, first)
+            encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 0.5, first)
         first += made
     pictures = sorted(os.path.join(root, name) for root, _, names in os.walk(target) for name in names)
     rng = random.Random(seed)

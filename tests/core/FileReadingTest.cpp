@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,51 @@ TEST(FileReadingTest, NoRegularFileGivesNoBytes)
     }
     EXPECT_FALSE(TFileReader(tree.Path("link")).IsOpen());
     EXPECT_FALSE(TFileReader(tree.Path("missing")).IsOpen());
+}
+
+TEST(FileReadingTest, WholeFilesUpToALimit)
+{
+    test::TempTree tree;
+    tree.File("ten", "0123456789");
+    tree.File("empty", "");
+    tree.Folder("folder");
+    tree.Symlink(tree.Path("ten"), "link");
+    struct TCase {
+        const char* Name;
+        std::int64_t Limit;
+        std::optional<std::string> Bytes;
+    };
+    const std::vector<TCase> cases = {
+        {"ten", 10, "0123456789"}, {"ten", 9, std::nullopt},   {"empty", 0, ""},
+        {"folder", 10, std::nullopt}, {"link", 10, std::nullopt}, {"missing", 10, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        const std::optional<TWholeFile> file = ReadWholeFile(tree.Path(c.Name), c.Limit);
+        ASSERT_EQ(file.has_value(), c.Bytes.has_value()) << c.Name << " " << c.Limit;
+        if (file) {
+            EXPECT_EQ(std::string(file->Bytes().data(), file->Bytes().size()), *c.Bytes) << c.Name;
+        }
+    }
+}
+
+// Files written to disk have places, and two files have two places.
+TEST(FileReadingTest, PhysicalOffsetOfFilesOnDisk)
+{
+    test::TempTree tree;
+    std::vector<std::optional<std::uint64_t>> places;
+    for (const char* name : {"first", "second"}) {
+        const std::string path = tree.SizedFile(name, 64 * 1024, name[0]);
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fsync(fd), 0); // a place is chosen when the data is written out
+        close(fd);
+        places.push_back(TFileReader(path).PhysicalOffset());
+    }
+    if (!places[0])
+        GTEST_SKIP() << "the file system of " << tree.Root() << " does not tell where files lie";
+    ASSERT_TRUE(places[1]);
+    EXPECT_NE(*places[0], *places[1]);
+    EXPECT_FALSE(TFileReader(tree.Path("missing")).PhysicalOffset());
 }
 
 } // namespace

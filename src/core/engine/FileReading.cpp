@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,22 @@ std::int64_t TFileReader::Size() const
     if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return info.st_size;
+}
+
+std::optional<std::uint64_t> TFileReader::PhysicalOffset() const
+{
+    // The request and room for the first extent.
+    alignas(fiemap) unsigned char request[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+    auto* map = reinterpret_cast<fiemap*>(request);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = 1;
+    if (fd_ < 0 || ioctl(fd_, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
+        return std::nullopt;
+    const fiemap_extent& first = map->fm_extents[0];
+    constexpr std::uint32_t kNoPlace = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_DATA_INLINE;
+    if ((first.fe_flags & kNoPlace) != 0)
+        return std::nullopt;
+    return first.fe_physical;
 }
 
 bool TFileReader::ReadAt(std::int64_t offset, std::span<char> buffer)

@@ -51,6 +51,10 @@ public:
     // Reads from the offset until the buffer is full or the file ends: the bytes read,
     // -1 when a read fails. A short read that reaches expectedEnd counts as the end.
     std::int64_t ReadUpTo(std::int64_t offset, std::span<char> buffer, std::int64_t expectedEnd = -1);
+    // Where the file's first byte lies on its disk (FIEMAP), for reading files in
+    // the order of their places; nothing where the file system does not tell, or
+    // before a new file's place is chosen.
+    std::optional<std::uint64_t> PhysicalOffset() const;
     // Feeds the whole file to the consumer in buffer-sized blocks; false when a read fails,
     // when the length differs from expectedSize, or when cancel is set.
     bool ReadAll(std::span<char> buffer, std::int64_t expectedSize, const std::atomic<bool>& cancel,

@@ -45,7 +45,9 @@ struct TPropertyPass::TCandidate {
     std::int32_t Index = 0;
     // Kept beside the hashes: the sorts then stay within the candidates.
     std::int64_t Size = 0;
-    std::uint64_t Inode = 0;
+    // Where to read it in turn: the node number, until the first stage learns the place
+    // of its first byte on the disk.
+    std::uint64_t Place = 0;
     // Hash of the first block, then of the first and the last block together.
     std::uint64_t Partial = 0;
     std::uint64_t WholeLow = 0;
@@ -141,7 +143,7 @@ void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
     for (std::size_t k = 0; k < indexes.size(); ++k) {
         candidates_[k].Index = indexes[k];
         candidates_[k].Size = list_[indexes[k]].Item.Size;
-        candidates_[k].Inode = list_[indexes[k]].Stamp.Inode;
+        candidates_[k].Place = list_[indexes[k]].Stamp.Inode;
         candidates_[k].Pinned = memberSizes_.count(candidates_[k].Size) > 0;
     }
     RunStage(&TPropertyPass::ReadEnds);
@@ -168,10 +170,11 @@ void TPropertyPass::RunStage(TStage stage)
     std::vector<std::uint32_t> live = LivePositions();
     if (live.empty())
         return;
-    // In the order of the files' nodes, which follows their place on the disk on most
-    // file systems: fewer seeks when the cache is cold.
+    // In the order of their places on the disk: fewer seeks when the cache is cold.
+    // Node numbers follow the places on most file systems; the whole files, where a
+    // seek costs most, go by the places themselves where the file system tells them.
     std::stable_sort(live.begin(), live.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return candidates_[a].Inode < candidates_[b].Inode;
+        return candidates_[a].Place < candidates_[b].Place;
     });
 
     TWorkerPool pool;
@@ -233,6 +236,8 @@ bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
     // A file that shrank fails the tail read; one that grew fails the whole read.
     if (!reader.ReadAt(0, head) || !reader.ReadAt(size - static_cast<std::int64_t>(kBlock), tail))
         return false;
+    if (const std::optional<std::uint64_t> place = reader.PhysicalOffset())
+        candidate.Place = *place;
     candidate.Partial = XXH3_64bits_withSeed(tail.data(), tail.size(), XXH3_64bits(head.data(), head.size()));
     return true;
 }
