@@ -1,7 +1,9 @@
-#include "MailCommand.h"
+// The mail command module: the search, the marking, the action and their output.
 
-#include "CommandLine.h"
+#include "MailCommandModule.h"
+
 #include "JsonText.h"
+#include "MailSourceStore.h"
 #include "TerminalProgress.h"
 
 #include "mail/MailAction.h"
@@ -162,9 +164,7 @@ private:
     int failures_ = 0;
 };
 
-} // namespace
-
-int RunMailCommand(const TMailCommandLine& line, bool json, TTerminalProgress& progress)
+int RunMail(const TMailCommandLine& line, bool json, TTerminalProgress& progress)
 {
     std::unique_ptr<TMailStore> store = OpenMailSource(line.Source);
     const std::vector<TMailFolder> folders = ChosenFolders(*store, line.Folders);
@@ -191,4 +191,14 @@ int RunMailCommand(const TMailCommandLine& line, bool json, TTerminalProgress& p
     return report.ExitCode();
 }
 
+} // namespace
+
 } // namespace ts::cli
+
+int TwinSifterMailCommand(const ts::cli::TMailCommandLine* line, bool json) noexcept
+{
+    return ts::cli::RunReportingErrors([&] {
+        ts::cli::TTerminalProgress progress;
+        return ts::cli::RunMail(*line, json, progress);
+    });
+}
