@@ -26,7 +26,7 @@ deps:
 # What an install holds; the tests and benchmarks need not be built for it.
 programs:
 	@test -f build/CMakeCache.txt || cmake --preset default
-	cmake --build build -j $(JOBS) --target twinsifter twinsifter-cli twinsifter-media
+	cmake --build build -j $(JOBS) --target twinsifter twinsifter-cli twinsifter-media twinsifter-mail-command
 
 install: programs
 	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX) --strip

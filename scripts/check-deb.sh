@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb (make deb), installs it into this machine with apt so that its
-# dependencies resolve, runs the installed programs (their versions, a search, the
-# window offscreen with a saved result) and removes the package again.
+# dependencies resolve, runs the installed programs (their versions, a search, a mail
+# search, the window offscreen with a saved result) and removes the package again.
 # Changes the machine: for CI, or for a machine where that is fine. Asks for sudo
 # when not run as root.
 set -euo pipefail
@@ -51,6 +51,11 @@ found=$(twinsifter-cli find --methods content,image --save "$work/result.qbr" "$
 for name in "a/report.txt" "b/report copy.txt" "a/icon.png" "b/icon.png"; do
   grep -qF "$work/tree/$name" <<<"$found" || fail "the search missed $name: $found"
 done
+
+# An empty Maildir, searched by the mail command module.
+mkdir -p "$work/maildir/cur" "$work/maildir/new" "$work/maildir/tmp"
+found=$(twinsifter-cli mail --maildir "$work/maildir" --json) || fail "the mail search failed: $found"
+[[ "$found" == '{"groups":[]}' ]] || fail "the mail search printed: $found"
 
 # The window starts offscreen with the saved result and keeps running until stopped.
 status=0

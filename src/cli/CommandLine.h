@@ -1,6 +1,7 @@
 #pragma once
 // The command line of twinsifter-cli, parsed into what the engine needs.
 
+#include "CommandErrors.h"
 #include "MailSource.h"
 
 #include "engine/SearchMethods.h"
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace ts::cli {
-
-// Bad arguments: the message goes to stderr with the usage hint, exit code 2.
-class EUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class TCommand { Find, Copies, Open, Restore, Mail, Help, Version };
 

@@ -1,8 +1,6 @@
 #include "MailSource.h"
 
-#include "CommandLine.h"
-#include "PasswordPrompt.h"
-#include "mail/ImapStore.h"
+#include "CommandErrors.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -16,6 +14,8 @@ std::string Absolute(const std::string& path)
     return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+} // namespace
+
 TImapAccount ImapAccountOf(const TMailSource& source)
 {
     try {
@@ -26,8 +26,6 @@ TImapAccount ImapAccountOf(const TMailSource& source)
         throw EUsageError(std::string("--imap: ") + error.what());
     }
 }
-
-} // namespace
 
 bool ParseMailSourceOption(const std::string& argument, const std::function<std::string()>& value,
                            TMailSource& source)
@@ -68,27 +66,6 @@ void CheckMailSource(const TMailSource& source)
         ImapAccountOf(source);
     else if (source.Plain || !source.AcceptedCertificate.empty() || !source.PasswordFile.empty())
         throw EUsageError("--plain, --tls-certificate and --password-file go with --imap");
-}
-
-std::unique_ptr<TMailStore> OpenMailSource(const TMailSource& source)
-{
-    switch (source.Kind) {
-    case TMailSourceKind::Maildir:
-        return OpenMaildirStore(source.Location);
-    case TMailSourceKind::Mbox:
-        return OpenMboxStore(source.Location);
-    case TMailSourceKind::Imap: {
-        const TImapAccount account = ImapAccountOf(source);
-        std::string password = source.PasswordFile.empty()
-                                   ? AskPassword("Password for " + ImapAddress(account) + ": ")
-                                   : ReadPasswordFile(source.PasswordFile);
-        return std::make_unique<TImapStore>(account, std::move(password));
-    }
-    case TMailSourceKind::None:
-        break;
-    }
-    CheckMailSource(source);
-    return nullptr;
 }
 
 const char* MailSourceUsage()

@@ -1,12 +1,10 @@
 #pragma once
-// Where the mail command finds its mails: the source options and the store they open.
-// A new kind of store adds its option here and nowhere else.
+// Where the mail command finds its mails: the source options. A new kind of store adds
+// its option here and its opening in mailcommand/MailSourceStore.cpp.
 
 #include "mail/ImapAccount.h"
-#include "mail/MailStore.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace ts::cli {
@@ -31,9 +29,8 @@ bool ParseMailSourceOption(const std::string& argument, const std::function<std:
 // EUsageError when the options do not make one usable source.
 void CheckMailSource(const TMailSource& source);
 
-// The store of the source; EMailStoreUnreachable when it cannot be opened. An IMAP
-// password is read from the password file, else asked for on the terminal without echo.
-std::unique_ptr<TMailStore> OpenMailSource(const TMailSource& source);
+// The account of an IMAP source; EUsageError for an address that names none.
+TImapAccount ImapAccountOf(const TMailSource& source);
 
 // The options for the usage text.
 const char* MailSourceUsage();

@@ -20,7 +20,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <exception>
 #include <set>
 
 namespace {
@@ -51,11 +50,12 @@ std::vector<TChosenFile> ChosenFilesOf(const std::vector<std::string>& paths)
 
 int Run(const TCommandLine& line)
 {
+    // The mail command's module keeps its own progress.
+    if (line.Command == TCommand::Mail)
+        return RunMailCommand(line.Mail, line.Json);
     TTerminalProgress progress;
     if (line.Command == TCommand::Restore)
         return RunRestore(line.MovedFolder, line.Act, line.Json, progress);
-    if (line.Command == TCommand::Mail)
-        return RunMailCommand(line.Mail, line.Json, progress);
 
     TSearchFilter filter = line.Filter;
     TSearchOptions options = line.Options;
@@ -103,11 +103,6 @@ int Run(const TCommandLine& line)
     return code;
 }
 
-void PrintUsageError(const EUsageError& error)
-{
-    std::fprintf(stderr, "twinsifter-cli: %s\nTry 'twinsifter-cli --help'.\n", error.what());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,16 +126,5 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     // Qt takes the user's locale; numbers we print and write keep the C form.
     std::setlocale(LC_NUMERIC, "C");
-    try {
-        return Run(line);
-    } catch (const EUsageError& error) {
-        PrintUsageError(error);
-        return 2;
-    } catch (const EMyStop&) {
-        std::fprintf(stderr, "twinsifter-cli: stopped\n");
-        return 130;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "twinsifter-cli: %s\n", error.what());
-        return 1;
-    }
+    return RunReportingErrors([&] { return Run(line); });
 }

@@ -176,6 +176,40 @@ TEST(CliMailSourceTest, AStoreThatCannotBeReachedFails)
     EXPECT_NE(result.Err.find("no such folder: /nonexistent/mail"), std::string::npos) << result.Err;
 }
 
+struct TModuleMissingCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    const char* ErrorPart;
+};
+
+class CliMailModuleMissingTest : public testing::TestWithParam<TModuleMissingCase> {};
+
+// The program copied alone into a folder of its own finds no mail command module:
+// the mail command ends with the module's name, the other commands do not need it.
+TEST_P(CliMailModuleMissingTest, OnlyTheMailCommandNeedsTheModule)
+{
+    TempTree tree;
+    tree.Folder("md/cur");
+    const std::string program = tree.Folder("bin") + "/twinsifter-cli";
+    fs::copy_file(TWINSIFTER_CLI_PATH, program);
+    std::vector<std::string> arguments = GetParam().Arguments;
+    for (std::string& argument : arguments)
+        if (argument == "MD")
+            argument = tree.Path("md");
+    const TCliResult result = RunCli(arguments, {}, program);
+    EXPECT_EQ(result.ExitCode, GetParam().ExitCode) << result.Err;
+    EXPECT_NE(result.Err.find(GetParam().ErrorPart), std::string::npos) << result.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliMailModuleMissingTest,
+    testing::Values(TModuleMissingCase{"Mail", {"mail", "--maildir", "MD"}, 1,
+                                       "twinsifter-cli: the module libtwinsifter-mail-command.so cannot be loaded"},
+                    TModuleMissingCase{"MailUsage", {"mail", "--maildir", "MD", "--dry-run"}, 2, "--dry-run needs"},
+                    TModuleMissingCase{"Find", {"find", "--methods", "content", "MD"}, 0, ""}),
+    [](const testing::TestParamInfo<TModuleMissingCase>& info) { return std::string(info.param.Name); });
+
 } // namespace
 
 } // namespace ts::test

@@ -12,7 +12,7 @@
 namespace ts::test {
 
 TCliResult RunCli(const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<std::string, std::string>>& environment)
+                  const std::vector<std::pair<std::string, std::string>>& environment, const std::string& program)
 {
     TempTree outputs;
     const std::string outPath = outputs.Path("out");
@@ -25,11 +25,11 @@ TCliResult RunCli(const std::vector<std::string>& arguments,
         dup2(err, STDERR_FILENO);
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(TWINSIFTER_CLI_PATH)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        execv(TWINSIFTER_CLI_PATH, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

@@ -15,8 +15,10 @@ struct TCliResult {
     std::string Err;
 };
 
-// environment: variables set for the child only, on top of the test's own.
+// environment: variables set for the child only, on top of the test's own; program: the
+// executable, the built twinsifter-cli unless given.
 TCliResult RunCli(const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<std::string, std::string>>& environment = {});
+                  const std::vector<std::pair<std::string, std::string>>& environment = {},
+                  const std::string& program = TWINSIFTER_CLI_PATH);
 
 } // namespace ts::test

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR under /usr and checks the tree file by
 # file, the desktop entry, the AppStream metainfo and the MIME type, then runs the
-# installed programs: their versions, and a picture search that needs the media
-# module where the installed programs look for it.
+# installed programs: their versions, a picture search that needs the media module and
+# a mail search that needs the mail command module, where the installed programs look
+# for them.
 # Usage: check-install-tree.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -18,6 +19,7 @@ usr="$root/dest/usr"
 expected=(
   bin/twinsifter
   bin/twinsifter-cli
+  lib/twinsifter/libtwinsifter-mail-command.so
   lib/twinsifter/libtwinsifter-media.so
   share/twinsifter/Language/English.qbl
   share/twinsifter/Language/Russian.qbl
@@ -77,4 +79,10 @@ found=$(env -u LD_LIBRARY_PATH "$usr/bin/twinsifter-cli" find --methods image "$
   fail "the installed twinsifter-cli failed to search pictures"
 grep -q "$root/pictures/a/icon.png" <<<"$found" && grep -q "$root/pictures/b/icon.png" <<<"$found" ||
   fail "the installed twinsifter-cli found no similar pictures: $found"
+
+# An empty Maildir: only the mail command module can search it.
+mkdir -p "$root/maildir/cur" "$root/maildir/new" "$root/maildir/tmp"
+found=$(env -u LD_LIBRARY_PATH "$usr/bin/twinsifter-cli" mail --maildir "$root/maildir" --json) ||
+  fail "the installed twinsifter-cli failed to search mail: $found"
+[[ "$found" == '{"groups":[]}' ]] || fail "the installed twinsifter-cli's mail search printed: $found"
 echo "install tree ok"

@@ -6,6 +6,7 @@
 
 #include "engine/CompareImage.h"
 #include "engine/FileRecord.h"
+#include "engine/ModuleLoader.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,10 +68,7 @@ public:
 };
 
 // The media module is missing or broken.
-class EMediaUnavailable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using EMediaUnavailable = EModuleUnavailable;
 
 class TMediaReaders {
 public:
