@@ -23,7 +23,8 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = 3
+# Per kind: a change to the files of one kind regenerates only the trees of that kind.
+GENERATOR_VERSION = {"mix": 3, "million": 3, "large": 3, "images": 3}
 KIB = 1024
 MIB = 1024 * KIB
 # Every file's bytes are a slice of this pool plus a few unique stamps, so writing
@@ -308,7 +309,7 @@ def main():
         parser.error("--files is too small for this kind")
 
     target = os.path.normpath(os.path.abspath(args.target))
-    params = {"generator": GENERATOR_VERSION, "files": args.files, "seed": args.seed}
+    params = {"generator": GENERATOR_VERSION[args.kind], "files": args.files, "seed": args.seed}
     if args.kind != "mix":
         params["kind"] = args.kind
     if args.kind == "large":
