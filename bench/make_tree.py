@@ -265,25 +265,25 @@ def write_images(target, n, seed):
     copies = n // 10
     near = n - originals - copies
     def encode(folder, size, frames, noise_seed, share, first):
+        """Starts ffmpeg on one folder: the six folders are made at once, on every core."""
         os.makedirs(folder, exist_ok=True)
         source = (f"gradients=s={size}:n=5:seed={seed}:speed=0.3:r=1,"
                   f"noise=alls=2:allf=t+u:all_seed={noise_seed}")
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(frames),
-                        "-b:v", f"{bits_per_frame[size] * share}M", "-start_number", str(first),
-                        os.path.join(folder, "img_%06d.jpg")], check=True)
+        return subprocess.Popen(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", str(frames),
+                                 "-b:v", f"{bits_per_frame[size] * share}M", "-start_number", str(first),
+                                 os.path.join(folder, "img_%06d.jpg")])
+    def wait(processes):
+        for process in processes:
+            if process.wait() != 0:
+                raise subprocess.CalledProcessError(process.returncode, process.args)
     per_size = [originals // 3 + (1 if k < originals % 3 else 0) for k in range(3)]
-    first = 0
-    for size, frames in zip(sizes, per_size):
-        if frames:
-            encode(os.path.join(target, f"photos {size}"), size, frames, seed, 1, first)
-        first += frames
+    firsts = [sum(per_size[:k]) for k in range(3)]
+    originals_made = [encode(os.path.join(target, f"photos {size}"), size, frames, seed, 1, first)
+                      for size, frames, first in zip(sizes, per_size, firsts) if frames]
     # Near copies: the same pictures with other noise at half the size.
     near_sizes = [near // 3 + (1 if k < near % 3 else 0) for k in range(3)]
-    first = 0
-    for size, frames, made in zip(sizes, near_sizes, per_size):
-        if frames:
-            encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 0.5, first)
-        first += made
+    wait(originals_made + [encode(os.path.join(target, f"edited {size}"), size, min(frames, made), seed + 1, 0.5, first)
+                           for size, frames, made, first in zip(sizes, near_sizes, per_size, firsts) if frames])
     pictures = sorted(os.path.join(root, name) for root, _, names in os.walk(target) for name in names)
     rng = random.Random(seed)
     os.makedirs(os.path.join(target, "copies"), exist_ok=True)
