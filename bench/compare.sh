@@ -170,7 +170,7 @@ for ((r = 1; r <= runs; r++)); do
   for tool in "${tools[@]}"; do
     run "$tool" /dev/null > "$work/last"
     read -r wall user sys rss < "$work/last"
-    printf '%-8s run %d/%d: %6.2f s wall, %6.2f s CPU, %7.1f MB\n' "$tool" "$r" "$runs" \
+    printf '%-8s run %d/%d: %6.2f s wall, %6.2f s CPU, %7.1f MiB\n' "$tool" "$r" "$runs" \
       "$wall" "$(awk "BEGIN {print $user + $sys}")" "$(awk "BEGIN {print $rss / 1024}")"
     echo "$tool $wall $user $sys $rss" >> "$work/results"
   done
@@ -200,7 +200,7 @@ print()
 cache = "page cache dropped before every run" if workload == "cold" else "warm page cache"
 print(f"Workload {workload}: {n_files} files, {n_bytes / 2**30:.2f} GiB, {cache}; "
       f"best wall time of {runs} run(s); {cpus} CPUs")
-head = f"{'tool':<9}{'wall s':>9}{'CPU s':>9}{'peak MB':>10}{'B/file':>9}{'wall peer/ours':>16}{'mem peer/ours':>15}"
+head = f"{'tool':<9}{'wall s':>9}{'CPU s':>9}{'peak MiB':>10}{'B/file':>9}{'wall peer/ours':>16}{'mem peer/ours':>15}"
 if groups:
     head += f"{'groups':>8}{'same':>6}"
 print(head)
