@@ -7,6 +7,7 @@
 #include "shell/Diverse.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,23 @@ std::vector<TFolderGroup> FolderGroups(const TUseFileList& list, int method)
     return groups;
 }
 
+// The engine's group numbers are sort positions (a search of /usr/share/doc numbers its
+// groups from 2536 on); a method's groups are shown as 1, 2, 3 in the order they are
+// printed, its folder groups after them, as the engine counts them.
+class TShownGroupNumbers {
+public:
+    std::int32_t Of(std::int32_t group)
+    {
+        const auto [found, added] = shown_.try_emplace(group, next_);
+        next_ += added ? 1 : 0;
+        return found->second;
+    }
+
+private:
+    std::map<std::int32_t, std::int32_t> shown_;
+    std::int32_t next_ = 1;
+};
+
 // Paths the warning names; the JSON document lists every kept one.
 constexpr std::size_t kSkippedNamed = 5;
 
@@ -78,8 +96,9 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             continue;
         const std::vector<TGroupSpan> spans = GroupSpans(list, rows.Rows(method), method);
         std::fprintf(out, "== %s: %zu group%s ==\n", kMethodTitles[method - 1], spans.size(), spans.size() == 1 ? "" : "s");
+        TShownGroupNumbers numbers;
         for (const TGroupSpan& span : spans) {
-            std::fprintf(out, "[group %d]\n", span.Group);
+            std::fprintf(out, "[group %d]\n", numbers.Of(span.Group));
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
                 std::fprintf(out, "%s %14s  ", list[index].Marked ? "*" : " ",
@@ -89,7 +108,7 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             }
         }
         for (const TFolderGroup& group : FolderGroups(list, method)) {
-            std::fprintf(out, "[duplicate folders %d]\n", group.Group);
+            std::fprintf(out, "[duplicate folders %d]\n", numbers.Of(group.Group));
             for (const std::int32_t folder : group.Folders) {
                 std::fputs("  ", out);
                 PrintPath(out, list.Folders.Text(folder));
@@ -115,13 +134,15 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
         }
     json += "],\"groups\":[";
     first = true;
+    std::map<int, TShownGroupNumbers> numbers;
     for (int method = kFirstMethod; method <= kLastMethod; ++method) {
         if (!list.Request.WhatFind.Contains(method))
             continue;
         for (const TGroupSpan& span : GroupSpans(list, rows.Rows(method), method)) {
             json += first ? "" : ",";
             first = false;
-            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(span.Group) + ",\"files\":[";
+            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(numbers[method].Of(span.Group))
+                + ",\"files\":[";
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
                 json += k == span.First ? "" : ",";
@@ -141,7 +162,8 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
         for (const TFolderGroup& group : FolderGroups(list, method)) {
             json += first ? "" : ",";
             first = false;
-            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(group.Group) + ",\"folders\":[";
+            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(numbers[method].Of(group.Group))
+                + ",\"folders\":[";
             for (std::size_t k = 0; k < group.Folders.size(); ++k)
                 json += (k == 0 ? "" : ",") + JsonString(list.Folders.Text(group.Folders[k]));
             json += "]}";

@@ -172,6 +172,43 @@ TEST(CliTest, InvalidUtf8NamesAreEscapedReversibly)
     EXPECT_NE(result.Out.find("bad\\udcff name.txt"), std::string::npos) << result.Out;
 }
 
+// Groups are shown as 1, 2, 3 per method, whatever the engine's numbers are; duplicate
+// folders come after them.
+TEST(CliTest, GroupsAreNumberedFromOnePerMethod)
+{
+    TempTree tree;
+    for (int k = 0; k < 40; ++k) // unique files ahead of the groups in the engine's order
+        tree.File("u/" + std::to_string(k) + ".txt", std::string(static_cast<std::size_t>(k + 1), 'u'));
+    tree.File("d1/a.txt", "first twin");
+    tree.File("d2/a.txt", "first twin");
+    tree.File("x/b.txt", "second twin pair");
+    tree.File("x/c.txt", "second twin pair"); // one folder: no duplicate folders
+    tree.File("e1", "");
+    tree.File("e2", "");
+    const std::vector<std::string> arguments{"--methods", "content,empty", "--duplicate-folders", tree.Root()};
+
+    std::vector<std::string> text{"find"};
+    text.insert(text.end(), arguments.begin(), arguments.end());
+    const TCliResult printed = RunCli(text);
+    ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
+    std::vector<std::string> headers;
+    static const std::regex header(R"re(\[(group|duplicate folders) (\d+)\])re");
+    for (auto it = std::sregex_iterator(printed.Out.begin(), printed.Out.end(), header); it != std::sregex_iterator(); ++it)
+        headers.push_back((*it)[0]);
+    EXPECT_EQ(headers, (std::vector<std::string>{"[group 1]", "[group 2]", "[duplicate folders 3]", "[group 1]"}))
+        << printed.Out;
+
+    std::vector<std::string> json{"find", "--json"};
+    json.insert(json.end(), arguments.begin(), arguments.end());
+    const TCliResult listed = RunCli(json);
+    ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+    std::vector<std::string> numbers;
+    static const std::regex number(R"re("method":(\d+),"group":(\d+),"(files|folders)")re");
+    for (auto it = std::sregex_iterator(listed.Out.begin(), listed.Out.end(), number); it != std::sregex_iterator(); ++it)
+        numbers.push_back(std::string((*it)[1]) + ":" + std::string((*it)[2]) + " " + std::string((*it)[3]));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1:1 files", "1:2 files", "5:1 files", "1:3 folders"})) << listed.Out;
+}
+
 // The groups of a --json output: per method, the paths of each group.
 std::set<std::pair<int, std::set<std::string>>> GroupSets(const std::string& json)
 {
