@@ -8,6 +8,7 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,28 +128,55 @@ public:
 
     bool Shared(std::int64_t size) const { return sharedSizes_.contains(size); }
 
-    // The record that holds the signature of these bytes, if one does already.
-    std::optional<std::int32_t> Find(std::span<const char> bytes, std::uint64_t& low, std::uint64_t& high)
-    {
-        const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
-        low = hash.low64;
-        high = hash.high64;
-        const std::lock_guard lock(mutex_);
-        const auto found = done_.find({bytes.size(), low, high});
-        if (found == done_.end())
-            return std::nullopt;
-        return found->second;
-    }
-    void Add(std::size_t size, std::uint64_t low, std::uint64_t high, std::int32_t index)
-    {
-        const std::lock_guard lock(mutex_);
-        done_.emplace(std::tuple{size, low, high}, index);
-    }
+private:
+    struct TEntry {
+        explicit TEntry(std::int32_t record) : Record(record) {}
+        std::int32_t Record;
+        bool Done = false;
+    };
+
+public:
+    // The first worker with some bytes decodes them; a worker with the same bytes waits
+    // for that one and takes its signature (it would have spent as long decoding them).
+    class TClaim {
+    public:
+        TClaim(TPictureCopies& copies, std::span<const char> bytes, std::int32_t index) : copies_(copies)
+        {
+            const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+            std::unique_lock lock(copies_.mutex_);
+            const auto [entry, added] = copies_.entries_.try_emplace({bytes.size(), hash.low64, hash.high64}, index);
+            entry_ = &entry->second;
+            if (added)
+                return;
+            copies_.finished_.wait(lock, [&] { return entry_->Done; });
+            original_ = entry_->Record;
+        }
+        // Also when decoding threw: nobody waits forever.
+        ~TClaim()
+        {
+            if (original_)
+                return;
+            const std::lock_guard lock(copies_.mutex_);
+            entry_->Done = true;
+            copies_.finished_.notify_all();
+        }
+        TClaim(const TClaim&) = delete;
+        TClaim& operator=(const TClaim&) = delete;
+
+        // The record whose signature the bytes have; nothing for the worker that decodes them.
+        const std::optional<std::int32_t>& Original() const { return original_; }
+
+    private:
+        TPictureCopies& copies_;
+        TEntry* entry_ = nullptr;
+        std::optional<std::int32_t> original_;
+    };
 
 private:
     std::set<std::int64_t> sharedSizes_;
     std::mutex mutex_;
-    std::map<std::tuple<std::size_t, std::uint64_t, std::uint64_t>, std::int32_t> done_;
+    std::condition_variable finished_;
+    std::map<std::tuple<std::size_t, std::uint64_t, std::uint64_t>, TEntry> entries_;
 };
 
 TMediaPass::TMediaPass(TUseFileList& list, TProgress& progress)
@@ -231,13 +259,11 @@ void TMediaPass::ReadPictureWithCopies(std::int32_t index, const std::string& pa
     const std::optional<TWholeFile> file = ReadWholeFile(path, kLargestPictureFile);
     if (!file)
         return;
-    std::uint64_t low = 0, high = 0;
-    if (const std::optional<std::int32_t> original = copies.Find(file->Bytes(), low, high)) {
-        image = *list_[*original].Image();
-        return;
-    }
-    image.Compute(TMemoryFile{record.Item.FileName, file->Bytes()});
-    copies.Add(file->Size, low, high, index);
+    const TPictureCopies::TClaim claim(copies, file->Bytes(), index);
+    if (claim.Original())
+        image = *list_[*claim.Original()].Image();
+    else
+        image.Compute(TMemoryFile{record.Item.FileName, file->Bytes()});
 }
 
 void TMediaPass::ReadArchives()
