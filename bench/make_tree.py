@@ -273,8 +273,11 @@ def write_images(target, n, seed):
                                  "-b:v", f"{bits_per_frame[size] * share}M", "-start_number", str(first),
                                  os.path.join(folder, "img_%06d.jpg")])
     def wait(processes):
+        # All of them first: none is left writing into the tree when one failed.
         for process in processes:
-            if process.wait() != 0:
+            process.wait()
+        for process in processes:
+            if process.returncode != 0:
                 raise subprocess.CalledProcessError(process.returncode, process.args)
     per_size = [originals // 3 + (1 if k < originals % 3 else 0) for k in range(3)]
     firsts = [sum(per_size[:k]) for k in range(3)]
