@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace ts {
@@ -39,18 +41,18 @@ private:
 };
 
 // Flushes the file systems that hold the folders, each once.
-void SyncFileSystems(const std::vector<std::string>& folders)
+void SyncFileSystems(const std::vector<int>& folders)
 {
     std::vector<dev_t> done;
-    for (const std::string& folder : folders) {
-        const TFileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const int fd : folders) {
         struct stat info {};
-        if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0)
-            continue;
-        if (std::find(done.begin(), done.end(), info.st_dev) != done.end())
+        if (fstat(fd, &info) != 0 || std::find(done.begin(), done.end(), info.st_dev) != done.end())
             continue;
         done.push_back(info.st_dev);
-        syncfs(fd.Get());
+        // syncfs needs a descriptor that is not O_PATH.
+        const TFileDescriptor folder(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() >= 0)
+            syncfs(folder.Get());
     }
 }
 
@@ -99,52 +101,71 @@ int CopyBytes(int from, int to)
     }
 }
 
-// Renames without ever replacing an existing file.
-int PlaceWithoutReplacing(const std::string& from, const std::string& to)
+constexpr char kStagingPrefix[] = ".twinsifter-";
+constexpr std::string_view kStagingLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A new empty file of a staging name in the folder, for writing; -1 with errno.
+int CreateStagingFile(int folderFd, std::string& name)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = kStagingPrefix;
+        for (int i = 0; i < 6; ++i)
+            name += kStagingLetters[random() % kStagingLetters.size()];
+        const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Renames without ever replacing an existing file.
+int PlaceWithoutReplacing(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // The file system cannot refuse to replace: a hard link can.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        unlink(from.c_str());
+    if (linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+        unlinkat(fromFolder, from.c_str(), 0);
         return 0;
     }
     if (errno == EEXIST)
         return EEXIST;
     struct stat info {};
-    if (lstat(to.c_str(), &info) == 0)
+    if (fstatat(toFolder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
 }
 
-int Place(const std::string& from, const std::string& to, bool replace)
+int Place(int fromFolder, const std::string& from, const TAnchoredName& to, bool replace)
 {
     if (replace)
-        return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    return PlaceWithoutReplacing(from, to);
+        return renameat(fromFolder, from.c_str(), to.Folder.Fd(), to.Name.c_str()) == 0 ? 0 : errno;
+    return PlaceWithoutReplacing(fromFolder, from, to.Folder.Fd(), to.Name);
 }
 
-// A complete copy of source in a new temporary file beside target, with the source's
-// permission bits and times, flushed when asked. 0, or the errno of the failure
-// (nothing left).
-int CopyToTemporary(const std::string& source, const std::string& target, std::string& temporary, bool flush)
+// A complete copy of the open source in a new temporary file in the target's folder,
+// with the source's permission bits and times, flushed when asked. 0, or the errno of
+// the failure (nothing left). state: what the source was when the copy began.
+int CopyToTemporary(int from, const TAnchoredName& target, std::string& temporary, bool flush, TFileState& state)
 {
-    const TFileDescriptor from(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (from.Get() < 0)
-        return errno;
     struct stat info {};
-    if (fstat(from.Get(), &info) != 0)
+    if (fstat(from, &info) != 0)
         return errno;
     if (!S_ISREG(info.st_mode))
         return EINVAL;
-    std::string pattern = FolderOf(target) + ".twinsifter-XXXXXX";
-    TFileDescriptor to(mkostemp(pattern.data(), O_CLOEXEC));
-    if (to.Get() < 0)
+    state = TFileState::Of(info);
+    TFileDescriptor to(CreateStagingFile(target.Folder.Fd(), temporary));
+    if (to.Get() < 0) {
+        temporary.clear();
         return errno;
-    temporary = pattern;
-    int error = CopyBytes(from.Get(), to.Get());
+    }
+    if (lseek(from, 0, SEEK_SET) < 0)
+        return errno;
+    int error = CopyBytes(from, to.Get());
     struct stat copied {};
     if (error == 0 && flush && fsync(to.Get()) != 0)
         error = errno;
@@ -160,7 +181,7 @@ int CopyToTemporary(const std::string& source, const std::string& target, std::s
     if (to.Close() != 0 && error == 0)
         error = errno;
     if (error != 0) {
-        unlink(temporary.c_str());
+        unlinkat(target.Folder.Fd(), temporary.c_str(), 0);
         temporary.clear();
     }
     return error;
@@ -172,11 +193,13 @@ bool Fail(int error, std::string& message)
     return false;
 }
 
-bool ReadChunk(int fd, char* buffer, std::size_t size, std::size_t& got)
+// From offset, so that a descriptor read before (a staying copy, compared again for
+// the next file) reads from the start.
+bool ReadChunk(int fd, off_t offset, char* buffer, std::size_t size, std::size_t& got)
 {
     got = 0;
     while (got < size) {
-        const ssize_t n = read(fd, buffer + got, size - got);
+        const ssize_t n = pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
         if (n == 0)
             return true;
         if (n < 0) {
@@ -214,16 +237,61 @@ int MakeFolders(const std::string& folder)
     return 0;
 }
 
+TFileState TFileState::Of(const struct stat& info)
+{
+    return TFileState{info.st_dev, info.st_ino, info.st_size,
+                      info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                      info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+}
+
+bool StillTheSame(const TAnchoredName& name, const TFileState& state, int& error)
+{
+    struct stat info {};
+    error = name.Stat(info);
+    return error == 0 && S_ISREG(info.st_mode) && TFileState::Of(info) == state;
+}
+
+const char* const kChangedAfterCopy = "changed after it was copied; left in place";
+
+bool IsStagingName(const std::string& name)
+{
+    const std::string_view prefix = kStagingPrefix;
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix)
+        && name.find_first_not_of(kStagingLetters, prefix.size()) == std::string::npos;
+}
+
 TMoveBatch::~TMoveBatch()
 {
     for (const TStagedMove& move : staged_)
-        unlink(move.Temporary.c_str());
+        unlinkat(move.Target.Folder.Fd(), move.Temporary.c_str(), 0);
 }
 
 TMoveBatch::TStep TMoveBatch::Move(const std::string& source, const std::string& target, bool replace,
                                    std::string& error)
 {
-    const int renamed = Place(source, target, replace);
+    TAnchoredName from, to;
+    int failed = AnchorPath(source, from);
+    if (failed == 0)
+        failed = AnchorPath(target, to);
+    struct stat info {};
+    if (failed == 0)
+        failed = from.Stat(info);
+    if (failed != 0) {
+        Fail(failed, error);
+        return TStep::Failed;
+    }
+    return Move(std::move(from), std::move(to), TFileState::Of(info), replace, error);
+}
+
+TMoveBatch::TStep TMoveBatch::Move(TAnchoredName source, TAnchoredName target, const TFileState& expected,
+                                   bool replace, std::string& error)
+{
+    int changed = 0;
+    if (!StillTheSame(source, expected, changed)) {
+        error = changed != 0 ? std::strerror(changed) : kChangedAfterCopy;
+        return TStep::Failed;
+    }
+    const int renamed = Place(source.Folder.Fd(), source.Name, target, replace);
     if (renamed == 0)
         return TStep::Done;
     if (renamed != EXDEV) {
@@ -231,16 +299,27 @@ TMoveBatch::TStep TMoveBatch::Move(const std::string& source, const std::string&
         return TStep::Failed;
     }
     // Another file system: the source goes only once its copy is safely in place.
-    if (access(FolderOf(source).c_str(), W_OK | X_OK) != 0) {
+    if (faccessat(source.Folder.Fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        Fail(errno, error);
+        return TStep::Failed;
+    }
+    const TFileDescriptor from(openat(source.Folder.Fd(), source.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (from.Get() < 0) {
         Fail(errno, error);
         return TStep::Failed;
     }
     std::string temporary;
-    if (const int copied = CopyToTemporary(source, target, temporary, false); copied != 0) {
-        Fail(copied, error);
+    TFileState copied;
+    if (const int failed = CopyToTemporary(from.Get(), target, temporary, false, copied); failed != 0) {
+        Fail(failed, error);
         return TStep::Failed;
     }
-    staged_.push_back(TStagedMove{source, temporary, target, replace});
+    if (!(copied == expected)) {
+        unlinkat(target.Folder.Fd(), temporary.c_str(), 0);
+        error = kChangedAfterCopy;
+        return TStep::Failed;
+    }
+    staged_.push_back(TStagedMove{std::move(source), copied, std::move(target), temporary, replace});
     return TStep::Staged;
 }
 
@@ -249,24 +328,44 @@ std::vector<std::string> TMoveBatch::Commit()
     std::vector<TStagedMove> moves;
     moves.swap(staged_);
     std::vector<std::string> errors(moves.size());
-    std::vector<std::string> folders;
+    std::vector<int> folders;
     for (const TStagedMove& move : moves)
-        folders.push_back(FolderOf(move.Target));
+        folders.push_back(move.Target.Folder.Fd());
     SyncFileSystems(folders); // the copies' content
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        if (const int placed = Place(moves[i].Temporary, moves[i].Target, moves[i].Replace); placed != 0) {
-            unlink(moves[i].Temporary.c_str());
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        TStagedMove& move = moves[i];
+        int error = 0;
+        if (!StillTheSame(move.Source, move.SourceState, error) && error != ENOENT) {
+            errors[i] = error != 0 ? std::strerror(error) : kChangedAfterCopy;
+            unlinkat(move.Target.Folder.Fd(), move.Temporary.c_str(), 0);
+        } else if (const int placed = Place(move.Target.Folder.Fd(), move.Temporary, move.Target, move.Replace);
+                   placed != 0) {
+            unlinkat(move.Target.Folder.Fd(), move.Temporary.c_str(), 0);
             Fail(placed, errors[i]);
         }
+    }
     SyncFileSystems(folders); // their names
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        if (!errors[i].empty() || unlink(moves[i].Source.c_str()) == 0)
+        const TStagedMove& move = moves[i];
+        if (!errors[i].empty())
             continue;
-        Fail(errno, errors[i]);
+        // Checked again right before it goes: an edit since the copy would be lost.
+        int error = 0;
+        if (StillTheSame(move.Source, move.SourceState, error)) {
+            if (unlinkat(move.Source.Folder.Fd(), move.Source.Name.c_str(), 0) == 0)
+                continue;
+            error = errno;
+        }
+        if (error == ENOENT) {
+            // Gone by another hand: the copy now holds the only content, so it stays.
+            errors[i] = "removed by another program after it was copied; the copy stays";
+            continue;
+        }
+        errors[i] = error != 0 ? std::strerror(error) : kChangedAfterCopy;
         // Without replacing, the copy is ours alone to take back; a replaced file is
         // already gone, so the copy stays and both places hold the content.
-        if (!moves[i].Replace)
-            unlink(moves[i].Target.c_str());
+        if (!move.Replace)
+            unlinkat(move.Target.Folder.Fd(), move.Target.Name.c_str(), 0);
     }
     return errors;
 }
@@ -286,35 +385,47 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
     return error.empty();
 }
 
-bool CopyFile(const std::string& source, const std::string& target, std::string& error)
+bool CopyFile(int sourceFd, const TAnchoredName& target, std::string& error)
 {
     std::string temporary;
-    if (const int copied = CopyToTemporary(source, target, temporary, true); copied != 0)
+    TFileState state;
+    if (const int copied = CopyToTemporary(sourceFd, target, temporary, true, state); copied != 0)
         return Fail(copied, error);
-    if (const int placed = PlaceWithoutReplacing(temporary, target); placed != 0) {
-        unlink(temporary.c_str());
+    if (const int placed = PlaceWithoutReplacing(target.Folder.Fd(), temporary, target.Folder.Fd(), target.Name);
+        placed != 0) {
+        unlinkat(target.Folder.Fd(), temporary.c_str(), 0);
         return Fail(placed, error);
     }
     return true;
 }
 
-TCompareResult CompareFiles(const std::string& first, const std::string& second, std::string& error)
+bool CopyFile(const std::string& source, const std::string& target, std::string& error)
 {
-    const TFileDescriptor a(open(first.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    const TFileDescriptor b(open(second.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    TAnchoredName to;
+    if (const int failed = AnchorPath(target, to); failed != 0)
+        return Fail(failed, error);
+    const TFileDescriptor from(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (from.Get() < 0)
+        return Fail(errno, error);
+    return CopyFile(from.Get(), to, error);
+}
+
+TCompareResult CompareOpenFiles(int first, int second, std::string& error)
+{
     struct stat infoA {}, infoB {};
-    if (a.Get() < 0 || b.Get() < 0 || fstat(a.Get(), &infoA) != 0 || fstat(b.Get(), &infoB) != 0) {
+    if (fstat(first, &infoA) != 0 || fstat(second, &infoB) != 0) {
         error = std::strerror(errno);
         return TCompareResult::Unreadable;
     }
     if (infoA.st_size != infoB.st_size)
         return TCompareResult::Different;
-    posix_fadvise(a.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    posix_fadvise(b.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(first, 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(second, 0, 0, POSIX_FADV_SEQUENTIAL);
     thread_local std::vector<char> bufferA(kChunk), bufferB(kChunk);
-    for (;;) {
+    for (off_t offset = 0;;) {
         std::size_t gotA = 0, gotB = 0;
-        if (!ReadChunk(a.Get(), bufferA.data(), kChunk, gotA) || !ReadChunk(b.Get(), bufferB.data(), kChunk, gotB)) {
+        if (!ReadChunk(first, offset, bufferA.data(), kChunk, gotA)
+            || !ReadChunk(second, offset, bufferB.data(), kChunk, gotB)) {
             error = std::strerror(errno);
             return TCompareResult::Unreadable;
         }
@@ -322,7 +433,19 @@ TCompareResult CompareFiles(const std::string& first, const std::string& second,
             return TCompareResult::Different;
         if (gotA < kChunk)
             return TCompareResult::Same;
+        offset += static_cast<off_t>(gotA);
     }
+}
+
+TCompareResult CompareFiles(const std::string& first, const std::string& second, std::string& error)
+{
+    const TFileDescriptor a(open(first.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const TFileDescriptor b(open(second.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (a.Get() < 0 || b.Get() < 0) {
+        error = std::strerror(errno);
+        return TCompareResult::Unreadable;
+    }
+    return CompareOpenFiles(a.Get(), b.Get(), error);
 }
 
 } // namespace ts
