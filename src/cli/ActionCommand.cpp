@@ -72,6 +72,8 @@ int RunFileAction(TUseFileList& list, const TActionRequest& request, bool json, 
     const TFileAction action = *request.Action;
     TFileActionRun run(list, action, request.Target);
     run.SetDryRun(request.DryRun);
+    if (request.AllowWholeGroup)
+        run.AllowWholeGroups();
     std::string refusal;
     if (action != TFileAction::Copy && !request.AllowWholeGroup)
         refusal = WholeGroupsRefusal(list);

@@ -63,7 +63,8 @@ void TCliReport::Line(const TActionLine& line)
         files_ += files_.empty() ? "" : ",";
         files_ += "{\"path\":" + JsonString(line.Path) + ",\"ok\":" + (line.Ok ? "true" : "false")
             + ",\"error\":" + JsonOrNull(!line.Ok, DescribeProblem(line))
-            + ",\"target\":" + JsonOrNull(hasTarget, line.Target) + "}";
+            + ",\"target\":" + JsonOrNull(hasTarget, line.Target)
+            + (line.OtherNames > 0 ? ",\"otherNames\":" + std::to_string(line.OtherNames) : std::string()) + "}";
         return;
     }
     TActionLine shown = line;

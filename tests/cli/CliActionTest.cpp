@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -316,6 +317,39 @@ TEST_F(CliActionFixture, AnOpenedResultCanBeActedOn)
     EXPECT_EQ(opened.Out.rfind(two_ + " - ok\n", 0), 0u) << opened.Out;
     EXPECT_FALSE(fs::exists(two_));
     EXPECT_TRUE(fs::exists(one_));
+}
+
+// The kept copy changes between the saved search and the action on the opened result:
+// the marked copy, now the only one of its content, stays.
+TEST(CliStayingCopyTest, TheMarkedCopyStaysWhenTheKeptOneChanged)
+{
+    struct TCase {
+        const char* Name;
+        const char* Methods;
+        bool Remove; // else edit
+    };
+    for (const TCase& c : {TCase{"content, edited", "content", false}, TCase{"content, removed", "content", true},
+                           TCase{"name and size, removed", "property", true}}) {
+        SCOPED_TRACE(c.Name);
+        TempTree tree;
+        const std::string marked = tree.File("t/other/A.txt", "precious content");
+        const std::string kept = tree.File("t/keepdir/A.txt", "precious content");
+        TempTree saved;
+        const std::string result = saved.Path("t.qbr");
+        ASSERT_EQ(RunCli({"find", "--methods", c.Methods, tree.Path("t"), "--save", result}).ExitCode, 0);
+        if (c.Remove)
+            fs::remove(kept);
+        else
+            std::ofstream(kept) << "edited, now longer";
+
+        const TCliResult run =
+            RunCli({"open", result, "--keep", "oldest", "--protect", tree.Path("t/keepdir"), "--delete"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(marked + " - error:\"no copy that stays is as the search saw it; not touched\""),
+                  std::string::npos)
+            << run.Out;
+        EXPECT_EQ(ReadAll(marked), "precious content");
+    }
 }
 
 TEST_F(CliActionFixture, ExportAndSaveAfterAnActionHoldWhatIsLeft)

@@ -7,6 +7,7 @@
 #include "fixtures/CollectedLines.h"
 #include "fixtures/TempTree.h"
 #include "results/FileTransfer.h"
+#include "results/StayingCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ using test::TempTree;
 // Records as a search leaves them: on disk, with the walk's stamp, in content groups.
 class FileActionsTest : public testing::Test {
 protected:
-    std::int32_t AddOnDisk(const std::string& path, std::int32_t contentGroup, bool marked)
+    std::int32_t AddOnDisk(const std::string& path, std::int32_t contentGroup, bool marked, int method = smContent)
     {
         const std::size_t slash = path.rfind('/');
         struct stat info {};
@@ -40,14 +41,16 @@ protected:
         const std::int32_t index =
             list_.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
         list_[index].Stamp = TFileStamp{info.st_dev, info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
-        list_[index].Viewed.SetGroup(smContent, contentGroup);
+        list_[index].Viewed.SetGroup(method, contentGroup);
         list_[index].Marked = marked;
         return index;
     }
 
-    test::TCollectedLines Run(TFileAction action, const std::string& target = std::string())
+    test::TCollectedLines Run(TFileAction action, const std::string& target = std::string(), bool allowWhole = false)
     {
         TFileActionRun run(list_, action, target);
+        if (allowWhole)
+            run.AllowWholeGroups();
         test::TCollectedLines lines;
         run.Run(lines, TNullProgress::Instance());
         freed_ = run.FreedSize();
@@ -77,8 +80,9 @@ TEST_F(FileActionsTest, EachActionHandlesAMarkedCopyAndKeepsTheOther)
         EXPECT_TRUE(lines.Lines[0].Ok) << DescribeLine(lines.Lines[0]);
         EXPECT_EQ(DescribeLine(lines.Lines[0]), copy + " - ok");
         EXPECT_EQ(freed_, 12);
-        EXPECT_TRUE(list_[marked].Removed);
-        EXPECT_FALSE(list_[marked].Marked);
+        // A copy removes nothing: its file stays in its group as the user left it.
+        EXPECT_EQ(list_[marked].Removed, action != TFileAction::Copy);
+        EXPECT_EQ(list_[marked].Marked, action == TFileAction::Copy);
         EXPECT_TRUE(Exists(keep));
         EXPECT_EQ(Exists(copy), action == TFileAction::Copy);
         if (action != TFileAction::Delete) {
@@ -166,13 +170,21 @@ TEST_F(FileActionsTest, ContentIsComparedWithACopyThatStays)
     EXPECT_TRUE(Run(TFileAction::Copy, tree_.Folder("copies") + "/").Lines[0].Ok);
 }
 
-TEST_F(FileActionsTest, AWholeGroupGoesWithTheStampCheckAlone)
+TEST_F(FileActionsTest, AWholeGroupGoesOnlyWhenConfirmed)
 {
     const std::string first = tree_.File("x/1.bin", "AAAA");
     const std::string second = tree_.File("x/2.bin", "AAAB");
     AddOnDisk(first, 3, true);
     AddOnDisk(second, 3, true);
-    const test::TCollectedLines lines = Run(TFileAction::Delete);
+    for (const test::TCollectedLines& refused : {Run(TFileAction::Delete), Run(TFileAction::Trash)}) {
+        ASSERT_EQ(refused.Lines.size(), 2u);
+        EXPECT_EQ(refused.Lines[0].Problem, TActionProblem::NoStayingCopy);
+        EXPECT_EQ(refused.Lines[1].Problem, TActionProblem::NoStayingCopy);
+    }
+    EXPECT_TRUE(Exists(first));
+    EXPECT_TRUE(Exists(second));
+
+    const test::TCollectedLines lines = Run(TFileAction::Delete, std::string(), true);
     ASSERT_EQ(lines.Lines.size(), 2u);
     EXPECT_TRUE(lines.Lines[0].Ok);
     EXPECT_TRUE(lines.Lines[1].Ok);
@@ -476,10 +488,16 @@ TEST(TrashTest, ATrashedFileCanBeRestoredByTheDesktop)
     const std::string expectedPath = "Path=" + tree.Path("docs/my%20file.txt");
     EXPECT_NE(info.find(expectedPath), std::string::npos) << info;
 
-    // A name Qt cannot name exactly is refused, never trashed under another name.
+    // A name that is not UTF-8 keeps its bytes: in the trash and, encoded, in its info.
     const std::string odd = tree.File("docs/\xff.txt", "bytes");
-    EXPECT_FALSE(RecycleFile(odd, error));
-    EXPECT_TRUE(Exists(odd));
+    ASSERT_TRUE(RecycleFile(odd, error)) << error;
+    EXPECT_EQ(ReadAll(trash + "files/\xff.txt"), "bytes");
+    const std::string oddInfo = ReadAll(trash + "info/\xff.txt.trashinfo");
+    EXPECT_NE(oddInfo.find("/docs/%FF.txt\n"), std::string::npos) << oddInfo;
+    // A second file of that name gets a name of its own.
+    tree.File("docs/my file.txt", "again");
+    ASSERT_TRUE(RecycleFile(file, error)) << error;
+    EXPECT_EQ(ReadAll(trash + "files/my file.txt.2"), "again");
 }
 
 // Run by ctest as an unprivileged user (tests/run-unprivileged.sh): root may write anywhere.
@@ -530,6 +548,285 @@ TEST(UnprivilegedFileActionsTest, PermissionsDecideAndTheSystemSaysWhy)
     EXPECT_THROW(move.Run(lines, TNullProgress::Instance()), ETargetFolderError);
     EXPECT_TRUE(Exists(another));
     tree.SetMode("closed", 0755);
+}
+
+// Clears the action hook however a test ends.
+class TScopedActionHook {
+public:
+    explicit TScopedActionHook(TActionHook hook) { SetActionHook(std::move(hook)); }
+    ~TScopedActionHook() { SetActionHook(nullptr); }
+    TScopedActionHook(const TScopedActionHook&) = delete;
+    TScopedActionHook& operator=(const TScopedActionHook&) = delete;
+};
+
+// The kept copy is spoiled after the search, for the content and the name/size method:
+// the marked copy, the last one of its content, must stay.
+TEST_F(FileActionsTest, AMarkedFileStaysWhenNoCopyThatStaysIsAsTheSearchSawIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string& keep, const std::string& marked)> Spoil;
+    };
+    const std::vector<TCase> cases = {
+        {"kept copy edited", [](const std::string& keep, const std::string&) {
+             std::ofstream(keep) << "edited, now longer";
+         }},
+        {"kept copy edited in place, same size", [](const std::string& keep, const std::string&) {
+             std::ofstream(keep) << "PRECIOUS CONTENT";
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
+             utimensat(AT_FDCWD, keep.c_str(), times, 0);
+         }},
+        {"kept copy removed", [](const std::string& keep, const std::string&) { unlink(keep.c_str()); }},
+        {"kept copy replaced by a link to the marked one", [](const std::string& keep, const std::string& marked) {
+             unlink(keep.c_str());
+             symlink(marked.c_str(), keep.c_str());
+         }},
+        {"kept copy replaced by another name of the marked one", [](const std::string& keep, const std::string& marked) {
+             unlink(keep.c_str());
+             link(marked.c_str(), keep.c_str());
+         }},
+    };
+    for (const int method : {smContent, smProperty})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", method " + std::to_string(method));
+            list_.Clear();
+            const std::string keep = tree_.File("keepdir/B.txt", "precious content");
+            const std::string marked = tree_.File("other/A.txt", "precious content");
+            AddOnDisk(keep, 0, false, method);
+            const std::int32_t index = AddOnDisk(marked, 0, true, method);
+            c.Spoil(keep, marked);
+
+            for (const TFileAction action : {TFileAction::Delete, TFileAction::Trash, TFileAction::Move}) {
+                const test::TCollectedLines lines = Run(action, tree_.Folder("moved") + "/");
+                ASSERT_EQ(lines.Lines.size(), 1u);
+                EXPECT_FALSE(lines.Lines[0].Ok);
+                EXPECT_EQ(DescribeLine(lines.Lines[0]),
+                          marked + " - error:\"no copy that stays is as the search saw it; not touched\"");
+                EXPECT_EQ(ReadAll(marked), "precious content");
+                EXPECT_TRUE(list_[index].Marked);
+                EXPECT_EQ(freed_, 0);
+            }
+            unlink(keep.c_str());
+        }
+}
+
+// A result file may name one file twice; it is no copy of itself.
+TEST_F(FileActionsTest, AFileIsNeverItsOwnCopy)
+{
+    struct TCase {
+        const char* Name;
+        std::function<std::string(TempTree& tree, const std::string& solo)> SecondPath;
+    };
+    const std::vector<TCase> cases = {
+        {"a dot in the path", [](TempTree& tree, const std::string&) { return tree.Root() + "x/./solo"; }},
+        {"a folder link in the path", [](TempTree& tree, const std::string&) {
+             tree.Symlink(tree.Path("x"), "y");
+             return tree.Path("y/solo");
+         }},
+        {"a hard link", [](TempTree& tree, const std::string&) {
+             tree.Folder("z");
+             tree.HardLink("x/solo", "z/solo");
+             return tree.Path("z/solo");
+         }},
+        {"a path that does not exist", [](TempTree& tree, const std::string&) { return tree.Path("gone/solo"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        list_.Clear();
+        const std::string solo = tree_.File("x/solo", "the only copy");
+        const std::string second = c.SecondPath(tree_, solo);
+        // As loaded from a result file: no stamps, only sizes.
+        for (const std::string& path : {second, solo}) {
+            const std::size_t slash = path.rfind('/');
+            const std::int32_t index = list_.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, 13);
+            list_[index].Viewed.SetGroup(smContent, 0);
+            list_[index].Marked = path == solo;
+        }
+        const test::TCollectedLines lines = Run(TFileAction::Delete);
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_EQ(lines.Lines[0].Problem, TActionProblem::NoStayingCopy);
+        EXPECT_EQ(ReadAll(solo), "the only copy");
+    }
+}
+
+// The copy that stays is looked for again for each file: the one kept when the run
+// began may be gone by the time the next file comes.
+TEST_F(FileActionsTest, TheCopyThatStaysIsCheckedForEachFile)
+{
+    for (const int method : {smContent, smProperty}) {
+        SCOPED_TRACE(method);
+        list_.Clear();
+        const std::string keep = tree_.File("k/same.txt", "twin");
+        const std::string first = tree_.File("m1/same.txt", "twin");
+        const std::string second = tree_.File("m2/same.txt", "twin");
+        AddOnDisk(keep, 0, false, method);
+        AddOnDisk(first, 0, true, method);
+        AddOnDisk(second, 0, true, method);
+        const TScopedActionHook hook([&](TActionHookPoint point, const std::string& path) {
+            if (point == TActionHookPoint::BeforeChecks && path == second)
+                unlink(keep.c_str());
+        });
+        const test::TCollectedLines lines = Run(TFileAction::Delete);
+        ASSERT_EQ(lines.Lines.size(), 2u);
+        EXPECT_TRUE(lines.Lines[0].Ok);
+        EXPECT_EQ(lines.Lines[1].Problem, TActionProblem::NoStayingCopy);
+        EXPECT_EQ(ReadAll(second), "twin");
+    }
+}
+
+// Between the checks and the act, a folder of the path is swapped for a link to a
+// folder holding a unique file of the same name: the act stays in the folder checked.
+TEST_F(FileActionsTest, AFolderSwappedForALinkDoesNotRedirectTheAct)
+{
+    for (const TFileAction action : {TFileAction::Delete, TFileAction::Trash, TFileAction::Move}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        list_.Clear();
+        const std::string home = tree_.Folder("home") + "/";
+        const TEnvironmentValue data("XDG_DATA_HOME", home + "data");
+        const std::string victim = tree_.File("victim/big", "unique, in no group");
+        const std::string marked = tree_.File("d1/big", "duplicate");
+        AddOnDisk(tree_.File("d2/big", "duplicate"), 0, false);
+        AddOnDisk(marked, 0, true);
+        const TScopedActionHook hook([&](TActionHookPoint point, const std::string&) {
+            if (point != TActionHookPoint::BeforeAct)
+                return;
+            rename(tree_.Path("d1").c_str(), tree_.Path("d1.old").c_str());
+            tree_.Symlink(tree_.Path("victim"), "d1");
+        });
+        const test::TCollectedLines lines = Run(action, tree_.Folder("moved") + "/");
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_TRUE(lines.Lines[0].Ok) << DescribeLine(lines.Lines[0]);
+        EXPECT_EQ(ReadAll(victim), "unique, in no group");
+        EXPECT_FALSE(Exists(tree_.Path("d1.old/big")));
+        unlink(tree_.Path("d1").c_str());
+        rmdir(tree_.Path("d1.old").c_str());
+    }
+}
+
+TEST_F(FileActionsTest, AFolderThatIsALinkNowIsNotFollowed)
+{
+    const std::string marked = tree_.File("d1/big", "duplicate");
+    AddOnDisk(tree_.File("d2/big", "duplicate"), 0, false);
+    AddOnDisk(marked, 0, true);
+    rename(tree_.Path("d1").c_str(), tree_.Path("d1.old").c_str());
+    tree_.File("victim/big", "duplicate");
+    tree_.Symlink(tree_.Path("victim"), "d1");
+
+    const test::TCollectedLines lines = Run(TFileAction::Delete);
+    ASSERT_EQ(lines.Lines.size(), 1u);
+    EXPECT_EQ(DescribeLine(lines.Lines[0]),
+              marked + " - error:\"a folder of its path is a symbolic link or no folder now; not touched\"");
+    EXPECT_TRUE(Exists(tree_.Path("victim/big")));
+}
+
+// A file whose inode keeps other names frees nothing when this name goes.
+TEST_F(FileActionsTest, AHardLinkedFileFreesNothing)
+{
+    const std::string marked = tree_.File("a/a.bin", "0123456789");
+    tree_.Folder("elsewhere");
+    tree_.HardLink("a/a.bin", "elsewhere/one");
+    tree_.HardLink("a/a.bin", "elsewhere/two");
+    AddOnDisk(tree_.File("b/b.bin", "0123456789"), 0, false);
+    AddOnDisk(marked, 0, true);
+
+    const test::TCollectedLines lines = Run(TFileAction::Delete);
+    ASSERT_EQ(lines.Lines.size(), 1u);
+    EXPECT_EQ(lines.Lines[0].OtherNames, 2);
+    EXPECT_EQ(DescribeLine(lines.Lines[0]), marked + " - ok (its other 2 names remain, so no space was freed)");
+    EXPECT_EQ(freed_, 0);
+    EXPECT_EQ(ReadAll(tree_.Path("elsewhere/one")), "0123456789");
+}
+
+TEST(OverlayMountsTest, TheMergedViewAndItsLayersShowTheSameFiles)
+{
+    const TOverlayMounts mounts = TOverlayMounts::FromMountInfo(
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "40 22 0:41 / /merged\\040view rw,relatime - overlay overlay "
+        "rw,lowerdir=/lower/a:/lower/b,upperdir=/up,workdir=/work\n");
+    struct TCase {
+        const char* First;
+        const char* Second;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {"/merged view/f", "/lower/a/f", true},
+        {"/lower/b/x/f", "/merged view/x/f", true},
+        {"/merged view/f", "/up/f", true},
+        {"/merged view/f", "/elsewhere/f", false},
+        {"/lower/a/f", "/lower/b/f", false},
+        {"/merged viewer/f", "/lower/a/f", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(mounts.ShowSameFiles(c.First, c.Second), c.Same) << c.First << " " << c.Second;
+}
+
+// Mounts need root (CI runs as root); elsewhere these cases are skipped.
+TEST_F(FileActionsTest, AMountShowingTheSameFileTwiceIsNoCopy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    struct TCase {
+        const char* Name;
+        std::function<bool(TempTree& tree)> Mount; // false: cannot mount here
+        const char* Marked;
+        const char* Kept;
+        const char* Unmount;
+    };
+    const std::vector<TCase> cases = {
+        {"a file bound onto another path",
+         [](TempTree& tree) {
+             tree.File("x/solo", "the only copy");
+             tree.File("y/solo", "");
+             return std::system(("mount --bind " + tree.Path("x/solo") + " " + tree.Path("y/solo")).c_str()) == 0;
+         },
+         "y/solo", "x/solo", "y/solo"},
+        {"an overlay and its lower folder",
+         [](TempTree& tree) {
+             tree.File("lower/solo", "the only copy");
+             tree.Folder("upper");
+             tree.Folder("work");
+             tree.Folder("merged");
+             const std::string options = "lowerdir=" + tree.Path("lower") + ",upperdir=" + tree.Path("upper")
+                 + ",workdir=" + tree.Path("work");
+             return std::system(("mount -t overlay overlay -o " + options + " " + tree.Path("merged")).c_str()) == 0;
+         },
+         "merged/solo", "lower/solo", "merged"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        list_.Clear();
+        if (!c.Mount(tree_)) {
+            ADD_FAILURE() << "cannot mount: " << c.Name;
+            continue;
+        }
+        AddOnDisk(tree_.Path(c.Kept), 0, false);
+        AddOnDisk(tree_.Path(c.Marked), 0, true);
+        const test::TCollectedLines lines = Run(TFileAction::Delete);
+        std::system(("umount " + tree_.Path(c.Unmount)).c_str());
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_EQ(lines.Lines[0].Problem, TActionProblem::NoStayingCopy);
+        EXPECT_EQ(ReadAll(tree_.Path(c.Kept)), "the only copy");
+    }
+}
+
+// A move to another file system: a source edited after it was copied keeps its edit.
+TEST(FileTransferTest, ASourceEditedAfterItWasStagedStays)
+{
+    TempTree tree;
+    const TOtherFileSystem other(tree.Root());
+    if (other.Root().empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string source = tree.File("src/file.txt", "first version");
+    TMoveBatch batch;
+    std::string error;
+    ASSERT_EQ(batch.Move(source, other.Root() + "file.txt", false, error), TMoveBatch::TStep::Staged) << error;
+    std::ofstream(source, std::ios::app) << ", edited";
+
+    const std::vector<std::string> errors = batch.Commit();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], kChangedAfterCopy);
+    EXPECT_EQ(ReadAll(source), "first version, edited");
+    EXPECT_FALSE(Exists(other.Root() + "file.txt"));
 }
 
 } // namespace

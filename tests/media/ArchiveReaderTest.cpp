@@ -6,7 +6,13 @@
 #include "engine/ArchiveKinds.h"
 #include "media/MediaModule.h"
 
+#include "engine/Progress.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "fixtures/CollectedLines.h"
 #include "fixtures/FakeSecretStore.h"
+#include "results/FileActions.h"
 #include "fixtures/TempTree.h"
 #include "shell/Settings.h"
 
@@ -19,6 +25,10 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <utility>
@@ -279,6 +289,60 @@ TEST_F(ArchiveReaderTest, CancelStopsBetweenBlocks)
     TRecordingSink cancelledFirst(0);
     ReadArchiveMembers(path, cancelledFirst);
     EXPECT_TRUE(cancelledFirst.Members.empty());
+}
+
+// A copy inside an archive stays for a removal only while the archive is as the search
+// saw it and the member, read again, equals the file byte for byte.
+TEST_F(ArchiveReaderTest, AMemberIsACopyThatStaysOnlyWhileItIsTheSame)
+{
+    struct TCase {
+        const char* Name;
+        const char* Member;                      // the member's bytes
+        std::function<void(const std::string&)> Spoil; // the archive after the search
+        bool Removed;
+    };
+    const std::vector<TCase> cases = {
+        {"same bytes", "document text", [](const std::string&) {}, true},
+        {"other bytes of the same size", "DOCUMENT TEXT", [](const std::string&) {}, false},
+        {"archive changed", "document text",
+         [](const std::string& archive) {
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+             utimensat(AT_FDCWD, archive.c_str(), times, 0);
+         },
+         false},
+        {"archive removed", "document text", [](const std::string& archive) { unlink(archive.c_str()); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSearchFilter filter;
+        TSearchOptions options;
+        TUseFileList list(filter, options);
+        const std::string archivePath = tree_.File("docs.zip", ArchiveBytes({{"docs/a.txt", c.Member}}));
+        const std::string file = tree_.File("real/a.txt", "document text");
+        const auto addOnDisk = [&list](const std::string& path) {
+            struct stat info {};
+            lstat(path.c_str(), &info);
+            const std::size_t slash = path.rfind('/');
+            const std::int32_t index = list.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
+            list[index].Stamp = TFileStamp{info.st_dev, info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+            return index;
+        };
+        const std::int32_t archive = addOnDisk(archivePath);
+        list[archive].ArchiveLink = archive;
+        const std::int32_t member = list.AddFile("docs/", "a.txt", archive, 13);
+        const std::int32_t real = addOnDisk(file);
+        list[member].Viewed.SetGroup(smContent, 0);
+        list[real].Viewed.SetGroup(smContent, 0);
+        list[real].Marked = true;
+        c.Spoil(archivePath);
+
+        TFileActionRun run(list, TFileAction::Delete, std::string());
+        test::TCollectedLines lines;
+        run.Run(lines, TNullProgress::Instance());
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_EQ(lines.Lines[0].Ok, c.Removed) << DescribeLine(lines.Lines[0]);
+        EXPECT_EQ(test::Exists(file), !c.Removed);
+    }
 }
 
 TEST_F(ArchiveReaderTest, SelfExtractingZipIsAZipArchive)

@@ -4,14 +4,9 @@
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "results/FileTransfer.h"
+#include "results/StayingCopy.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -46,30 +41,6 @@ void SetSystemError(TActionLine& line, int error)
     line.Ok = false;
     line.Problem = TActionProblem::SystemError;
     line.Message = std::strerror(error);
-}
-
-// The desktop restores a trashed file from the Path line of its .trashinfo, which must
-// be percent-encoded; Qt 6.4 writes it as it is, so "50%20off.txt" would come back as
-// "50 off.txt". The line is rewritten encoded when Qt left it plain.
-void EncodeTrashInfoPath(const QString& pathInTrash, const QString& originalPath)
-{
-    const QFileInfo trashed(pathInTrash);
-    QFile info(trashed.dir().absoluteFilePath(QStringLiteral("../info/") + trashed.fileName()
-                                               + QStringLiteral(".trashinfo")));
-    if (!info.open(QIODevice::ReadOnly))
-        return;
-    QByteArray text = info.readAll();
-    info.close();
-    const QByteArray plain = "\nPath=" + QFile::encodeName(originalPath) + "\n";
-    const qsizetype at = text.indexOf(plain);
-    if (at < 0)
-        return;
-    const QByteArray encoded = "\nPath=" + QUrl::toPercentEncoding(QFile::encodeName(originalPath), "/") + "\n";
-    text.replace(at, plain.size(), encoded);
-    // In place: a few bytes, and a flush to disk per trashed file would cost more
-    // than the move itself.
-    if (info.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        info.write(text);
 }
 
 // A batch is committed at this many staged files or bytes: few flushes, and the
@@ -154,12 +125,19 @@ std::string DescribeProblem(const TActionLine& line)
         return "a file of that name is already there";
     case TActionProblem::FolderMissing:
         return "its folder does not exist";
+    case TActionProblem::NoStayingCopy:
+        return "no copy that stays is as the search saw it; not touched";
+    case TActionProblem::PathRedirected:
+        return "a folder of its path is a symbolic link or no folder now; not touched";
     }
     return std::string();
 }
 
 std::string DescribeLine(const TActionLine& line)
 {
+    if (line.Ok && line.OtherNames > 0)
+        return line.Path + " - ok (its other " + std::to_string(line.OtherNames)
+            + (line.OtherNames == 1 ? " name remains" : " names remain") + ", so no space was freed)";
     if (line.Ok)
         return line.Path + " - ok";
     return line.Path + " - error:\"" + DescribeProblem(line) + "\"";
@@ -196,52 +174,6 @@ std::string UniqueTargetName(const std::string& target, const std::string& fullP
     for (int counter = 2; PathExists(candidate); ++counter)
         candidate = folder + CopyName(name, counter);
     return candidate;
-}
-
-bool RecycleFile(const std::string& path, std::string& error)
-{
-    // Qt names files by text; a name that is not valid UTF-8 would reach the Trash
-    // under another name, so it is refused instead.
-    const QString name = QFile::decodeName(path.c_str());
-    if (QFile::encodeName(name).toStdString() != path) {
-        error = "the name is not valid UTF-8, which the Trash cannot record";
-        return false;
-    }
-    // Qt makes the home trash only inside an existing data folder, which a fresh
-    // account may lack.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(name);
-    if (file.moveToTrash()) {
-        EncodeTrashInfoPath(file.fileName(), name);
-        return true;
-    }
-    error = file.errorString().toStdString();
-    if (error.empty())
-        error = std::strerror(EIO);
-    return false;
-}
-
-TStampCheck CheckSinceSearch(const TUseFileProperty& record, const std::string& path, int& error)
-{
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        error = errno;
-        return TStampCheck::Unreadable;
-    }
-    if (!S_ISREG(info.st_mode) || info.st_size != record.Item.Size)
-        return TStampCheck::Changed;
-    if (!record.Stamp.Known())
-        return TStampCheck::Unchanged;
-    const std::int64_t modified = info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
-    const bool same = info.st_dev == record.Stamp.Device && info.st_ino == record.Stamp.Inode
-        && modified == record.Stamp.ModifiedNs;
-    return same ? TStampCheck::Unchanged : TStampCheck::Changed;
-}
-
-bool IsUnchangedSinceSearch(const TUseFileProperty& record, const std::string& path)
-{
-    int error = 0;
-    return CheckSinceSearch(record, path, error) == TStampCheck::Unchanged;
 }
 
 std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
@@ -291,6 +223,62 @@ std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
     return lost;
 }
 
+// The folder a move or copy puts files into, opened once: the mirror folders below it
+// are made and opened without following links.
+class TMoveTarget {
+public:
+    explicit TMoveTarget(const std::string& target) : target_(IncludeTrailingSlash(target))
+    {
+        error_ = TOpenFolder::OpenFollowing(target_, root_);
+    }
+
+    // A free name in the file's mirror folder; throws ETargetFolderError when the
+    // folder cannot be made.
+    TAnchoredName NameFor(const std::string& fullPath, std::string& targetPath) const
+    {
+        const std::string folder = MirrorFolderName(fullPath, target_);
+        TAnchoredName name;
+        int error = error_;
+        if (error == 0)
+            error = root_.OpenBelow(folder.substr(target_.size()), true, name.Folder);
+        if (error != 0)
+            throw ETargetFolderError("Cannot create the folder " + folder + ": " + std::strerror(error));
+        const std::string fileName = FileNameOf(fullPath);
+        name.Name = fileName;
+        struct stat info {};
+        for (int counter = 2; name.Stat(info) == 0; ++counter)
+            name.Name = CopyName(fileName, counter);
+        targetPath = folder + name.Name;
+        return name;
+    }
+
+private:
+    std::string target_;
+    TOpenFolder root_;
+    int error_ = 0;
+};
+
+namespace {
+
+TActionHook& ActionHook()
+{
+    static TActionHook hook;
+    return hook;
+}
+
+void CallHook(TActionHookPoint point, const std::string& path)
+{
+    if (ActionHook())
+        ActionHook()(point, path);
+}
+
+} // namespace
+
+void SetActionHook(TActionHook hook)
+{
+    ActionHook() = std::move(hook);
+}
+
 TFileActionRun::TFileActionRun(TUseFileList& list, TFileAction action, std::string target)
     : list_(list), action_(action), target_(std::move(target)), handled_(static_cast<std::size_t>(list.Count()))
 {
@@ -299,15 +287,22 @@ TFileActionRun::TFileActionRun(TUseFileList& list, TFileAction action, std::stri
             files_.push_back(index);
             handled_[static_cast<std::size_t>(index)] = true;
         }
-    for (std::int32_t index = 0; index < list_.Count(); ++index)
-        if (const std::int32_t group = list_[index].Viewed.GroupOf(smContent); group >= 0 && !list_[index].Removed)
-            contentGroups_[group].push_back(index);
+    staying_ = std::make_unique<TStayingCopies>(list_, handled_, TOverlayMounts::OfThisSystem());
+}
+
+TFileActionRun::~TFileActionRun() = default;
+
+void TFileActionRun::AllowWholeGroups()
+{
+    staying_->AllowWholeGroups(GroupsLostWhole(list_));
 }
 
 void TFileActionRun::Run(TActionReport& report, TProgress& progress)
 {
     if (!dryRun_)
         list_.SetDoneMarks(false);
+    if (action_ == TFileAction::Move || action_ == TFileAction::Copy)
+        moveTarget_ = std::make_unique<TMoveTarget>(target_);
     TCommitDoneMarks commit(list_);
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
     TPendingLines lines(moves_, [this, &report, file](std::int32_t item, const TActionLine& line) {
@@ -321,8 +316,9 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
 void TFileActionRun::Record(std::int32_t index, const TActionLine& line, TActionReport& report)
 {
     if (line.Ok) {
-        freedSize_ += list_[index].Item.Size;
-        if (!dryRun_) {
+        if (line.OtherNames == 0)
+            freedSize_ += list_[index].Item.Size;
+        if (!dryRun_ && action_ != TFileAction::Copy) {
             list_[index].DoneInAction = true;
             list_[index].Marked = false;
         }
@@ -342,97 +338,86 @@ TActionLine TFileActionRun::HandleFile(std::int32_t index)
         line.Other = list_.FullPath(record.ArchiveLink);
         return line;
     }
+    CallHook(TActionHookPoint::BeforeChecks, line.Path);
+    TOpenedFile file;
     int error = 0;
-    switch (CheckSinceSearch(record, line.Path, error)) {
+    switch (OpenAsSearched(record, line.Path, file, error)) {
     case TStampCheck::Unchanged:
         break;
     case TStampCheck::Unreadable:
-        SetSystemError(line, error);
+        if (error == ELOOP || error == ENOTDIR)
+            line.Problem = TActionProblem::PathRedirected;
+        else
+            SetSystemError(line, error);
         return line;
     case TStampCheck::Changed:
         line.Problem = TActionProblem::ChangedSinceSearch;
         return line;
     }
-    if (action_ != TFileAction::Copy)
-        if (const std::optional<std::int32_t> staying = StayingCopy(index)) {
-            std::string message;
-            const std::string other = list_.FullPath(*staying);
-            switch (CompareFiles(line.Path, other, message)) {
-            case TCompareResult::Same:
-                break;
-            case TCompareResult::Different:
-                line.Problem = TActionProblem::ContentDiffers;
-                line.Other = other;
-                return line;
-            case TCompareResult::Unreadable:
-                line.Problem = TActionProblem::SystemError;
-                line.Message = message;
-                return line;
-            }
+    if (action_ != TFileAction::Copy) {
+        const TStayingVerdict staying = staying_->Check(index, file);
+        if (!staying.Found) {
+            line.Problem = staying.Problem;
+            line.Other = staying.Other;
+            line.Message = staying.Message;
+            return line;
         }
+        // The names its inode keeps elsewhere: they hold its blocks after it goes.
+        line.OtherNames = static_cast<std::int64_t>(file.Info.st_nlink) - 1;
+    }
     if (dryRun_) {
         line.Ok = true;
         if (action_ == TFileAction::Move || action_ == TFileAction::Copy)
             line.Target = MirrorFolderName(line.Path, target_) + FileNameOf(line.Path);
         return line;
     }
-    PerformFileAction(line.Path, line);
+    CallHook(TActionHookPoint::BeforeAct, line.Path);
+    PerformFileAction(file, line);
     return line;
 }
 
-std::optional<std::int32_t> TFileActionRun::StayingCopy(std::int32_t index)
+void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
 {
-    const std::int32_t group = list_[index].Viewed.GroupOf(smContent);
-    if (group < 0)
-        return std::nullopt;
-    if (const auto known = stayingCopies_.find(group); known != stayingCopies_.end())
-        return known->second;
-    std::optional<std::int32_t> staying;
-    std::string path;
-    for (const std::int32_t member : contentGroups_[group]) {
-        const TUseFileProperty& record = list_[member];
-        if (handled_[static_cast<std::size_t>(member)] || record.IsArchiveMember(member))
-            continue;
-        if (IsUnchangedSinceSearch(record, list_.FullPath(member, path))) {
-            staying = member;
-            break;
-        }
-    }
-    stayingCopies_[group] = staying;
-    return staying;
-}
-
-bool TFileActionRun::PerformFileAction(const std::string& fullPath, TActionLine& line)
-{
-    // The run looked the file up just before; one that vanished since fails below
-    // with the system's own message.
     line.Ok = false;
+    const TFileState state = TFileState::Of(file.Info);
+    // The name must still be the file that was opened and checked.
+    if (int error = 0; !StillTheSame(file.Name, state, error)) {
+        if (error != 0)
+            SetSystemError(line, error);
+        else
+            line.Problem = TActionProblem::ChangedSinceSearch;
+        return;
+    }
     std::string error;
     switch (action_) {
-    case TFileAction::Copy:
-        line.Target = UniqueTargetName(target_, fullPath);
-        line.Ok = CopyFile(fullPath, line.Target, error);
+    case TFileAction::Copy: {
+        const TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
+        line.Ok = CopyFile(file.Fd, target, error);
         break;
-    case TFileAction::Move:
-        line.Target = UniqueTargetName(target_, fullPath);
-        line.Ok = moves_.Move(fullPath, line.Target, false, error) != TMoveBatch::TStep::Failed;
+    }
+    case TFileAction::Move: {
+        TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
+        TAnchoredName source;
+        source.Name = file.Name.Name;
+        source.Folder = std::move(file.Name.Folder);
+        line.Ok = moves_.Move(std::move(source), std::move(target), state, false, error) != TMoveBatch::TStep::Failed;
         break;
+    }
     case TFileAction::Delete:
-        RemoveITunesTrack(list_, fullPath);
-        line.Ok = unlink(fullPath.c_str()) == 0;
+        RemoveITunesTrack(list_, line.Path);
+        line.Ok = unlinkat(file.Name.Folder.Fd(), file.Name.Name.c_str(), 0) == 0;
         if (!line.Ok)
             error = std::strerror(errno);
         break;
     case TFileAction::Trash:
-        RemoveITunesTrack(list_, fullPath);
-        line.Ok = RecycleFile(fullPath, error);
+        RemoveITunesTrack(list_, line.Path);
+        line.Ok = RecycleFile(file.Name, line.Path, error);
         break;
     }
     if (!line.Ok) {
         line.Problem = TActionProblem::SystemError;
         line.Message = error;
     }
-    return line.Ok;
 }
 
 } // namespace ts

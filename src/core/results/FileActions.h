@@ -5,19 +5,25 @@
 //
 // A run takes every marked file of the list that is not yet removed, in list order:
 //   1. an archive member is never touched (its path is relative to its archive);
-//   2. the file must still be as the search saw it: a regular file with the recorded
-//      size and, where the walk recorded them, device, inode and modification time;
-//   3. before a file of a same-content group is removed, it must equal byte for byte
-//      a member of its group that stays (not handled in this run, still unchanged);
-//   4. then the action itself (PerformFileAction).
-// Every file gives one report line. Success sets DoneInAction and clears Marked; the
-// run turns DoneInAction into Removed however it ends (stop, halt, error).
+//   2. the file is opened through its folder, no link followed on the way, and must
+//      still be as the search saw it: a regular file with the recorded size and,
+//      where the walk recorded them, device, inode and modification time;
+//   3. before it is removed, every group it belongs to must keep a copy that stays
+//      (StayingCopy.h), looked for again for each file; only a whole group that the
+//      user confirmed goes without one;
+//   4. then the action itself, on the name in the folder opened in step 2, once more
+//      checked to be the file that was opened.
+// Every file gives one report line. A removal sets DoneInAction and clears Marked; the
+// run turns DoneInAction into Removed however it ends (stop, halt, error). A copy
+// leaves its file in its group as it was.
 
 #include "results/FileTransfer.h"
+#include "results/Trash.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +32,9 @@
 
 namespace ts {
 
+class TMoveTarget;
+struct TOpenedFile;
+class TStayingCopies;
 class TProgress;
 class TUseFileList;
 class TUseFileProperty;
@@ -47,6 +56,8 @@ enum class TActionProblem {
     InsideArchive,     // Other: the archive
     TargetExists,      // a restore that may not replace
     FolderMissing,     // a restore that may not create folders
+    NoStayingCopy,     // no other member of its group is still as the search saw it
+    PathRedirected,    // a folder of its path is no longer a folder (a link took its place)
 };
 
 struct TActionLine {
@@ -56,6 +67,8 @@ struct TActionLine {
     std::string Message; // the system's message for SystemError
     std::string Other;   // a second path that explains the problem
     std::string Target;  // where a move or copy put the file
+    // Names the file's inode keeps elsewhere after the action: nothing was freed.
+    std::int64_t OtherNames = 0;
 };
 
 // Receives the report lines of a run as they are made.
@@ -109,17 +122,6 @@ std::string CopyName(std::string_view name, int counter);
 // free CopyName. Throws ETargetFolderError when the mirror folder cannot be created.
 std::string UniqueTargetName(const std::string& target, const std::string& fullPath);
 
-// False with the system's message in error. The freedesktop.org Trash: the home
-// trash, or .Trash-UID at the top of another file system.
-bool RecycleFile(const std::string& path, std::string& error);
-
-// Whether the file at path is still the file the record describes: a regular file of
-// the recorded size and, where known, the same device, inode and modification time.
-enum class TStampCheck { Unchanged, Changed, Unreadable };
-// Unreadable: nothing can be looked up at the path; error holds the errno.
-TStampCheck CheckSinceSearch(const TUseFileProperty& record, const std::string& path, int& error);
-bool IsUnchangedSinceSearch(const TUseFileProperty& record, const std::string& path);
-
 // Some group of a searched method that would have every file handled by the run.
 struct TWholeGroup {
     int Method = 0;
@@ -130,10 +132,21 @@ struct TWholeGroup {
 // unless their archive is handled; removed files do not count.
 std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list);
 
+// Points in a file's handling where tests step in (to change or swap what the run is
+// about to act on); unset in the programs.
+enum class TActionHookPoint { BeforeChecks, BeforeAct };
+using TActionHook = std::function<void(TActionHookPoint point, const std::string& path)>;
+void SetActionHook(TActionHook hook);
+
 class TFileActionRun {
 public:
     // target: the folder for Move and Copy (ending with "/"); ignored otherwise.
     TFileActionRun(TUseFileList& list, TFileAction action, std::string target);
+    ~TFileActionRun();
+
+    // The user confirmed that the groups losing every file (GroupsLostWhole, as the
+    // list is now) may go: their files are removed without a copy that stays.
+    void AllowWholeGroups();
 
     // The records the run will take, in list order.
     const std::vector<std::int32_t>& Files() const { return files_; }
@@ -146,18 +159,17 @@ public:
     // after the done marks are committed.
     void Run(TActionReport& report, TProgress& progress);
 
+    // What the run freed (a file whose inode keeps other names frees nothing), or for
+    // a copy what it copied.
     std::int64_t FreedSize() const { return freedSize_; }
     std::int32_t Failures() const { return failures_; }
 
 private:
-    // One file, without the checks of the run: the action itself. A move to another
-    // file system waits in the run's batch: Ok then says that it was staged.
-    bool PerformFileAction(const std::string& fullPath, TActionLine& line);
     TActionLine HandleFile(std::int32_t index);
+    // The action itself on the opened file; a move to another file system waits in the
+    // run's batch (Ok then says that it was staged).
+    void PerformFileAction(TOpenedFile& file, TActionLine& line);
     void Record(std::int32_t index, const TActionLine& line, TActionReport& report);
-    // A member of the record's content group that stays, to compare with; none when
-    // every member goes.
-    std::optional<std::int32_t> StayingCopy(std::int32_t index);
 
     TUseFileList& list_;
     TFileAction action_;
@@ -166,8 +178,8 @@ private:
     TMoveBatch moves_;
     std::vector<std::int32_t> files_;
     std::vector<bool> handled_; // per record: taken by this run
-    std::map<std::int32_t, std::vector<std::int32_t>> contentGroups_;
-    std::map<std::int32_t, std::optional<std::int32_t>> stayingCopies_;
+    std::unique_ptr<TStayingCopies> staying_;
+    std::unique_ptr<TMoveTarget> moveTarget_;
     std::int64_t freedSize_ = 0;
     std::int32_t failures_ = 0;
 };

@@ -138,6 +138,8 @@ void TfrmMain::StartFileAction()
 void TfrmMain::RunFileAction()
 {
     TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
+    // Reached only after ConfirmWholeGroups: the groups it named were confirmed.
+    run.AllowWholeGroups();
     const std::exception_ptr failure = RunOnActionPage(
         *pbrDeleting, *lblDeletingPercent, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
     actionLog_->WriteSummary("20119", run.FreedSize(), "20120");

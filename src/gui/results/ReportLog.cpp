@@ -61,6 +61,10 @@ QString TReportLog::Reason(const TActionLine& line) const
         return texts_.GetText(QStringLiteral("20126"));
     case TActionProblem::FolderMissing:
         return texts_.GetText(QStringLiteral("20127"));
+    case TActionProblem::NoStayingCopy:
+        return texts_.GetText(QStringLiteral("20500"));
+    case TActionProblem::PathRedirected:
+        return texts_.GetText(QStringLiteral("20501"));
     }
     return QString();
 }
@@ -68,6 +72,9 @@ QString TReportLog::Reason(const TActionLine& line) const
 QString TReportLog::LineText(const TActionLine& line) const
 {
     const QString path = QString::fromUtf8(line.Path);
+    if (line.Ok && line.OtherNames > 0)
+        return path + QStringLiteral(" - ")
+            + texts_.GetText(QStringLiteral("20502")).replace(QStringLiteral("%s"), QString::number(line.OtherNames));
     if (line.Ok)
         return path + QStringLiteral(" - ok");
     return path + QStringLiteral(" - error:\"") + Reason(line) + QLatin1Char('"');
