@@ -154,12 +154,41 @@ std::string DescribeProblem(const TActionLine& line)
         return "a file of that name is already there";
     case TActionProblem::FolderMissing:
         return "its folder does not exist";
+    case TActionProblem::FolderIsLink:
+        return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
+    case TActionProblem::FolderIsFile:
+        return line.Other + " is now no folder; not restored";
+    case TActionProblem::NotListed:
+        return "not listed in the record of moved files; not restored (--unlisted restores it)";
+    case TActionProblem::NotAsMoved:
+        return "its size or content differ from the record of moved files; not restored (--unlisted restores it)";
+    case TActionProblem::SkippedLink:
+        return "a symbolic link, which is never restored; skipped";
+    case TActionProblem::SkippedSpecial:
+        return "not a regular file (a named pipe, device or socket); skipped";
+    case TActionProblem::SkippedStaging:
+        return "a partial copy left by an interrupted move; skipped";
     }
     return std::string();
 }
 
+std::string DescribeNotes(const TActionLine& line)
+{
+    std::string text;
+    const auto add = [&text, &line](TActionNote note, const char* words) {
+        if ((line.Notes & note) != 0)
+            text += (text.empty() ? "" : "; ") + std::string(words);
+    };
+    add(kNoteReplaced, "replaced the file that was there");
+    add(kNoteNotListed, "not listed in the record of moved files");
+    add(kNoteNotAsMoved, "its size or content differ from the record of moved files");
+    return text;
+}
+
 std::string DescribeLine(const TActionLine& line)
 {
+    if (line.Ok && line.Notes != 0)
+        return line.Path + " - ok (" + DescribeNotes(line) + ")";
     if (line.Ok)
         return line.Path + " - ok";
     return line.Path + " - error:\"" + DescribeProblem(line) + "\"";

@@ -47,6 +47,20 @@ enum class TActionProblem {
     InsideArchive,     // Other: the archive
     TargetExists,      // a restore that may not replace
     FolderMissing,     // a restore that may not create folders
+    FolderIsLink,      // Other: a folder of the former path that is now a symbolic link
+    FolderIsFile,      // Other: a folder of the former path that is now no folder
+    NotListed,         // a restore of a file the record of moved files does not name
+    NotAsMoved,        // a restore of a file whose size or content differ from the record
+    SkippedLink,       // a restore: an entry that is a symbolic link
+    SkippedSpecial,    // a restore: a named pipe, device or socket
+    SkippedStaging,    // a restore: a partial copy left by an interrupted move
+};
+
+// What an ok line adds about the file, as bits.
+enum TActionNote : std::uint8_t {
+    kNoteReplaced = 1,  // a restore replaced the file that was at the former path
+    kNoteNotListed = 2, // restored though the record of moved files does not name it
+    kNoteNotAsMoved = 4, // restored though its size or content differ from the record
 };
 
 struct TActionLine {
@@ -56,6 +70,7 @@ struct TActionLine {
     std::string Message; // the system's message for SystemError
     std::string Other;   // a second path that explains the problem
     std::string Target;  // where a move or copy put the file
+    std::uint8_t Notes = 0; // TActionNote bits
 };
 
 // Receives the report lines of a run as they are made.
@@ -98,6 +113,8 @@ private:
 std::string DescribeLine(const TActionLine& line);
 // The reason alone, in English ("" for a line that is ok).
 std::string DescribeProblem(const TActionLine& line);
+// The notes of the line, in English, joined by "; " ("" for none).
+std::string DescribeNotes(const TActionLine& line);
 
 // The moved-files layout: /home/ann/a.txt under /mnt/keep/ goes to /mnt/keep/home/ann/
 // (the folder's text, ending with "/"; UniqueTargetName creates it).
