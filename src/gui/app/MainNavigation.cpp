@@ -139,10 +139,8 @@ void TfrmMain::btnNextClick()
         NextOnOpenMoveFolder();
     else if (page == tbsOpenRestoreFolder)
         NextOnOpenRestoreFolder();
-    else if (page == tbsRestoreFiles) {
-        ShowPage(tbsRestoring);
+    else if (page == tbsRestoreFiles)
         RunRestore();
-    }
     else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
         TogglePause();
     else if (page == tbsMailWhat)
