@@ -4,6 +4,7 @@
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "results/FileTransfer.h"
+#include "results/MovedFiles.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
@@ -338,8 +339,16 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     if (!dryRun_)
         list_.SetDoneMarks(false);
     TCommitDoneMarks commit(list_);
+    // The record of what this run moved, so that a restore knows the files as its own.
+    TMovedManifest manifest;
+    if (action_ == TFileAction::Move && !dryRun_)
+        if (const int error = manifest.Open(target_); error != 0)
+            throw ETargetFolderError("Cannot write the record of moved files in " + target_ + ": "
+                                     + std::strerror(error));
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
-    TPendingLines lines(moves_, [this, &report, file](std::int32_t item, const TActionLine& line) {
+    TPendingLines lines(moves_, [this, &report, &manifest, file](std::int32_t item, const TActionLine& line) {
+        if (line.Ok && manifest.IsOpen())
+            manifest.AddMoved(line.Path, line.Target);
         Record(file(item), line, report);
     });
     lines.Run(
