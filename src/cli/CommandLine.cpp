@@ -228,8 +228,13 @@ bool ParseResultOption(const std::string& argument, TArgumentReader& reader, TCo
     };
     if (argument == "--keep")
         mark.Keep = ParseKeepRule(reader.Value(argument));
-    else if (argument == "--protect")
-        mark.ProtectedFolders.push_back(IncludeTrailingSlash(Absolute(reader.Value(argument))));
+    else if (argument == "--protect") {
+        const std::string folder = IncludeTrailingSlash(Absolute(reader.Value(argument)));
+        // A mistyped folder would protect nothing without a word.
+        if (!IsFolder(folder))
+            throw EUsageError("--protect: no such folder: " + folder);
+        mark.ProtectedFolders.push_back(folder);
+    }
     else if (argument == "--protect-ext")
         mark.ProtectedExtensions.push_back(ParseExtension(reader.Value(argument)));
     else if (argument == "--keep-method") {

@@ -4,7 +4,7 @@
 
 #include "engine/GroupRows.h"
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
+#include "results/ProtectedFolders.h"
 
 namespace ts::cli {
 
@@ -15,10 +15,7 @@ namespace {
 TMarkerFilter ProtectionOf(const TUseFileList& list, const TMarkRequest& request)
 {
     TMarkerFilter filter;
-    for (std::int32_t folder = 0; folder < list.Folders.Count(); ++folder)
-        for (const std::string& top : request.ProtectedFolders)
-            if (StartsWith(list.Folders.Text(folder), top))
-                filter.AddFolder(list.Folders.Text(folder));
+    ProtectFolders(list, request.ProtectedFolders, filter);
     for (const std::string& extension : request.ProtectedExtensions)
         filter.AddExtension(extension);
     return filter;

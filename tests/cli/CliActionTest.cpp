@@ -199,6 +199,46 @@ INSTANTIATE_TEST_SUITE_P(
         TProtectCase{"FolderAndExtension", {"--protect", "ROOT/c", "--protect-ext", ".txt"}, {}}),
     [](const ::testing::TestParamInfo<TProtectCase>& info) { return std::string(info.param.Name); });
 
+// A protected folder is known by what it is, not by its path text; a folder that does
+// not exist is a mistake in the command.
+TEST(CliProtectIdentityTest, ProtectsTheFolderByAnyPathAndRefusesAMissingOne)
+{
+    TempTree tree;
+    SetModified(tree.File("real/keep/one.txt", "same\n"), 1'000'000'000);
+    SetModified(tree.File("real/other/two.txt", "same\n"), 1'100'000'000);
+    tree.Symlink(tree.Path("real"), "via");
+    struct TCase {
+        const char* Name;
+        std::string Search;
+        std::string Protect; // "" for none
+        std::set<std::string> Marked;
+    };
+    const TCase cases[] = {
+        {"nothing protected", tree.Path("via/"), "", {"via/other/two.txt"}},
+        {"searched through a link", tree.Path("via/"), tree.Path("real/other"), {"via/keep/one.txt"}},
+        {"protected through a link", tree.Path("real/"), tree.Path("via/other/"), {"real/keep/one.txt"}},
+        {"a folder above, through a link", tree.Path("real/other/"), tree.Path("via"), {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> arguments = {"find", "--keep", "oldest-modified", "--json"};
+        if (!c.Protect.empty())
+            arguments.insert(arguments.end(), {"--protect", c.Protect});
+        arguments.push_back(c.Search);
+        if (c.Search == tree.Path("real/other/"))
+            arguments.push_back(tree.Path("real/keep/"));
+        const TCliResult result = RunCli(arguments);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(MarkedFiles(result.Out, tree.Root()), c.Marked) << result.Out;
+    }
+
+    const TCliResult missing = RunCli({"find", "--keep", "oldest", "--protect", tree.Path("nosuch"), "--delete",
+                                       tree.Root()});
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_NE(missing.Err.find("--protect: no such folder"), std::string::npos) << missing.Err;
+    EXPECT_EQ(ReadAll(tree.Path("real/other/two.txt")), "same\n");
+}
+
 TEST(CliMarkTest, KeepMethodMarksOnlyThatMethodsGroups)
 {
     TempTree tree;
@@ -282,7 +322,7 @@ TEST_F(CliActionFixture, JsonReportIsOneDocument)
     const TCliResult deleted = Act({"--delete", "--json"});
     ASSERT_EQ(deleted.ExitCode, 0) << deleted.Err;
     EXPECT_EQ(deleted.Out, "{\"action\":\"delete\",\"dryRun\":false,\"completed\":true,\"files\":[{\"path\":\"" + two_
-                               + "\",\"ok\":true,\"error\":null,\"target\":null}],"
+                               + "\",\"ok\":true,\"error\":null,\"note\":null,\"target\":null}],"
                                  "\"freedBytes\":20480,\"failures\":0}\n");
 
     tree_.SizedFile("b/two.bin", 20480, 3);
@@ -290,7 +330,7 @@ TEST_F(CliActionFixture, JsonReportIsOneDocument)
     const TCliResult copied = Act({"--copy-to", target_.Root(), "--json", "--dry-run"});
     ASSERT_EQ(copied.ExitCode, 0) << copied.Err;
     EXPECT_EQ(copied.Out, "{\"action\":\"copy\",\"dryRun\":true,\"completed\":true,\"files\":[{\"path\":\"" + two_
-                              + "\",\"ok\":true,\"error\":null,\"target\":\"" + Mirrored(target_, two_)
+                              + "\",\"ok\":true,\"error\":null,\"note\":null,\"target\":\"" + Mirrored(target_, two_)
                               + "\"}],\"copiedBytes\":20480,\"failures\":0}\n");
 }
 
@@ -462,7 +502,7 @@ TEST_P(CliRestoreBlockTest, FailsForThatFileOnly)
     const TCliResult blocked = RunCli({"restore", "--json", test.Option, target_.Root()});
     EXPECT_EQ(blocked.ExitCode, 1) << blocked.Err;
     EXPECT_NE(blocked.Out.find("{\"path\":\"" + former + "\",\"ok\":false,\"error\":\"" + test.Error
-                               + "\",\"target\":null}"),
+                               + "\",\"note\":null,\"target\":null}"),
               std::string::npos)
         << blocked.Out;
     EXPECT_NE(blocked.Out.find("\"restoredBytes\":70004,\"failures\":1}\n"), std::string::npos) << blocked.Out;
@@ -482,6 +522,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TRestoreBlock{"NoReplace", "--no-replace", false, "a file of that name is already there"},
                       TRestoreBlock{"NoCreateFolders", "--no-create-folders", true, "its folder does not exist"}),
     [](const ::testing::TestParamInfo<TRestoreBlock>& info) { return std::string(info.param.Name); });
+
+// A file the record of moved files does not name comes back only with --unlisted, and
+// every line says so.
+TEST_F(CliRestoreTest, RestoresUnlistedFilesOnlyWhenAsked)
+{
+    const std::string extra = target_.File(tree_.Root().substr(1) + "a/extra.txt", "put there by hand");
+    const TCliResult listed = RunCli({"restore", target_.Root()});
+    EXPECT_EQ(listed.ExitCode, 1) << listed.Err;
+    EXPECT_NE(listed.Out.find(tree_.Path("a/extra.txt") + " - error:\"not listed in the record of moved files"),
+              std::string::npos)
+        << listed.Out;
+    EXPECT_NE(listed.Out.find("3 files ok, 1 failed"), std::string::npos) << listed.Out;
+    EXPECT_EQ(ReadAll(extra), "put there by hand");
+    EXPECT_FALSE(fs::exists(tree_.Path("a/extra.txt")));
+
+    const TCliResult unlisted = RunCli({"restore", "--unlisted", target_.Root()});
+    EXPECT_EQ(unlisted.ExitCode, 0) << unlisted.Err;
+    EXPECT_NE(unlisted.Out.find(tree_.Path("a/extra.txt") + " - ok (not listed in the record of moved files)\n"),
+              std::string::npos)
+        << unlisted.Out;
+    EXPECT_EQ(ReadAll(tree_.Path("a/extra.txt")), "put there by hand");
+}
 
 TEST(CliRestoreFolderTest, RefusesWhatIsNoMovedFilesFolder)
 {

@@ -8,6 +8,7 @@
 #include "results/ResultsPage.h"
 
 #include "engine/UsePropertyFile.h"
+#include "results/ProtectedFolders.h"
 #include "shell/Language.h"
 
 #include <QApplication>
@@ -232,6 +233,9 @@ void TfrmMarker::btnCriterionsOkClick()
     settings.Keep = KeepRule();
     settings.SkipMarked = cbxNotUseCheked_->isChecked();
     settings.Filter = filter_;
+    // An excluded folder also covers the same folder reached by another path.
+    ProtectFolders(fileList_, std::vector<std::string>(filter_.Folders().begin(), filter_.Folders().end()),
+                   settings.Filter);
     const int method = page_.Model().Method();
     page_.MarkRows([&](TMarkerRows& rows) { MarkByCriterion(fileList_, method, rows, settings); });
     accept();
