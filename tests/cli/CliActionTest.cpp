@@ -443,6 +443,34 @@ INSTANTIATE_TEST_SUITE_P(
                       TTargetCase{"NotWritable", "--copy-to", "", "/proc", "cannot be written"}),
     [](const ::testing::TestParamInfo<TTargetCase>& info) { return std::string(info.param.Name); });
 
+TEST_F(CliActionFixture, AMoveTargetInsideTheSearchIsRefused)
+{
+    const std::string inside = tree_.Folder("moved");
+    const TCliResult result = Act({"--move-to", inside});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("inside a searched folder"), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadAll(two_), content_);
+}
+
+// A move killed before its batch was committed leaves partial copies under the target:
+// the next move removes them (a dry run names them) and takes the folder as empty.
+TEST_F(CliActionFixture, PartialCopiesOfAnInterruptedMoveAreRemoved)
+{
+    const std::string partial = target_.File("home/ann/.twinsifter-Ab12Cd", "half a copy");
+    const TCliResult dry = Act({"--move-to", target_.Root(), "--dry-run"});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    const std::string left = "the partial copies that an interrupted move left in " + target_.Root() + " (1 files)";
+    EXPECT_NE(dry.Err.find("would remove " + left), std::string::npos) << dry.Err;
+    EXPECT_TRUE(fs::exists(partial));
+
+    const TCliResult moved = Act({"--move-to", target_.Root()});
+    EXPECT_EQ(moved.ExitCode, 0) << moved.Err;
+    EXPECT_NE(moved.Err.find("removed " + left), std::string::npos) << moved.Err;
+    EXPECT_FALSE(fs::exists(target_.Path("home")));
+    EXPECT_EQ(ReadAll(Mirrored(target_, two_)), content_);
+    EXPECT_FALSE(fs::exists(two_));
+}
+
 // Moves the newer copy of each group away, then restores.
 class CliRestoreTest : public ::testing::Test {
 protected:

@@ -1,9 +1,11 @@
 #include "results/MovedFiles.h"
 
 #include "engine/Progress.h"
+#include "engine/UsePropertyFile.h"
 #include "results/FileTransfer.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
+#include "shell/FolderIdentity.h"
 #include "shell/OpenFolder.h"
 
 #include <xxhash.h>
@@ -554,6 +556,16 @@ std::size_t RemoveStaleStaging(const std::string& targetFolder, const TStaleStag
             unlinkat(parent.Fd(), folder.substr(slash + 1).c_str(), AT_REMOVEDIR);
     }
     return removed;
+}
+
+bool TargetInsideSearch(const TUseFileList& list, const std::string& targetFolder)
+{
+    TFolderSet searched, excluded;
+    for (const std::string& folder : list.Request.PathsInclude)
+        searched.Add(folder);
+    for (const std::string& folder : list.Request.PathsExclude)
+        excluded.Add(folder);
+    return searched.Holds(targetFolder) && !excluded.Holds(targetFolder);
 }
 
 // --- the run

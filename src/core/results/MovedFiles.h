@@ -23,6 +23,8 @@
 
 namespace ts {
 
+class TUseFileList;
+
 // What the record says of one moved file.
 struct TManifestEntry {
     std::int64_t Size = 0;
@@ -125,6 +127,11 @@ TStaleStaging FindStaleStaging(const std::string& targetFolder);
 // Removes the files, then the folders that they alone kept from being empty (never the
 // target itself). The number of files removed.
 std::size_t RemoveStaleStaging(const std::string& targetFolder, const TStaleStaging& stale);
+
+// Whether a move's target lies in a folder the list's search walked (and in none it
+// left out): the next search would find the moved files as duplicates. Folders are
+// compared by device and inode.
+bool TargetInsideSearch(const TUseFileList& list, const std::string& targetFolder);
 
 class TRestoreRun {
 public:

@@ -324,7 +324,8 @@ void TfrmMain::UpdateTargetFolderHeading()
 
 void TfrmMain::NextOnOpenMoveFolder()
 {
-    const std::optional<std::string> folder = targetFolderPage_->AcceptedFolder(fileList_.GetTotals().MarkedSize);
+    const std::optional<std::string> folder = targetFolderPage_->AcceptedFolder(
+        fileList_.GetTotals().MarkedSize, actionPage_->Action() == TFileAction::Move ? &fileList_ : nullptr);
     if (!folder)
         return;
     targetFolder_ = *folder;
