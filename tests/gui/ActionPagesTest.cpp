@@ -191,7 +191,11 @@ private Q_SLOTS:
         QCOMPARE(file.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         test::SaveShot(*window_, QStringLiteral("restore-taken-place"));
         Control<QCheckBox>("cbxRestoreCopyExist")->setChecked(false);
+        // The file was put there by hand, so no record names it: the window asks first.
+        messages.AnswerNext(true);
         Next();
+        QVERIFY2(messages.Texts.value(0).contains(QString::fromStdString(copies.first)),
+                 qPrintable(messages.Texts.join('|')));
         QCOMPARE(Page(), window_->tbsRestoreLog);
         QVERIFY2(Log("memRestoreLog").contains(QString::fromStdString(copies.first) + QStringLiteral(" - error:\"")
                                                + window_->Text("20126") + QLatin1Char('"')),
