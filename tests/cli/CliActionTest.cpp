@@ -50,12 +50,13 @@ std::string FileBornAfter(TempTree& tree, std::string_view relative, std::string
     }
 }
 
-// Every regular file below the folder with its bytes, by path relative to it.
+// Every regular file below the folder with its bytes, by path relative to it; the
+// record that a move keeps in its target is none of them.
 std::map<std::string, std::string> FilesBelow(const std::string& folder)
 {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != ".twinsifter-moved")
             files[fs::relative(entry.path(), folder).string()] = ReadAll(entry.path().string());
     return files;
 }
@@ -169,6 +170,9 @@ class CliProtectTest : public ::testing::TestWithParam<TProtectCase> {};
 TEST_P(CliProtectTest, ProtectedFilesStayUnmarked)
 {
     TempTree tree;
+    // Folders that exist, so that only their paths make the difference.
+    tree.Folder("A");
+    tree.Folder("a/su");
     const char* const names[] = {"a/one.txt", "a/sub/two.txt", "c/three.jpg", "c/four"};
     std::int64_t modified = 1'000'000'000;
     for (const char* name : names) {
