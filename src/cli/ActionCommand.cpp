@@ -6,6 +6,7 @@
 #include "TerminalProgress.h"
 
 #include "engine/UsePropertyFile.h"
+#include "results/MovedFiles.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
@@ -33,10 +34,27 @@ std::string WholeGroupsRefusal(const TUseFileList& list)
     return text + "Give --allow-whole-group to act on them all the same.";
 }
 
-// Why the folder cannot receive the files, or "".
-std::string TargetFolderProblem(const std::string& folder, std::int64_t neededBytes)
+// Why the folder cannot receive the files, or "". A move's folder first loses the
+// partial copies that an interrupted move left there (a dry run only names them).
+std::string TargetFolderProblem(const TUseFileList& list, const TActionRequest& request, std::int64_t neededBytes)
 {
+    const std::string& folder = request.Target;
     const std::string name = ReadableText(folder);
+    bool onlyLeftovers = false;
+    if (*request.Action == TFileAction::Move && IsFolder(folder)) {
+        if (TargetInsideSearch(list, folder))
+            return "the target folder lies inside a searched folder: " + name
+                + " (the next search would find the moved files as duplicates)";
+        const TStaleStaging stale = FindStaleStaging(folder);
+        if (!stale.Files.empty() && request.DryRun) {
+            std::fprintf(stderr, "twinsifter-cli: would remove the partial copies that an interrupted move left in %s "
+                         "(%zu files)\n", name.c_str(), stale.Files.size());
+            onlyLeftovers = stale.OnlyLeftovers;
+        } else if (!stale.Files.empty()) {
+            std::fprintf(stderr, "twinsifter-cli: removed the partial copies that an interrupted move left in %s (%zu files)\n",
+                         name.c_str(), RemoveStaleStaging(folder, stale));
+        }
+    }
     switch (CheckTargetFolder(folder, neededBytes)) {
     case TTargetFolderProblem::None:
         break;
@@ -52,6 +70,8 @@ std::string TargetFolderProblem(const std::string& folder, std::int64_t neededBy
             + FormatSizeKb(free) + " are free";
     }
     case TTargetFolderProblem::NotEmpty:
+        if (onlyLeftovers)
+            break;
         return "the target folder is not empty: " + name + " (choose an empty folder)";
     }
     return std::string();
@@ -78,7 +98,7 @@ int RunFileAction(TUseFileList& list, const TActionRequest& request, bool json, 
     if (action != TFileAction::Copy && !request.AllowWholeGroup)
         refusal = WholeGroupsRefusal(list);
     if (refusal.empty() && (action == TFileAction::Move || action == TFileAction::Copy))
-        refusal = TargetFolderProblem(request.Target, SizeOf(list, run.Files()));
+        refusal = TargetFolderProblem(list, request, SizeOf(list, run.Files()));
     if (!refusal.empty()) {
         std::fprintf(stderr, "twinsifter-cli: nothing was touched: %s\n", refusal.c_str());
         return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Acting on the marked files from the command line: the checks that must pass before
-// anything is touched (no group loses every file; a usable target folder), the run,
+// anything is touched (no group loses every file; a usable target folder, for a move
+// outside the searched folders and rid of an interrupted move's partial copies), the run,
 // and its report on stdout.
 
 namespace ts {

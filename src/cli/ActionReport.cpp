@@ -63,6 +63,7 @@ void TCliReport::Line(const TActionLine& line)
         files_ += files_.empty() ? "" : ",";
         files_ += "{\"path\":" + JsonString(line.Path) + ",\"ok\":" + (line.Ok ? "true" : "false")
             + ",\"error\":" + JsonOrNull(!line.Ok, DescribeProblem(line))
+            + ",\"note\":" + JsonOrNull(line.Ok && (line.Notes != 0 || line.OtherNames > 0), DescribeNotes(line))
             + ",\"target\":" + JsonOrNull(hasTarget, line.Target)
             + (line.OtherNames > 0 ? ",\"otherNames\":" + std::to_string(line.OtherNames) : std::string()) + "}";
         return;

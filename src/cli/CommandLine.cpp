@@ -228,8 +228,13 @@ bool ParseResultOption(const std::string& argument, TArgumentReader& reader, TCo
     };
     if (argument == "--keep")
         mark.Keep = ParseKeepRule(reader.Value(argument));
-    else if (argument == "--protect")
-        mark.ProtectedFolders.push_back(IncludeTrailingSlash(Absolute(reader.Value(argument))));
+    else if (argument == "--protect") {
+        const std::string folder = IncludeTrailingSlash(Absolute(reader.Value(argument)));
+        // A mistyped folder would protect nothing without a word.
+        if (!IsFolder(folder))
+            throw EUsageError("--protect: no such folder: " + folder);
+        mark.ProtectedFolders.push_back(folder);
+    }
     else if (argument == "--protect-ext")
         mark.ProtectedExtensions.push_back(ParseExtension(reader.Value(argument)));
     else if (argument == "--keep-method") {
@@ -265,6 +270,8 @@ bool ParseRestoreOption(const std::string& argument, TActionRequest& act)
         act.Restore.CreateFolders = false;
     else if (argument == "--no-replace")
         act.Restore.Replace = false;
+    else if (argument == "--unlisted")
+        act.Restore.Unlisted = true;
     else if (argument == "--dry-run")
         act.DryRun = true;
     else
@@ -479,8 +486,8 @@ const char* UsageText()
                                             files marked as chosen; empty files
                                             count when a given file is empty
   twinsifter-cli open FILE.qbr [options]    group a saved result again and print it
-  twinsifter-cli restore FOLDER [--no-create-folders] [--no-replace] [--dry-run] [--json]
-                                            move every file of a moved-files folder back
+  twinsifter-cli restore FOLDER [--no-create-folders] [--no-replace] [--unlisted]
+                     [--dry-run] [--json]   move every file of a moved-files folder back
   twinsifter-cli mail SOURCE [--folder PATH]... [--subject] [--body]
                      [--keep newest|oldest] [--delete | --prefix] [--dry-run] [--json]
                                             search a mail store for duplicate mails
@@ -526,7 +533,10 @@ Actions on the marked files (one of them, needs --keep):
   --delete              delete them
   --trash               move them to the Trash
   --move-to FOLDER      move them under FOLDER, which mirrors their former paths
-                        (the folder must exist, be writable, empty and have room)
+                        (the folder must exist, be writable, empty, have room and
+                        lie outside the searched folders); the move keeps a record
+                        of what it moved there (.twinsifter-moved), and removes the
+                        partial copies an interrupted move left there
   --copy-to FOLDER      copy them there in the same way
   --dry-run             report what would be done and touch nothing
   --allow-whole-group   act even when every file of some group is marked
@@ -535,6 +545,11 @@ Actions on the marked files (one of them, needs --keep):
 Restore:
   --no-create-folders   do not create former folders that no longer exist
   --no-replace          leave a file that is already at the former path
+  --unlisted            also restore files that the folder's record of moved files
+                        does not name, or whose size or content differ from it
+                        (moved by an earlier version, or put there by hand)
+  No symbolic link on a former path is followed; links, pipes and devices in the
+  folder are never restored, each named in its line.
 Mail (the mail command):
 )" + std::string(MailSourceUsage()) + R"(  --folder PATH         search only this folder, e.g. /Archive/2023 (repeatable;
                         default: every folder)

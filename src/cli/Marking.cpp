@@ -1,10 +1,15 @@
 #include "Marking.h"
 
 #include "CommandLine.h"
+#include "JsonText.h"
 
 #include "engine/GroupRows.h"
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
+#include "results/LoadedDates.h"
+#include "results/ProtectedFolders.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace ts::cli {
 
@@ -15,13 +20,26 @@ namespace {
 TMarkerFilter ProtectionOf(const TUseFileList& list, const TMarkRequest& request)
 {
     TMarkerFilter filter;
-    for (std::int32_t folder = 0; folder < list.Folders.Count(); ++folder)
-        for (const std::string& top : request.ProtectedFolders)
-            if (StartsWith(list.Folders.Text(folder), top))
-                filter.AddFolder(list.Folders.Text(folder));
+    ProtectFolders(list, request.ProtectedFolders, filter);
     for (const std::string& extension : request.ProtectedExtensions)
         filter.AddExtension(extension);
     return filter;
+}
+
+constexpr std::size_t kListedFiles = 5;
+
+// On stderr: a date rule read the dates of a loaded result from the files.
+void ReportDates(const TUseFileList& list, const TDatesRead& dates)
+{
+    if (dates.Read > 0)
+        std::fprintf(stderr, "twinsifter-cli: a saved result holds no dates: they were read from the files (%d)\n",
+                     dates.Read);
+    if (dates.Unreadable.empty())
+        return;
+    std::fprintf(stderr, "twinsifter-cli: the dates of %zu files cannot be read; they are not marked, among them:\n",
+                 dates.Unreadable.size());
+    for (std::size_t i = 0; i < std::min(dates.Unreadable.size(), kListedFiles); ++i)
+        std::fprintf(stderr, "  %s\n", ReadableText(list.DisplayPath(dates.Unreadable[i])).c_str());
 }
 
 } // namespace
@@ -35,11 +53,14 @@ void MarkByKeepRule(TUseFileList& list, const TGroupRows& rows, const TMarkReque
     TCriterionSettings settings;
     settings.Keep = *request.Keep;
     settings.Filter = ProtectionOf(list, request);
+    const TDatesRead dates = ReadMissingDates(list, settings.Keep);
+    ReportDates(list, dates);
     for (int method = kFirstMethod; method <= kLastMethod; ++method) {
         if (!searched.Contains(method) || (!request.Methods.Empty() && !request.Methods.Contains(method)))
             continue;
         TRecordRows marked(list, rows.Rows(method));
-        MarkByCriterion(list, method, marked, settings);
+        TRowsWithout usable(marked, dates.Unreadable);
+        MarkByCriterion(list, method, usable, settings);
     }
 }
 

@@ -27,7 +27,7 @@ int RunRestore(const std::string& movedFolder, const TActionRequest& request, bo
                      name.c_str());
         return 1;
     }
-    std::vector<TRestoreEntry> files;
+    std::vector<TRestoreEntry> files, skipped;
     const std::atomic<bool> never{false};
     ListMovedFiles(
         movedFolder,
@@ -35,8 +35,8 @@ int RunRestore(const std::string& movedFolder, const TActionRequest& request, bo
             if (entry.IsFile)
                 files.push_back(entry);
         },
-        never);
-    TRestoreRun run(std::move(files), request.Restore);
+        never, [&skipped](const TRestoreEntry& entry) { skipped.push_back(entry); });
+    TRestoreRun run(std::move(files), request.Restore, std::move(skipped));
     run.SetDryRun(request.DryRun);
     TCliReport report(std::nullopt, request.DryRun, json, progress);
     progress.SetStep(258);

@@ -1,6 +1,7 @@
 #pragma once
 // Restoring every file of a moved-files folder to its former path from the command
-// line, with the report on stdout.
+// line, with the report on stdout: the files the folder's record names, the others
+// with --unlisted; every other entry gets a line saying why it stays.
 
 #include <string>
 

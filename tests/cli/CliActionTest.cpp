@@ -51,12 +51,13 @@ std::string FileBornAfter(TempTree& tree, std::string_view relative, std::string
     }
 }
 
-// Every regular file below the folder with its bytes, by path relative to it.
+// Every regular file below the folder with its bytes, by path relative to it; the
+// record that a move keeps in its target is none of them.
 std::map<std::string, std::string> FilesBelow(const std::string& folder)
 {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != ".twinsifter-moved")
             files[fs::relative(entry.path(), folder).string()] = ReadAll(entry.path().string());
     return files;
 }
@@ -170,6 +171,9 @@ class CliProtectTest : public ::testing::TestWithParam<TProtectCase> {};
 TEST_P(CliProtectTest, ProtectedFilesStayUnmarked)
 {
     TempTree tree;
+    // Folders that exist, so that only their paths make the difference.
+    tree.Folder("A");
+    tree.Folder("a/su");
     const char* const names[] = {"a/one.txt", "a/sub/two.txt", "c/three.jpg", "c/four"};
     std::int64_t modified = 1'000'000'000;
     for (const char* name : names) {
@@ -199,6 +203,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {"a/one.txt", "a/sub/two.txt", "c/three.jpg"}},
         TProtectCase{"FolderAndExtension", {"--protect", "ROOT/c", "--protect-ext", ".txt"}, {}}),
     [](const ::testing::TestParamInfo<TProtectCase>& info) { return std::string(info.param.Name); });
+
+// A protected folder is known by what it is, not by its path text; a folder that does
+// not exist is a mistake in the command.
+TEST(CliProtectIdentityTest, ProtectsTheFolderByAnyPathAndRefusesAMissingOne)
+{
+    TempTree tree;
+    SetModified(tree.File("real/keep/one.txt", "same\n"), 1'000'000'000);
+    SetModified(tree.File("real/other/two.txt", "same\n"), 1'100'000'000);
+    tree.Symlink(tree.Path("real"), "via");
+    struct TCase {
+        const char* Name;
+        std::string Search;
+        std::string Protect; // "" for none
+        std::set<std::string> Marked;
+    };
+    const TCase cases[] = {
+        {"nothing protected", tree.Path("via/"), "", {"via/other/two.txt"}},
+        {"searched through a link", tree.Path("via/"), tree.Path("real/other"), {"via/keep/one.txt"}},
+        {"protected through a link", tree.Path("real/"), tree.Path("via/other/"), {"real/keep/one.txt"}},
+        {"a folder above, through a link", tree.Path("real/other/"), tree.Path("via"), {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> arguments = {"find", "--keep", "oldest-modified", "--json"};
+        if (!c.Protect.empty())
+            arguments.insert(arguments.end(), {"--protect", c.Protect});
+        arguments.push_back(c.Search);
+        if (c.Search == tree.Path("real/other/"))
+            arguments.push_back(tree.Path("real/keep/"));
+        const TCliResult result = RunCli(arguments);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(MarkedFiles(result.Out, tree.Root()), c.Marked) << result.Out;
+    }
+
+    const TCliResult missing = RunCli({"find", "--keep", "oldest", "--protect", tree.Path("nosuch"), "--delete",
+                                       tree.Root()});
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_NE(missing.Err.find("--protect: no such folder"), std::string::npos) << missing.Err;
+    EXPECT_EQ(ReadAll(tree.Path("real/other/two.txt")), "same\n");
+}
 
 TEST(CliMarkTest, KeepMethodMarksOnlyThatMethodsGroups)
 {
@@ -283,7 +327,7 @@ TEST_F(CliActionFixture, JsonReportIsOneDocument)
     const TCliResult deleted = Act({"--delete", "--json"});
     ASSERT_EQ(deleted.ExitCode, 0) << deleted.Err;
     EXPECT_EQ(deleted.Out, "{\"action\":\"delete\",\"dryRun\":false,\"completed\":true,\"files\":[{\"path\":\"" + two_
-                               + "\",\"ok\":true,\"error\":null,\"target\":null}],"
+                               + "\",\"ok\":true,\"error\":null,\"note\":null,\"target\":null}],"
                                  "\"freedBytes\":20480,\"failures\":0}\n");
 
     tree_.SizedFile("b/two.bin", 20480, 3);
@@ -291,7 +335,7 @@ TEST_F(CliActionFixture, JsonReportIsOneDocument)
     const TCliResult copied = Act({"--copy-to", target_.Root(), "--json", "--dry-run"});
     ASSERT_EQ(copied.ExitCode, 0) << copied.Err;
     EXPECT_EQ(copied.Out, "{\"action\":\"copy\",\"dryRun\":true,\"completed\":true,\"files\":[{\"path\":\"" + two_
-                              + "\",\"ok\":true,\"error\":null,\"target\":\"" + Mirrored(target_, two_)
+                              + "\",\"ok\":true,\"error\":null,\"note\":null,\"target\":\"" + Mirrored(target_, two_)
                               + "\"}],\"copiedBytes\":20480,\"failures\":0}\n");
 }
 
@@ -343,7 +387,7 @@ TEST(CliStayingCopyTest, TheMarkedCopyStaysWhenTheKeptOneChanged)
             std::ofstream(kept) << "edited, now longer";
 
         const TCliResult run =
-            RunCli({"open", result, "--keep", "oldest", "--protect", tree.Path("t/keepdir"), "--delete"});
+            RunCli({"open", result, "--keep", "largest", "--protect", tree.Path("t/keepdir"), "--delete"});
         EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
         EXPECT_NE(run.Out.find(marked + " - error:\"no copy that stays is as the search saw it; not touched\""),
                   std::string::npos)
@@ -437,6 +481,34 @@ INSTANTIATE_TEST_SUITE_P(
                       TTargetCase{"NotWritable", "--copy-to", "", "/proc", "cannot be written"}),
     [](const ::testing::TestParamInfo<TTargetCase>& info) { return std::string(info.param.Name); });
 
+TEST_F(CliActionFixture, AMoveTargetInsideTheSearchIsRefused)
+{
+    const std::string inside = tree_.Folder("moved");
+    const TCliResult result = Act({"--move-to", inside});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("inside a searched folder"), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadAll(two_), content_);
+}
+
+// A move killed before its batch was committed leaves partial copies under the target:
+// the next move removes them (a dry run names them) and takes the folder as empty.
+TEST_F(CliActionFixture, PartialCopiesOfAnInterruptedMoveAreRemoved)
+{
+    const std::string partial = target_.File("home/ann/.twinsifter-Ab12Cd", "half a copy");
+    const TCliResult dry = Act({"--move-to", target_.Root(), "--dry-run"});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    const std::string left = "the partial copies that an interrupted move left in " + target_.Root() + " (1 files)";
+    EXPECT_NE(dry.Err.find("would remove " + left), std::string::npos) << dry.Err;
+    EXPECT_TRUE(fs::exists(partial));
+
+    const TCliResult moved = Act({"--move-to", target_.Root()});
+    EXPECT_EQ(moved.ExitCode, 0) << moved.Err;
+    EXPECT_NE(moved.Err.find("removed " + left), std::string::npos) << moved.Err;
+    EXPECT_FALSE(fs::exists(target_.Path("home")));
+    EXPECT_EQ(ReadAll(Mirrored(target_, two_)), content_);
+    EXPECT_FALSE(fs::exists(two_));
+}
+
 // Moves the newer copy of each group away, then restores.
 class CliRestoreTest : public ::testing::Test {
 protected:
@@ -496,7 +568,7 @@ TEST_P(CliRestoreBlockTest, FailsForThatFileOnly)
     const TCliResult blocked = RunCli({"restore", "--json", test.Option, target_.Root()});
     EXPECT_EQ(blocked.ExitCode, 1) << blocked.Err;
     EXPECT_NE(blocked.Out.find("{\"path\":\"" + former + "\",\"ok\":false,\"error\":\"" + test.Error
-                               + "\",\"target\":null}"),
+                               + "\",\"note\":null,\"target\":null}"),
               std::string::npos)
         << blocked.Out;
     EXPECT_NE(blocked.Out.find("\"restoredBytes\":70004,\"failures\":1}\n"), std::string::npos) << blocked.Out;
@@ -516,6 +588,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TRestoreBlock{"NoReplace", "--no-replace", false, "a file of that name is already there"},
                       TRestoreBlock{"NoCreateFolders", "--no-create-folders", true, "its folder does not exist"}),
     [](const ::testing::TestParamInfo<TRestoreBlock>& info) { return std::string(info.param.Name); });
+
+// A file the record of moved files does not name comes back only with --unlisted, and
+// every line says so.
+TEST_F(CliRestoreTest, RestoresUnlistedFilesOnlyWhenAsked)
+{
+    const std::string extra = target_.File(tree_.Root().substr(1) + "a/extra.txt", "put there by hand");
+    const TCliResult listed = RunCli({"restore", target_.Root()});
+    EXPECT_EQ(listed.ExitCode, 1) << listed.Err;
+    EXPECT_NE(listed.Out.find(tree_.Path("a/extra.txt") + " - error:\"not listed in the record of moved files"),
+              std::string::npos)
+        << listed.Out;
+    EXPECT_NE(listed.Out.find("3 files ok, 1 failed"), std::string::npos) << listed.Out;
+    EXPECT_EQ(ReadAll(extra), "put there by hand");
+    EXPECT_FALSE(fs::exists(tree_.Path("a/extra.txt")));
+
+    const TCliResult unlisted = RunCli({"restore", "--unlisted", target_.Root()});
+    EXPECT_EQ(unlisted.ExitCode, 0) << unlisted.Err;
+    EXPECT_NE(unlisted.Out.find(tree_.Path("a/extra.txt") + " - ok (not listed in the record of moved files)\n"),
+              std::string::npos)
+        << unlisted.Out;
+    EXPECT_EQ(ReadAll(tree_.Path("a/extra.txt")), "put there by hand");
+}
 
 TEST(CliRestoreFolderTest, RefusesWhatIsNoMovedFilesFolder)
 {

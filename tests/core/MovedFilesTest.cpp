@@ -66,8 +66,19 @@ protected:
     {
         return tree_.File("keep" + tree_.Root() + std::string(relative), content);
     }
+    // A moved file that the record names, as a move run writes it.
+    std::string MovedAndListed(std::string_view relative, std::string_view content)
+    {
+        const std::string path = Moved(relative, content);
+        if (!manifest_.IsOpen()) {
+            EXPECT_EQ(manifest_.Open(keep_), 0);
+        }
+        EXPECT_EQ(manifest_.AddMoved(tree_.Path(relative), path), 0);
+        return path;
+    }
     TempTree tree_;
     std::string keep_ = tree_.Folder("keep") + "/";
+    TMovedManifest manifest_;
 };
 
 TEST_F(MovedFolderTest, ListingShowsFoldersFirstAndMarksGreyAndRed)
@@ -144,7 +155,7 @@ TEST_F(MovedFolderTest, ReplaceAndCreateFoldersDecideTheOutcome)
             tree_.Folder(std::string("back/") + c.Name);
         if (c.FileThere)
             tree_.File(std::string("back/") + c.Name + "/f.txt", "there before");
-        Moved(std::string("back/") + c.Name + "/f.txt", "moved back");
+        MovedAndListed(std::string("back/") + c.Name + "/f.txt", "moved back");
 
         std::vector<TRestoreEntry> files;
         for (const TRestoreEntry& entry : FilesOf(ListAll(keep_)))
@@ -158,6 +169,7 @@ TEST_F(MovedFolderTest, ReplaceAndCreateFoldersDecideTheOutcome)
         ASSERT_EQ(lines.Lines.size(), 1u);
         EXPECT_EQ(lines.Lines[0].Ok, c.Ok) << DescribeLine(lines.Lines[0]);
         EXPECT_EQ(lines.Lines[0].Problem, c.Problem);
+        EXPECT_EQ(lines.Lines[0].Notes, c.Ok && c.FileThere ? kNoteReplaced : 0) << DescribeLine(lines.Lines[0]);
         EXPECT_EQ(lines.Lines[0].Path, folder + "f.txt");
         EXPECT_EQ(run.RestoredSize(), c.Ok ? 10 : 0);
         EXPECT_EQ(Exists(entryPath), !c.Ok);
@@ -172,7 +184,7 @@ TEST_F(MovedFolderTest, ReplaceAndCreateFoldersDecideTheOutcome)
 
 TEST_F(MovedFolderTest, ADryRunTouchesNothing)
 {
-    Moved("dry/f.txt", "moved");
+    MovedAndListed("dry/f.txt", "moved");
     const std::vector<TRestoreEntry> files = FilesOf(ListAll(keep_));
     TRestoreRun run(files, TRestoreOptions{});
     run.SetDryRun(true);
@@ -182,6 +194,196 @@ TEST_F(MovedFolderTest, ADryRunTouchesNothing)
     EXPECT_TRUE(lines.Lines[0].Ok);
     EXPECT_TRUE(Exists(files[0].EntryPath));
     EXPECT_FALSE(Exists(tree_.Path("dry")));
+}
+
+// A crafted moved-files folder: every entry gives a line, no link on the former path
+// is followed, and the dry run refuses what the run refuses.
+TEST(RestoreCheckTest, CraftedFoldersGiveTheSameLinesInTheDryRunAndTheRun)
+{
+    enum class TEntry { Listed, Unlisted, ChangedSinceMove, Link, Fifo, Staging };
+    enum class TFormer { Free, FileThere, FolderIsLink, FolderIsFile };
+    struct TCase {
+        const char* Name;
+        TEntry Entry;
+        TFormer Former;
+        bool Unlisted;
+        bool Ok;
+        TActionProblem Problem;
+        std::uint8_t Notes;
+    };
+    const TCase cases[] = {
+        {"listed", TEntry::Listed, TFormer::Free, false, true, TActionProblem::None, 0},
+        {"listed over a file", TEntry::Listed, TFormer::FileThere, false, true, TActionProblem::None, kNoteReplaced},
+        {"unlisted", TEntry::Unlisted, TFormer::Free, false, false, TActionProblem::NotListed, 0},
+        {"unlisted allowed", TEntry::Unlisted, TFormer::Free, true, true, TActionProblem::None, kNoteNotListed},
+        {"changed", TEntry::ChangedSinceMove, TFormer::Free, false, false, TActionProblem::NotAsMoved, 0},
+        {"changed allowed", TEntry::ChangedSinceMove, TFormer::FileThere, true, true, TActionProblem::None,
+         kNoteNotAsMoved | kNoteReplaced},
+        {"folder is a link", TEntry::Listed, TFormer::FolderIsLink, true, false, TActionProblem::FolderIsLink, 0},
+        {"folder is a file", TEntry::Listed, TFormer::FolderIsFile, true, false, TActionProblem::FolderIsFile, 0},
+        {"link inside", TEntry::Link, TFormer::Free, true, false, TActionProblem::SkippedLink, 0},
+        {"pipe inside", TEntry::Fifo, TFormer::Free, true, false, TActionProblem::SkippedSpecial, 0},
+        {"partial copy", TEntry::Staging, TFormer::Free, true, false, TActionProblem::SkippedStaging, 0},
+    };
+    for (const TCase& c : cases)
+        for (const bool dryRun : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (dryRun ? ", dry run" : ", run"));
+            TempTree tree;
+            const std::string keep = tree.Folder("keep") + "/";
+            const std::string name = c.Entry == TEntry::Staging ? ".twinsifter-Ab12Cd" : "f.txt";
+            const std::string former = tree.Path("back/sub/" + name);
+            const std::string entry = "keep" + tree.Root() + "back/sub/" + name;
+            tree.File("victim/f.txt", "not to be touched");
+            switch (c.Former) {
+            case TFormer::Free:
+                tree.Folder("back/sub");
+                break;
+            case TFormer::FileThere:
+                tree.File("back/sub/" + name, "there before");
+                break;
+            case TFormer::FolderIsLink:
+                tree.Folder("back");
+                tree.Symlink(tree.Path("victim"), "back/sub");
+                break;
+            case TFormer::FolderIsFile:
+                tree.File("back/sub", "a file where the folder was");
+                break;
+            }
+            tree.Folder("keep" + tree.Root() + "back/sub");
+            if (c.Entry == TEntry::Link)
+                tree.Symlink(tree.Path("victim/f.txt"), entry);
+            else if (c.Entry == TEntry::Fifo)
+                tree.Fifo(entry);
+            else
+                tree.File(entry, "moved back");
+            if (c.Entry == TEntry::Listed || c.Entry == TEntry::ChangedSinceMove) {
+                TMovedManifest manifest;
+                ASSERT_EQ(manifest.Open(keep), 0);
+                ASSERT_EQ(manifest.AddMoved(former, tree.Path(entry)), 0);
+            }
+            if (c.Entry == TEntry::ChangedSinceMove)
+                tree.File(entry, "MOVED BACK"); // the same size, other bytes
+
+            std::vector<TRestoreEntry> files, skipped;
+            const std::atomic<bool> stop{false};
+            ListMovedFiles(
+                keep,
+                [&files](const TRestoreEntry& e) {
+                    if (e.IsFile)
+                        files.push_back(e);
+                },
+                stop, [&skipped](const TRestoreEntry& e) { skipped.push_back(e); });
+            ASSERT_EQ(files.size() + skipped.size(), 1u);
+            TRestoreRun run(files, TRestoreOptions{true, true, c.Unlisted}, skipped);
+            run.SetDryRun(dryRun);
+            test::TCollectedLines lines;
+            run.Run(lines, TNullProgress::Instance());
+            ASSERT_EQ(lines.Lines.size(), 1u);
+            const TActionLine& line = lines.Lines[0];
+            EXPECT_EQ(line.Path, former);
+            EXPECT_EQ(line.Ok, c.Ok) << DescribeLine(line);
+            EXPECT_EQ(line.Problem, c.Problem) << DescribeLine(line);
+            EXPECT_EQ(line.Notes, c.Notes) << DescribeLine(line);
+            EXPECT_EQ(ReadAll(tree.Path("victim/f.txt")), "not to be touched");
+            const bool restored = c.Ok && !dryRun;
+            EXPECT_EQ(Exists(tree.Path(entry)), !restored);
+            if (restored) {
+                EXPECT_EQ(ReadAll(former), c.Entry == TEntry::ChangedSinceMove ? "MOVED BACK" : "moved back");
+            } else if (c.Former == TFormer::FileThere) {
+                EXPECT_EQ(ReadAll(former), "there before");
+            }
+        }
+}
+
+TEST(RestoreCheckTest, MissingFormerFoldersAreMadeOnlyByTheRun)
+{
+    for (const bool dryRun : {true, false}) {
+        TempTree tree;
+        const std::string keep = tree.Folder("keep") + "/";
+        const std::string former = tree.Path("gone/deeper/f.txt");
+        const std::string entry = tree.File("keep" + former, "moved");
+        TMovedManifest manifest;
+        ASSERT_EQ(manifest.Open(keep), 0);
+        ASSERT_EQ(manifest.AddMoved(former, entry), 0);
+        TRestoreRun run(FilesOf(ListAll(keep)), TRestoreOptions{});
+        run.SetDryRun(dryRun);
+        test::TCollectedLines lines;
+        run.Run(lines, TNullProgress::Instance());
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_TRUE(lines.Lines[0].Ok) << DescribeLine(lines.Lines[0]);
+        EXPECT_EQ(Exists(tree.Path("gone")), !dryRun);
+        EXPECT_EQ(ReadAll(former), dryRun ? "" : "moved");
+    }
+}
+
+TEST(MovedManifestTest, WhatIsAddedIsReadBackAndACutLineIsLeftOut)
+{
+    TempTree tree;
+    const std::string folder = tree.Folder("target") + "/";
+    const std::vector<std::string> paths = {"/home/ann/a.txt", "/home/ann/with space/b c.txt",
+                                            "/home/ann/line\nbreak", "/home/ann/back\\slash\\n", "/\xff\xfe odd"};
+    {
+        TMovedManifest manifest;
+        ASSERT_EQ(manifest.Open(folder), 0);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            ASSERT_EQ(manifest.Add(paths[i], static_cast<std::int64_t>(i * 1000), 0xfedcba9876543210ULL + i), 0);
+    }
+    {
+        // A second run appends to the same record.
+        TMovedManifest manifest;
+        ASSERT_EQ(manifest.Open(folder), 0);
+        ASSERT_EQ(manifest.Add("/second/run.txt", 7, 1), 0);
+    }
+    std::ofstream(folder + kMovedManifestName, std::ios::app) << "00000000000000ff 12 /cut/short"; // no line end
+    const std::map<std::string, TManifestEntry> read = TMovedManifest::Read(folder);
+    ASSERT_EQ(read.size(), paths.size() + 1);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(read.contains(paths[i])) << paths[i];
+        EXPECT_EQ(read.at(paths[i]).Size, static_cast<std::int64_t>(i * 1000));
+        EXPECT_EQ(read.at(paths[i]).Xxh3, 0xfedcba9876543210ULL + i);
+    }
+    EXPECT_EQ(read.at("/second/run.txt").Xxh3, 1u);
+    EXPECT_FALSE(read.contains("/cut/short"));
+    EXPECT_TRUE(TMovedManifest::Read(tree.Folder("none")).empty());
+    EXPECT_TRUE(IsRestoreFolder(folder)) << "the record does not make the folder foreign";
+}
+
+TEST(StaleStagingTest, PartialCopiesOfAnInterruptedMoveAreFoundAndRemoved)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Files; // below the target
+        bool Listed;                    // the record names the staging-named file
+        std::size_t Stale;
+        bool OnlyLeftovers;
+        bool EmptyAfter;
+    };
+    const TCase cases[] = {
+        {"only partial copies", {"home/ann/.twinsifter-Ab12Cd", "home/.twinsifter-000000"}, false, 2, true, true},
+        {"beside a moved file", {"home/ann/.twinsifter-Ab12Cd", "home/ann/a.txt"}, false, 1, false, false},
+        {"a moved file of that name", {"home/ann/.twinsifter-Ab12Cd"}, true, 0, false, false},
+        {"names that only look alike", {"home/.twinsifter-Ab12C", "home/.twinsifter-Ab12Cd.txt"}, false, 0, false, false},
+        {"empty", {}, false, 0, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempTree tree;
+        const std::string target = tree.Folder("target") + "/";
+        for (const std::string& file : c.Files)
+            tree.File("target/" + file, "partial");
+        if (c.Listed) {
+            TMovedManifest manifest;
+            ASSERT_EQ(manifest.Open(target), 0);
+            ASSERT_EQ(manifest.Add("/" + c.Files[0], 7, 0), 0);
+        }
+        const TStaleStaging stale = FindStaleStaging(target);
+        EXPECT_EQ(stale.Files.size(), c.Stale);
+        EXPECT_EQ(stale.OnlyLeftovers, c.OnlyLeftovers);
+        EXPECT_EQ(RemoveStaleStaging(target, stale), c.Stale);
+        EXPECT_EQ(IsEmptyFolder(target), c.EmptyAfter);
+        EXPECT_TRUE(FindStaleStaging(target).Files.empty());
+        EXPECT_TRUE(Exists(target));
+    }
 }
 
 // A search, a move of every copy but one, and a restore give back every file, byte

@@ -39,7 +39,9 @@ struct TCopiesTree {
     std::string first = tree.File("a/report.txt", "the same words");
     std::string second = tree.File("b/report copy.txt", "the same words");
     std::string third = tree.File("c/report.txt", "the same words");
-    std::string target = tree.Folder("keep") + "/";
+    // Outside the searched tree, as a move's target must be.
+    test::TempTree outside;
+    std::string target = outside.Folder("keep") + "/";
     TCopiesTree() { tree.File("a/unique.txt", "only here"); }
 };
 
@@ -165,12 +167,29 @@ private Q_SLOTS:
         QCOMPARE(Page(), window_->tbsFirst);
     }
 
+    void aMoveTargetInsideTheSearchIsRefused()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        const std::string marked = PathOfRow(1).toStdString();
+        ChooseAction("rbtActionMove");
+        Next();
+        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.tree.Folder("inside")));
+        Next();
+        QCOMPARE(messages.Texts, QStringList{window_->Text("2529")});
+        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        QCOMPARE(ReadAll(marked), std::string("the same words"));
+    }
+
     void restoreShowsTakenPlacesAndKeepsThemWhenAsked()
     {
         test::MessageLog messages;
         TCopiesTree copies;
         // A moved file whose former place is taken again, in a folder that still exists.
-        copies.tree.File("keep" + copies.first, "moved earlier");
+        copies.outside.File("keep" + copies.first, "moved earlier");
         window_->ShowPage(window_->tbsFirst);
         Control<QRadioButton>("rbtFirstRecovery")->setChecked(true);
         Next();
@@ -191,7 +210,11 @@ private Q_SLOTS:
         QCOMPARE(file.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         test::SaveShot(*window_, QStringLiteral("restore-taken-place"));
         Control<QCheckBox>("cbxRestoreCopyExist")->setChecked(false);
+        // The file was put there by hand, so no record names it: the window asks first.
+        messages.AnswerNext(true);
         Next();
+        QVERIFY2(messages.Texts.value(0).contains(QString::fromStdString(copies.first)),
+                 qPrintable(messages.Texts.join('|')));
         QCOMPARE(Page(), window_->tbsRestoreLog);
         QVERIFY2(Log("memRestoreLog").contains(QString::fromStdString(copies.first) + QStringLiteral(" - error:\"")
                                                + window_->Text("20126") + QLatin1Char('"')),

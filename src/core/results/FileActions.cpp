@@ -4,6 +4,7 @@
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "results/FileTransfer.h"
+#include "results/MovedFiles.h"
 #include "results/StayingCopy.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
@@ -129,15 +130,44 @@ std::string DescribeProblem(const TActionLine& line)
         return "no copy that stays is as the search saw it; not touched";
     case TActionProblem::PathRedirected:
         return "a folder of its path is a symbolic link or no folder now; not touched";
+    case TActionProblem::FolderIsLink:
+        return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
+    case TActionProblem::FolderIsFile:
+        return line.Other + " is now no folder; not restored";
+    case TActionProblem::NotListed:
+        return "not listed in the record of moved files; not restored (--unlisted restores it)";
+    case TActionProblem::NotAsMoved:
+        return "its size or content differ from the record of moved files; not restored (--unlisted restores it)";
+    case TActionProblem::SkippedLink:
+        return "a symbolic link, which is never restored; skipped";
+    case TActionProblem::SkippedSpecial:
+        return "not a regular file (a named pipe, device or socket); skipped";
+    case TActionProblem::SkippedStaging:
+        return "a partial copy left by an interrupted move; skipped";
     }
     return std::string();
 }
 
+std::string DescribeNotes(const TActionLine& line)
+{
+    std::string text;
+    const auto add = [&text, &line](TActionNote note, const char* words) {
+        if ((line.Notes & note) != 0)
+            text += (text.empty() ? "" : "; ") + std::string(words);
+    };
+    add(kNoteReplaced, "replaced the file that was there");
+    add(kNoteNotListed, "not listed in the record of moved files");
+    add(kNoteNotAsMoved, "its size or content differ from the record of moved files");
+    if (line.OtherNames > 0)
+        text += (text.empty() ? "its other " : "; its other ") + std::to_string(line.OtherNames)
+            + (line.OtherNames == 1 ? " name remains" : " names remain") + ", so no space was freed";
+    return text;
+}
+
 std::string DescribeLine(const TActionLine& line)
 {
-    if (line.Ok && line.OtherNames > 0)
-        return line.Path + " - ok (its other " + std::to_string(line.OtherNames)
-            + (line.OtherNames == 1 ? " name remains" : " names remain") + ", so no space was freed)";
+    if (line.Ok && (line.Notes != 0 || line.OtherNames > 0))
+        return line.Path + " - ok (" + DescribeNotes(line) + ")";
     if (line.Ok)
         return line.Path + " - ok";
     return line.Path + " - error:\"" + DescribeProblem(line) + "\"";
@@ -304,8 +334,16 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     if (action_ == TFileAction::Move || action_ == TFileAction::Copy)
         moveTarget_ = std::make_unique<TMoveTarget>(target_);
     TCommitDoneMarks commit(list_);
+    // The record of what this run moved, so that a restore knows the files as its own.
+    TMovedManifest manifest;
+    if (action_ == TFileAction::Move && !dryRun_)
+        if (const int error = manifest.Open(target_); error != 0)
+            throw ETargetFolderError("Cannot write the record of moved files in " + target_ + ": "
+                                     + std::strerror(error));
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
-    TPendingLines lines(moves_, [this, &report, file](std::int32_t item, const TActionLine& line) {
+    TPendingLines lines(moves_, [this, &report, &manifest, file](std::int32_t item, const TActionLine& line) {
+        if (line.Ok && manifest.IsOpen())
+            manifest.AddMoved(line.Path, line.Target);
         Record(file(item), line, report);
     });
     lines.Run(

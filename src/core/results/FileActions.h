@@ -58,6 +58,20 @@ enum class TActionProblem {
     FolderMissing,     // a restore that may not create folders
     NoStayingCopy,     // no other member of its group is still as the search saw it
     PathRedirected,    // a folder of its path is no longer a folder (a link took its place)
+    FolderIsLink,      // Other: a folder of the former path that is now a symbolic link
+    FolderIsFile,      // Other: a folder of the former path that is now no folder
+    NotListed,         // a restore of a file the record of moved files does not name
+    NotAsMoved,        // a restore of a file whose size or content differ from the record
+    SkippedLink,       // a restore: an entry that is a symbolic link
+    SkippedSpecial,    // a restore: a named pipe, device or socket
+    SkippedStaging,    // a restore: a partial copy left by an interrupted move
+};
+
+// What an ok line adds about the file, as bits.
+enum TActionNote : std::uint8_t {
+    kNoteReplaced = 1,  // a restore replaced the file that was at the former path
+    kNoteNotListed = 2, // restored though the record of moved files does not name it
+    kNoteNotAsMoved = 4, // restored though its size or content differ from the record
 };
 
 struct TActionLine {
@@ -69,6 +83,7 @@ struct TActionLine {
     std::string Target;  // where a move or copy put the file
     // Names the file's inode keeps elsewhere after the action: nothing was freed.
     std::int64_t OtherNames = 0;
+    std::uint8_t Notes = 0; // TActionNote bits
 };
 
 // Receives the report lines of a run as they are made.
@@ -111,6 +126,8 @@ private:
 std::string DescribeLine(const TActionLine& line);
 // The reason alone, in English ("" for a line that is ok).
 std::string DescribeProblem(const TActionLine& line);
+// The notes of the line, in English, joined by "; " ("" for none).
+std::string DescribeNotes(const TActionLine& line);
 
 // The moved-files layout: /home/ann/a.txt under /mnt/keep/ goes to /mnt/keep/home/ann/
 // (the folder's text, ending with "/"; UniqueTargetName creates it).

@@ -47,6 +47,7 @@ public:
     bool IsEmpty() const;
     bool AnyFolder() const { return !folders_.empty(); }
     bool AnyExtension() const { return !extensions_.empty(); }
+    const std::set<std::string>& Folders() const { return folders_; } // each ending with "/"
     // folder: a folder text; a trailing "/" is added when missing.
     bool HasFolder(std::string_view folder) const;
     // extension: ".jpg", or "(none)" for the files without one.

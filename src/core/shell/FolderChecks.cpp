@@ -11,6 +11,8 @@
 
 namespace ts {
 
+const char* const kMovedManifestName = ".twinsifter-moved";
+
 namespace {
 
 bool IsDotEntry(const char* name)
@@ -23,6 +25,12 @@ bool IsRealFolder(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -89,6 +97,8 @@ bool IsRestoreFolder(const std::string& folder)
         if (IsDotEntry(entry->d_name))
             continue;
         const std::string name = entry->d_name;
+        if (name == kMovedManifestName && IsRegularFile(base + name))
+            continue;
         if (!IsRealFolder(base + name) || !IsRealFolder("/" + name)) {
             ok = false;
             break;

@@ -20,9 +20,13 @@ bool IsWritableFolder(const std::string& folder);
 // cannot be listed (callers test existence first).
 bool IsEmptyFolder(const std::string& folder);
 
+// The record that a move keeps at the top of its target folder (MovedFiles.h).
+extern const char* const kMovedManifestName;
+
 // Whether the folder can receive moved files: /home/ann/a.txt moved to /mnt/keep/
 // becomes /mnt/keep/home/ann/a.txt. Passes when empty or not listable, or when
-// every entry is a real folder whose name is also a folder at the root.
+// every entry is a real folder whose name is also a folder at the root, or the record
+// of the moves (a regular file).
 bool IsRestoreFolder(const std::string& folder);
 
 // Bytes available to the user on the file system holding path; -1 when the file

@@ -35,6 +35,10 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 
+namespace ts {
+struct TRestoreEntry;
+}
+
 namespace ts::gui {
 
 class TActionPage;
@@ -222,7 +226,11 @@ private:
     // After the whole-group question, the progress page and the run.
     void StartFileAction();
     void RunFileAction();
+    // The question about files the moved-files folder's record does not name (or names
+    // otherwise), then the progress page and the run.
     void RunRestore();
+    // True when the user restores such files too; false when there are none.
+    bool RestoreUnlisted(const std::vector<TRestoreEntry>& files);
     // What both runs share: the buttons, the bar, the log, the grace, the ticks. The
     // error that ended the run, if any.
     std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, TReportLog& log,

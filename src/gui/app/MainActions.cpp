@@ -147,10 +147,26 @@ void TfrmMain::RunFileAction()
         ShowPage(tbsLog);
 }
 
+bool TfrmMain::RestoreUnlisted(const std::vector<TRestoreEntry>& files)
+{
+    QStringList unlisted;
+    for (const TRestoreEntry& file : files)
+        if (file.Listed != TListedState::Listed)
+            unlisted << QString::fromUtf8(file.FormerPath);
+    if (unlisted.empty())
+        return false;
+    return Confirm(FormatText(Text("2527"), {QString::number(unlisted.size())}) + QStringLiteral("\n\n")
+                   + NamedMembers(unlisted) + QStringLiteral("\n\n") + Text("2528"));
+}
+
 void TfrmMain::RunRestore()
 {
     restorePage_->StopListing();
-    TRestoreRun run(restorePage_->CheckedFiles(), restorePage_->Options());
+    const std::vector<TRestoreEntry> files = restorePage_->CheckedFiles();
+    TRestoreOptions options = restorePage_->Options();
+    options.Unlisted = RestoreUnlisted(files);
+    ShowPage(tbsRestoring);
+    TRestoreRun run(files, options, restorePage_->Skipped());
     const std::exception_ptr failure = RunOnActionPage(
         *pbrRestoring, *lblRestoringPercent, *restoreLog_, [&](TProgress& progress) { run.Run(*restoreLog_, progress); });
     restoreLog_->WriteSummary("2515", run.RestoredSize(), "2516");

@@ -139,10 +139,8 @@ void TfrmMain::btnNextClick()
         NextOnOpenMoveFolder();
     else if (page == tbsOpenRestoreFolder)
         NextOnOpenRestoreFolder();
-    else if (page == tbsRestoreFiles) {
-        ShowPage(tbsRestoring);
+    else if (page == tbsRestoreFiles)
         RunRestore();
-    }
     else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
         TogglePause();
     else if (page == tbsMailWhat)
@@ -326,7 +324,8 @@ void TfrmMain::UpdateTargetFolderHeading()
 
 void TfrmMain::NextOnOpenMoveFolder()
 {
-    const std::optional<std::string> folder = targetFolderPage_->AcceptedFolder(fileList_.GetTotals().MarkedSize);
+    const std::optional<std::string> folder = targetFolderPage_->AcceptedFolder(
+        fileList_.GetTotals().MarkedSize, actionPage_->Action() == TFileAction::Move ? &fileList_ : nullptr);
     if (!folder)
         return;
     targetFolder_ = *folder;

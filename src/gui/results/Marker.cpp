@@ -2,12 +2,15 @@
 
 #include "app/DialogButtons.h"
 #include "app/HelpForm.h"
+#include "app/MessageBoxes.h"
 #include "app/NamedWidget.h"
 #include "results/MarkerFilter.h"
 #include "results/MarkerLists.h"
 #include "results/ResultsPage.h"
 
 #include "engine/UsePropertyFile.h"
+#include "results/LoadedDates.h"
+#include "results/ProtectedFolders.h"
 #include "shell/Language.h"
 
 #include <QApplication>
@@ -68,7 +71,7 @@ QHBoxLayout* MarkChoice(QRadioButton* check, QRadioButton* uncheck)
 
 } // namespace
 
-TfrmMarker::TfrmMarker(const TUseFileList& fileList, TResultsPage& page, const TLangList& texts, QWidget* parent)
+TfrmMarker::TfrmMarker(TUseFileList& fileList, TResultsPage& page, const TLangList& texts, QWidget* parent)
     : QDialog(parent), fileList_(fileList), page_(page), texts_(texts)
 {
     const auto wait = WaitCursor();
@@ -232,9 +235,20 @@ void TfrmMarker::btnCriterionsOkClick()
     settings.Keep = KeepRule();
     settings.SkipMarked = cbxNotUseCheked_->isChecked();
     settings.Filter = filter_;
+    // An excluded folder also covers the same folder reached by another path.
+    ProtectFolders(fileList_, std::vector<std::string>(filter_.Folders().begin(), filter_.Folders().end()),
+                   settings.Filter);
     const int method = page_.Model().Method();
-    page_.MarkRows([&](TMarkerRows& rows) { MarkByCriterion(fileList_, method, rows, settings); });
+    const TDatesRead dates = ReadMissingDates(fileList_, settings.Keep);
+    page_.MarkRows([&](TMarkerRows& rows) {
+        TRowsWithout usable(rows, dates.Unreadable);
+        MarkByCriterion(fileList_, method, usable, settings);
+    });
     accept();
+    if (dates.Read > 0 || !dates.Unreadable.empty())
+        ShowInfo(FormatText(texts_.GetText(QStringLiteral("2441")),
+                            {QString::number(dates.Read), QString::number(dates.Unreadable.size())}),
+                 parentWidget());
 }
 
 void TfrmMarker::btnFoldersOkClick()

@@ -28,7 +28,7 @@ class TResultsPage;
 class TfrmMarker : public QDialog {
     Q_OBJECT
 public:
-    TfrmMarker(const TUseFileList& fileList, TResultsPage& page, const TLangList& texts, QWidget* parent = nullptr);
+    TfrmMarker(TUseFileList& fileList, TResultsPage& page, const TLangList& texts, QWidget* parent = nullptr);
 
     const TMarkerFilter& Filter() const { return filter_; }
     // What the criterion tab keeps of each group.
@@ -46,7 +46,7 @@ private:
     void btnFilterClick();
     void ShowFilterState();
 
-    const TUseFileList& fileList_;
+    TUseFileList& fileList_; // a date rule reads the dates a loaded result lacks
     TResultsPage& page_;
     const TLangList& texts_;
     TMarkerFilter filter_;

@@ -3,8 +3,11 @@
 #include "shell/Diverse.h"
 #include "shell/Language.h"
 
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <utility>
 
 namespace ts::gui {
 
@@ -65,16 +68,41 @@ QString TReportLog::Reason(const TActionLine& line) const
         return texts_.GetText(QStringLiteral("20500"));
     case TActionProblem::PathRedirected:
         return texts_.GetText(QStringLiteral("20501"));
+    case TActionProblem::FolderIsLink:
+        return texts_.GetText(QStringLiteral("2517")).replace(QStringLiteral("%s"), other);
+    case TActionProblem::FolderIsFile:
+        return texts_.GetText(QStringLiteral("2518")).replace(QStringLiteral("%s"), other);
+    case TActionProblem::NotListed:
+        return texts_.GetText(QStringLiteral("2519"));
+    case TActionProblem::NotAsMoved:
+        return texts_.GetText(QStringLiteral("2520"));
+    case TActionProblem::SkippedLink:
+        return texts_.GetText(QStringLiteral("2521"));
+    case TActionProblem::SkippedSpecial:
+        return texts_.GetText(QStringLiteral("2522"));
+    case TActionProblem::SkippedStaging:
+        return texts_.GetText(QStringLiteral("2523"));
     }
     return QString();
+}
+
+QString TReportLog::Notes(const TActionLine& line) const
+{
+    QStringList notes;
+    for (const auto& [note, id] : {std::pair{kNoteReplaced, "2524"}, std::pair{kNoteNotListed, "2525"},
+                                   std::pair{kNoteNotAsMoved, "2526"}})
+        if ((line.Notes & note) != 0)
+            notes << texts_.GetText(QString::fromLatin1(id));
+    if (line.OtherNames > 0)
+        notes << texts_.GetText(QStringLiteral("20502")).replace(QStringLiteral("%s"), QString::number(line.OtherNames));
+    return notes.join(QStringLiteral("; "));
 }
 
 QString TReportLog::LineText(const TActionLine& line) const
 {
     const QString path = QString::fromUtf8(line.Path);
-    if (line.Ok && line.OtherNames > 0)
-        return path + QStringLiteral(" - ")
-            + texts_.GetText(QStringLiteral("20502")).replace(QStringLiteral("%s"), QString::number(line.OtherNames));
+    if (line.Ok && (line.Notes != 0 || line.OtherNames > 0))
+        return path + QStringLiteral(" - ok (") + Notes(line) + QLatin1Char(')');
     if (line.Ok)
         return path + QStringLiteral(" - ok");
     return path + QStringLiteral(" - error:\"") + Reason(line) + QLatin1Char('"');

@@ -34,6 +34,7 @@ public:
 
 private:
     QString Reason(const TActionLine& line) const;
+    QString Notes(const TActionLine& line) const;
     void Append(const TRichLine& line);
 
     const TLangList& texts_;

@@ -49,7 +49,7 @@ void TRestoreFilesLoad::run()
                 sinceFlush.restart();
             }
         },
-        stop_);
+        stop_, [this](const TRestoreEntry& entry) { skipped_.push_back(entry); });
     Flush(batch);
 }
 

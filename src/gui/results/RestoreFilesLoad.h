@@ -24,6 +24,9 @@ public:
     ~TRestoreFilesLoad() override; // stops and waits
 
     void Stop() { stop_ = true; }
+    // The entries that are never restored (links, pipes, partial copies); complete
+    // once the thread has finished.
+    const std::vector<TRestoreEntry>& Skipped() const { return skipped_; }
 
 protected:
     void run() override;
@@ -35,6 +38,7 @@ private:
     QObject* context_;
     TDeliver deliver_;
     std::atomic<bool> stop_{false};
+    std::vector<TRestoreEntry> skipped_;
 };
 
 } // namespace ts::gui

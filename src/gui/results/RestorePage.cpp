@@ -84,6 +84,7 @@ void TRestorePage::StartListing(const std::string& folder)
     connect(loader_.get(), &QThread::finished, this, [this, generation] {
         if (generation != generation_)
             return;
+        skipped_ = loader_->Skipped();
         // The files are what the user came to tick: show them, unless there are so many
         // that a collapsed tree reads better.
         if (model_->EntryCount() <= kExpandedEntries)
@@ -109,6 +110,7 @@ bool TRestorePage::Listing() const { return loader_ && loader_->isRunning(); }
 void TRestorePage::Clear()
 {
     model_->Clear();
+    skipped_.clear();
     listedFiles_ = 0;
     listedSize_ = 0;
     UpdateRestoreStatus();

@@ -35,6 +35,8 @@ public:
     bool Listing() const;
 
     std::vector<TRestoreEntry> CheckedFiles() const { return model_->CheckedFiles(); }
+    // The entries of the folder that are never restored, each of which the report names.
+    const std::vector<TRestoreEntry>& Skipped() const { return skipped_; }
     TRestoreOptions Options() const;
     // The selected file row, when the page is visible; none otherwise.
     const TRestoreFileShow* SelectedRestoreFile() const;
@@ -61,6 +63,7 @@ private:
     std::uint64_t generation_ = 0; // batches of a stopped listing are dropped
     std::int64_t listedFiles_ = 0;
     std::int64_t listedSize_ = 0;
+    std::vector<TRestoreEntry> skipped_;
 };
 
 } // namespace ts::gui

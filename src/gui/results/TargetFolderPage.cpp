@@ -3,6 +3,7 @@
 #include "app/MessageBoxes.h"
 #include "app/NamedWidget.h"
 #include "app/SelectFolder.h"
+#include "results/MovedFiles.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 #include "shell/Language.h"
@@ -59,7 +60,8 @@ void TTargetFolderPage::SelectFolderClick()
         edit_->setText(folder);
 }
 
-std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t markedSize) const
+std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t markedSize,
+                                                             const TUseFileList* movedFrom) const
 {
     const std::string folder = IncludeTrailingSlash(edit_->text().toStdString());
     const auto refuse = [this](const char* id, const QString& argument = QString()) -> std::optional<std::string> {
@@ -70,6 +72,13 @@ std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t marked
         if (!IsFolder(folder))
             return refuse("2073");
         return IsRestoreFolder(folder) ? std::optional(folder) : refuse("2511");
+    }
+    if (movedFrom != nullptr && IsFolder(folder)) {
+        if (TargetInsideSearch(*movedFrom, folder))
+            return refuse("2529");
+        if (const TStaleStaging stale = FindStaleStaging(folder); !stale.Files.empty())
+            ShowInfo(FormatText(texts_.GetText(QStringLiteral("2530")),
+                                {QString::number(RemoveStaleStaging(folder, stale))}));
     }
     switch (CheckTargetFolder(folder, markedSize)) {
     case TTargetFolderProblem::None:

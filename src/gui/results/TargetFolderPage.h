@@ -11,7 +11,10 @@
 
 class QLineEdit;
 
-namespace ts { class TLangList; }
+namespace ts {
+class TLangList;
+class TUseFileList;
+}
 
 namespace ts::gui {
 
@@ -24,8 +27,11 @@ public:
 
     // The folder of the edit box, trimmed and ending with "/", when it passes the
     // checks; otherwise none, after the message that says why. markedSize: the bytes
-    // the target must have room for.
-    std::optional<std::string> AcceptedFolder(std::int64_t markedSize = 0) const;
+    // the target must have room for. movedFrom: the result a move takes its files
+    // from, whose searched folders the target must lie outside; the partial copies an
+    // interrupted move left in the target are removed first, and the user told.
+    std::optional<std::string> AcceptedFolder(std::int64_t markedSize = 0,
+                                              const TUseFileList* movedFrom = nullptr) const;
     QLineEdit* edit() const { return edit_; }
 
 private:
