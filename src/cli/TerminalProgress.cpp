@@ -45,6 +45,11 @@ const char* StepText(int textId)
 
 } // namespace
 
+bool InterruptRequested()
+{
+    return interrupted != 0;
+}
+
 TTerminalProgress::TTerminalProgress() : terminal_(isatty(STDERR_FILENO) == 1)
 {
     std::signal(SIGINT, OnInterrupt);

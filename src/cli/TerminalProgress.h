@@ -27,4 +27,8 @@ private:
     bool drawn_ = false;
 };
 
+// Whether Ctrl-C was pressed while a TTerminalProgress lived; waits for a mail
+// server poll it.
+bool InterruptRequested();
+
 } // namespace ts::cli

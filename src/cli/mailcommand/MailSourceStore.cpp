@@ -1,6 +1,7 @@
 #include "MailSourceStore.h"
 
 #include "PasswordPrompt.h"
+#include "TerminalProgress.h"
 
 #include "mail/ImapStore.h"
 
@@ -14,7 +15,8 @@ std::unique_ptr<TMailStore> OpenMailSource(const TMailSource& source)
     case TMailSourceKind::Mbox:
         return OpenMboxStore(source.Location);
     case TMailSourceKind::Imap: {
-        const TImapAccount account = ImapAccountOf(source);
+        TImapAccount account = ImapAccountOf(source);
+        account.StopRequested = InterruptRequested;
         std::string password = source.PasswordFile.empty()
                                    ? AskPassword("Password for " + ImapAddress(account) + ": ")
                                    : ReadPasswordFile(source.PasswordFile);

@@ -5,7 +5,9 @@
 
 #include "shell/SecretStore.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,19 @@ struct TImapAccount {
     // A PEM file with the one certificate the server may show instead of one the
     // system trusts (a self-signed server); "" trusts the system's authorities only.
     std::string AcceptedCertificate;
-    int TimeoutSeconds = 30;
+    // A wait for the server ends when it sends nothing for Timeout, or when one
+    // command's answer takes longer than CommandTimeout plus a second per 64 KB
+    // transferred (a server trickling bytes cannot hold a command for ever).
+    std::chrono::milliseconds Timeout = std::chrono::seconds(30);
+    std::chrono::milliseconds CommandTimeout = std::chrono::minutes(2);
+    // A mail larger than this, a line or any other literal larger than MaxLineBytes,
+    // or more than MaxUntagged unasked answers to one command end the connection.
+    std::uint64_t MaxMailBytes = 100u << 20;
+    std::uint64_t MaxLineBytes = 1u << 20;
+    std::uint64_t MaxUntagged = 100000;
+    // Polled on the working thread while it waits for the server: once true, a wait
+    // that began before ends within a tenth of a second with EMyStop. Empty: never.
+    std::function<bool()> StopRequested;
 };
 
 // "imaps://USER@HOST[:PORT]" (TLS) or "imap://USER@HOST[:PORT]" (STARTTLS, or no

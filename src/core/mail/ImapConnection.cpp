@@ -1,5 +1,6 @@
 #include "mail/ImapConnection.h"
 
+#include "mail/ImapStream.h"
 #include "mail/OwnedC.h"
 #include "mail/ServerCertificate.h"
 
@@ -26,16 +27,6 @@ using TCapabilities = TOwnedC<mailimap_capability_data, mailimap_capability_data
 using TStatusList = TOwnedC<mailimap_status_att_list, mailimap_status_att_list_free>;
 using TStatus = TOwnedC<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>;
 using TDateTime = TOwnedC<mailimap_date_time, mailimap_date_time_free>;
-using TChain = TOwnedC<carray, mailstream_certificate_chain_free>;
-
-// Sends the server's name in the TLS handshake (SNI), which servers with several
-// certificates need to show the right one.
-void SetServerName(mailstream_ssl_context* context, void* data)
-{
-    auto* host = static_cast<std::string*>(data);
-    if (!IsIpAddress(*host))
-        mailstream_ssl_set_server_name(context, host->data());
-}
 
 // Runs of consecutive UIDs are sent as ranges ("1:200"), keeping a batch's command short.
 TSet MakeSet(const std::vector<std::uint32_t>& uids)
@@ -189,77 +180,133 @@ TImapConnection::TImapConnection(const TImapAccount& account, const std::string&
 
 TImapConnection::~TImapConnection()
 {
-    if (alive_)
+    if (alive_) {
+        // Best effort: a failure is kept by the stream and dropped with it.
+        stream_->Socket().BeginRequest();
+        stream_->BeginCommand("LOGOUT");
         mailimap_logout(imap_);
+    }
     mailimap_free(imap_);
+}
+
+template <typename TCall>
+void TImapConnection::Run(const char* what, TCall call, std::uint64_t expectedUntagged)
+{
+    stream_->Socket().BeginRequest();
+    stream_->BeginCommand(what, expectedUntagged);
+    Check(call(), what);
 }
 
 void TImapConnection::Connect(const std::string& password)
 {
-    mailimap_set_timeout(imap_, account_.TimeoutSeconds);
-    const std::string where = account_.Host + ":" + std::to_string(account_.Port);
-    std::string host = account_.Host;
-    int code = MAILIMAP_NO_ERROR;
+    stream_ = std::make_unique<TImapStream>(account_);
+    const std::string where = stream_->Socket().Where();
     if (account_.Security == EImapSecurity::Tls)
-        code = mailimap_ssl_connect_with_callback(imap_, host.c_str(), account_.Port, SetServerName, &host);
-    else
-        code = mailimap_socket_connect(imap_, host.c_str(), account_.Port);
+        StartTls();
+    stream_->BeginCommand("the greeting");
+    const int code = mailimap_connect(imap_, stream_->NewMailstream());
+    stream_->RethrowFailure();
+    if (code == MAILIMAP_ERROR_PARSE)
+        throw EImapInvalidAnswer(InvalidAnswer("the greeting"));
     if (code != MAILIMAP_NO_ERROR_AUTHENTICATED && code != MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
-        throw EImapUnreachable("the IMAP server " + where + " cannot be reached" +
-                               (code == MAILIMAP_ERROR_SSL ? " (the TLS handshake failed)" : ""));
+        throw EImapUnreachable("the IMAP server " + where + " refused the connection");
     alive_ = true;
     if (account_.Security == EImapSecurity::StartTls) {
         TCapabilities capabilities;
         mailimap_capability_data* data = nullptr;
-        Check(mailimap_capability(imap_, &data), "CAPABILITY");
+        Run("CAPABILITY", [&] { return mailimap_capability(imap_, &data); });
         capabilities.reset(data);
         if (!mailimap_has_extension(imap_, const_cast<char*>("STARTTLS")))
             throw EImapUnreachable("the IMAP server " + where +
                                    " offers no STARTTLS; the password is not sent in the clear");
-        if (mailimap_socket_starttls_with_callback(imap_, SetServerName, &host) != MAILIMAP_NO_ERROR) {
-            alive_ = false;
+        try {
+            Run("STARTTLS", [&] { return mailimap_starttls(imap_); });
+        } catch (const EImapUnreachable&) {
+            throw;
+        } catch (const EMailError&) {
+            Broken();
             throw EImapUnreachable("the IMAP server " + where + " refused STARTTLS");
         }
+        // Whatever came before the handshake could be injected by anyone on the way.
+        if (imap_->imap_stream->read_buffer_len != 0) {
+            Broken();
+            throw EImapInvalidAnswer(InvalidAnswer("STARTTLS") + ": data before the TLS handshake");
+        }
+        StartTls();
     }
     if (account_.Security != EImapSecurity::Plain)
         CheckCertificate();
-    code = mailimap_login(imap_, account_.User.c_str(), password.c_str());
-    if (code == MAILIMAP_ERROR_LOGIN)
+    stream_->BeginCommand("LOGIN");
+    const int login = mailimap_login(imap_, account_.User.c_str(), password.c_str());
+    if (login == MAILIMAP_ERROR_LOGIN)
         throw EImapLoginFailed("the IMAP server " + where + " refused the login of " + account_.User);
-    Check(code, "LOGIN");
+    Check(login, "LOGIN");
     mailimap_capability_data* data = nullptr;
-    Check(mailimap_capability(imap_, &data), "CAPABILITY");
+    Run("CAPABILITY", [&] { return mailimap_capability(imap_, &data); });
     TCapabilities capabilities(data);
     uidPlus_ = mailimap_has_uidplus(imap_) != 0;
 }
 
+void TImapConnection::StartTls()
+{
+    stream_->BeginCommand("the TLS handshake");
+    try {
+        stream_->Socket().StartTls();
+    } catch (...) {
+        Broken();
+        throw;
+    }
+}
+
 void TImapConnection::CheckCertificate()
 {
-    const TChain chain(mailstream_get_certificate_chain(imap_->imap_stream));
-    std::vector<std::string> certificates;
-    for (unsigned i = 0; chain && i < carray_count(chain.get()); ++i) {
-        const auto* der = static_cast<const MMAPString*>(carray_get(chain.get(), i));
-        certificates.emplace_back(der->str, der->len);
-    }
-    const std::string problem = ServerCertificateProblem(certificates, account_.Host, account_.AcceptedCertificate);
+    const std::string problem =
+        ServerCertificateProblem(stream_->Socket().PeerCertificates(), account_.Host, account_.AcceptedCertificate);
     if (!problem.empty())
         throw EImapCertificateRejected("IMAP server " + account_.Host + ":" + std::to_string(account_.Port) + ": " +
                                        problem);
 }
 
+void TImapConnection::Broken()
+{
+    alive_ = false;
+    open_.clear();
+}
+
+std::string TImapConnection::InvalidAnswer(const char* what) const
+{
+    return "the IMAP server " + stream_->Socket().Where() + " sent an invalid answer to " + what;
+}
+
 void TImapConnection::Check(int code, const char* what)
 {
+    try {
+        stream_->RethrowFailure();
+    } catch (...) {
+        Broken();
+        throw;
+    }
     if (code == MAILIMAP_NO_ERROR || code == MAILIMAP_NO_ERROR_AUTHENTICATED ||
         code == MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
         return;
-    if (code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_CONNECTION_REFUSED || code == MAILIMAP_ERROR_FATAL ||
-        code == MAILIMAP_ERROR_PARSE) {
-        alive_ = false;
-        open_.clear();
-        throw EImapUnreachable("the connection to the IMAP server " + account_.Host + " broke during " + what);
+    if (code == MAILIMAP_ERROR_PARSE) {
+        Broken();
+        throw EImapInvalidAnswer(InvalidAnswer(what));
+    }
+    if (code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_CONNECTION_REFUSED || code == MAILIMAP_ERROR_FATAL) {
+        Broken();
+        throw EImapUnreachable("the connection to the IMAP server " + stream_->Socket().Where() + " broke during " +
+                               what);
     }
     const std::string answer = LastAnswer();
     throw EMailError(std::string("the IMAP server refused ") + what + (answer.empty() ? "" : ": " + answer));
+}
+
+const mailimap_selection_info& TImapConnection::Selection() const
+{
+    if (imap_->imap_selection_info == nullptr)
+        throw EMailError("no IMAP mailbox is open");
+    return *imap_->imap_selection_info;
 }
 
 std::string TImapConnection::LastAnswer() const
@@ -269,15 +316,20 @@ std::string TImapConnection::LastAnswer() const
 
 bool TImapConnection::Ping()
 {
-    if (alive_ && mailimap_noop(imap_) != MAILIMAP_NO_ERROR)
-        alive_ = false;
+    if (!alive_)
+        return false;
+    try {
+        Run("NOOP", [&] { return mailimap_noop(imap_); });
+    } catch (const EMailError&) {
+        Broken();
+    }
     return alive_;
 }
 
 std::vector<TImapMailboxName> TImapConnection::List()
 {
     clist* result = nullptr;
-    Check(mailimap_list(imap_, "", "*", &result), "LIST");
+    Run("LIST", [&] { return mailimap_list(imap_, "", "*", &result); });
     const TMailboxList list(result);
     std::vector<TImapMailboxName> names;
     for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it)) {
@@ -304,8 +356,10 @@ std::uint32_t TImapConnection::Status(const std::string& mailbox, int attribute)
     TStatusList attributes(mailimap_status_att_list_new_empty());
     mailimap_status_att_list_add(attributes.get(), attribute);
     mailimap_mailbox_data_status* data = nullptr;
-    Check(mailimap_status(imap_, mailbox.c_str(), attributes.get(), &data), "STATUS");
+    Run("STATUS", [&] { return mailimap_status(imap_, mailbox.c_str(), attributes.get(), &data); });
     const TStatus status(data);
+    if (!status)
+        throw EMailError(InvalidAnswer("STATUS") + ": no STATUS data for " + mailbox);
     for (clistiter* it = clist_begin(status->st_info_list); it != nullptr; it = clist_next(it)) {
         const auto* info = static_cast<const mailimap_status_info*>(clist_content(it));
         if (info->st_att == attribute)
@@ -323,9 +377,10 @@ std::uint32_t TImapConnection::Open(const std::string& mailbox, bool forWriting)
 {
     if (open_ != mailbox || (forWriting && !openForWriting_)) {
         open_.clear();
-        Check(forWriting ? mailimap_select(imap_, mailbox.c_str()) : mailimap_examine(imap_, mailbox.c_str()),
-              forWriting ? "SELECT" : "EXAMINE");
-        openUidValidity_ = imap_->imap_selection_info->sel_uidvalidity;
+        Run(forWriting ? "SELECT" : "EXAMINE", [&] {
+            return forWriting ? mailimap_select(imap_, mailbox.c_str()) : mailimap_examine(imap_, mailbox.c_str());
+        });
+        openUidValidity_ = Selection().sel_uidvalidity;
         // libetpan keeps the UIDVALIDITY of a SELECT only.
         if (openUidValidity_ == 0)
             openUidValidity_ = Status(mailbox, MAILIMAP_STATUS_ATT_UIDVALIDITY);
@@ -337,12 +392,13 @@ std::uint32_t TImapConnection::Open(const std::string& mailbox, bool forWriting)
 
 void TImapConnection::Create(const std::string& mailbox)
 {
-    Check(mailimap_create(imap_, mailbox.c_str()), "CREATE");
+    Run("CREATE", [&] { return mailimap_create(imap_, mailbox.c_str()); });
 }
 
 std::vector<TImapUidSize> TImapConnection::ListMessages()
 {
-    if (imap_->imap_selection_info->sel_exists == 0)
+    const std::uint32_t exists = Selection().sel_exists;
+    if (exists == 0)
         return {};
     TFetchType type(mailimap_fetch_type_new_fetch_att_list_empty());
     mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
@@ -350,7 +406,7 @@ std::vector<TImapUidSize> TImapConnection::ListMessages()
     // By sequence number: every message, in mailbox order.
     const TSet all(mailimap_set_new_interval(1, 0));
     clist* result = nullptr;
-    Check(mailimap_fetch(imap_, all.get(), type.get(), &result), "FETCH");
+    Run("FETCH", [&] { return mailimap_fetch(imap_, all.get(), type.get(), &result); }, exists);
     const TFetchList list(result);
     std::vector<TImapUidSize> messages;
     messages.reserve(static_cast<std::size_t>(clist_count(list.get())));
@@ -364,12 +420,12 @@ std::vector<TImapUidSize> TImapConnection::ListMessages()
 
 std::uint32_t TImapConnection::LastUid()
 {
-    if (imap_->imap_selection_info->sel_exists == 0)
+    if (Selection().sel_exists == 0)
         return 0;
     TFetchType type(mailimap_fetch_type_new_fetch_att(mailimap_fetch_att_new_uid()));
     const TSet last(mailimap_set_new_single(0)); // "*"
     clist* result = nullptr;
-    Check(mailimap_fetch(imap_, last.get(), type.get(), &result), "FETCH");
+    Run("FETCH", [&] { return mailimap_fetch(imap_, last.get(), type.get(), &result); });
     const TFetchList list(result);
     std::uint32_t uid = 0;
     for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it))
@@ -393,7 +449,7 @@ std::vector<TImapFetched> TImapConnection::Fetch(const std::vector<std::uint32_t
     }
     const TSet set = MakeSet(uids);
     clist* result = nullptr;
-    Check(mailimap_uid_fetch(imap_, set.get(), type.get(), &result), "UID FETCH");
+    Run("UID FETCH", [&] { return mailimap_uid_fetch(imap_, set.get(), type.get(), &result); }, uids.size());
     const TFetchList list(result);
     std::vector<TImapFetched> messages;
     for (clistiter* it = clist_begin(list.get()); it != nullptr; it = clist_next(it)) {
@@ -411,7 +467,7 @@ void TImapConnection::AddDeletedFlag(const std::vector<std::uint32_t>& uids)
         return;
     const TSet set = MakeSet(uids);
     TStoreFlags flags(mailimap_store_att_flags_new_add_flags_silent(NewFlagList({"\\Deleted"}).release()));
-    Check(mailimap_uid_store(imap_, set.get(), flags.get()), "UID STORE");
+    Run("UID STORE", [&] { return mailimap_uid_store(imap_, set.get(), flags.get()); });
 }
 
 void TImapConnection::RemoveDeletedFlag(const std::vector<std::uint32_t>& uids)
@@ -420,7 +476,7 @@ void TImapConnection::RemoveDeletedFlag(const std::vector<std::uint32_t>& uids)
         return;
     const TSet set = MakeSet(uids);
     TStoreFlags flags(mailimap_store_att_flags_new_remove_flags_silent(NewFlagList({"\\Deleted"}).release()));
-    Check(mailimap_uid_store(imap_, set.get(), flags.get()), "UID STORE");
+    Run("UID STORE", [&] { return mailimap_uid_store(imap_, set.get(), flags.get()); });
 }
 
 void TImapConnection::ExpungeUids(const std::vector<std::uint32_t>& uids)
@@ -428,12 +484,12 @@ void TImapConnection::ExpungeUids(const std::vector<std::uint32_t>& uids)
     if (uids.empty())
         return;
     const TSet set = MakeSet(uids);
-    Check(mailimap_uid_expunge(imap_, set.get()), "UID EXPUNGE");
+    Run("UID EXPUNGE", [&] { return mailimap_uid_expunge(imap_, set.get()); }, uids.size());
 }
 
 void TImapConnection::ExpungeAll()
 {
-    Check(mailimap_expunge(imap_), "EXPUNGE");
+    Run("EXPUNGE", [&] { return mailimap_expunge(imap_); }, Selection().sel_exists);
 }
 
 std::uint32_t TImapConnection::Append(const std::string& mailbox, const std::string& bytes,
@@ -442,15 +498,17 @@ std::uint32_t TImapConnection::Append(const std::string& mailbox, const std::str
     const TFlagList flagList = NewFlagList(flags);
     const TDateTime date = DateTime(internalDate);
     if (!uidPlus_) {
-        Check(mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size()),
-              "APPEND");
+        Run("APPEND", [&] {
+            return mailimap_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size());
+        });
         return 0;
     }
     std::uint32_t uidValidity = 0;
     std::uint32_t uid = 0;
-    Check(mailimap_uidplus_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size(),
-                                  &uidValidity, &uid),
-          "APPEND");
+    Run("APPEND", [&] {
+        return mailimap_uidplus_append(imap_, mailbox.c_str(), flagList.get(), date.get(), bytes.data(), bytes.size(),
+                                       &uidValidity, &uid);
+    });
     return uid;
 }
 

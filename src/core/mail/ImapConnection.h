@@ -2,24 +2,37 @@
 // One logged-in IMAP session (libetpan's mailimap): connects with TLS, STARTTLS or
 // in plain as the account says, checks the server's certificate before the password
 // is sent, and offers the few commands the mail store needs. Messages are always
-// fetched with BODY.PEEK, so reading never marks a mail as read.
+// fetched with BODY.PEEK, so reading never marks a mail as read. libetpan parses the
+// answers; the bytes reach it through a TImapStream, which bounds every wait and every
+// answer (the account's timeouts and limits) and ends a wait on a stop (EMyStop).
 
 #include "mail/ImapAccount.h"
 #include "mail/MailStore.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct mailimap;
+struct mailimap_selection_info;
 
 namespace ts {
+
+class TImapStream;
 
 // The server cannot be reached, or the connection broke.
 class EImapUnreachable : public EMailStoreUnreachable {
 public:
     using EMailStoreUnreachable::EMailStoreUnreachable;
+};
+
+// The server sent what IMAP does not allow, or beyond the account's limits (a huge
+// literal, a flood of answers); the connection is ended.
+class EImapInvalidAnswer : public EImapUnreachable {
+public:
+    using EImapUnreachable::EImapUnreachable;
 };
 
 // The server refused the user name or the password.
@@ -55,8 +68,8 @@ struct TImapFetched {
 
 class TImapConnection {
 public:
-    // Connects and logs in; throws EImapUnreachable, EImapCertificateRejected or
-    // EImapLoginFailed.
+    // Connects and logs in; throws EImapUnreachable, EImapCertificateRejected,
+    // EImapLoginFailed, or EMyStop on a stop.
     TImapConnection(const TImapAccount& account, const std::string& password);
     ~TImapConnection();
     TImapConnection(const TImapConnection&) = delete;
@@ -97,13 +110,25 @@ public:
 
 private:
     void Connect(const std::string& password);
+    void StartTls();
     void CheckCertificate();
-    // Throws for a failed command: EImapUnreachable when the connection broke,
-    // otherwise EMailError with the server's answer.
+    // Runs one libetpan command as a request and step of its own (its deadline and
+    // answer limits; expectedUntagged answers asked for) and throws what it failed with.
+    template <typename TCall>
+    void Run(const char* what, TCall call, std::uint64_t expectedUntagged = 0);
+    // Throws for a failed command: what the stream kept (a stop, a timeout, an
+    // invalid answer); EImapUnreachable when the connection broke; otherwise
+    // EMailError with the server's answer.
     void Check(int code, const char* what);
+    // Ends the session: after a failure inside a command, libetpan's state no longer
+    // matches the server's.
+    void Broken();
+    std::string InvalidAnswer(const char* what) const;
+    const mailimap_selection_info& Selection() const;
     std::uint32_t Status(const std::string& mailbox, int attribute);
 
     TImapAccount account_;
+    std::unique_ptr<TImapStream> stream_;
     mailimap* imap_ = nullptr;
     bool alive_ = false;
     bool uidPlus_ = false;

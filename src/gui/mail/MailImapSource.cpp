@@ -2,6 +2,8 @@
 
 #include "mail/ImapStore.h"
 
+#include <QThread>
+
 namespace ts::gui {
 
 TImapAccount ImapAccountOf(const TMailSource& source)
@@ -21,7 +23,11 @@ std::unique_ptr<TMailStore> OpenImapMailStore(const TMailSource& source, const Q
 {
     if (source.Server.isEmpty() || source.User.isEmpty())
         throw EMailStoreUnreachable("the IMAP account needs a server and a user");
-    return std::make_unique<TImapStore>(ImapAccountOf(source), password.toStdString());
+    TImapAccount account = ImapAccountOf(source);
+    // The store is used on the mail workers' threads: the window's Stop reaches a wait
+    // for the server through the worker's interruption request.
+    account.StopRequested = [] { return QThread::currentThread()->isInterruptionRequested(); };
+    return std::make_unique<TImapStore>(std::move(account), password.toStdString());
 }
 
 } // namespace ts::gui
