@@ -130,6 +130,10 @@ std::string DescribeProblem(const TActionLine& line)
         return "no copy that stays is as the search saw it; not touched";
     case TActionProblem::PathRedirected:
         return "a folder of its path is a symbolic link or no folder now; not touched";
+    case TActionProblem::NotSameContent:
+        return "only files of same-content groups are replaced by links; not touched";
+    case TActionProblem::LinkFailed:
+        return line.Message;
     case TActionProblem::FolderIsLink:
         return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
     case TActionProblem::FolderIsFile:
@@ -158,6 +162,8 @@ std::string DescribeNotes(const TActionLine& line)
     add(kNoteReplaced, "replaced the file that was there");
     add(kNoteNotListed, "not listed in the record of moved files");
     add(kNoteNotAsMoved, "its size or content differ from the record of moved files");
+    add(kNoteTookAttributes, "its own owner, mode or times are now those of the copy that stays");
+    add(kNoteStayingHandled, "the copy it links to lies in a folder this run also handles");
     if (line.OtherNames > 0)
         text += (text.empty() ? "its other " : "; its other ") + std::to_string(line.OtherNames)
             + (line.OtherNames == 1 ? " name remains" : " names remain") + ", so no space was freed";
@@ -316,6 +322,7 @@ TFileActionRun::TFileActionRun(TUseFileList& list, TFileAction action, std::stri
         if (list_[index].Marked && !list_[index].Removed) {
             files_.push_back(index);
             handled_[static_cast<std::size_t>(index)] = true;
+            handledFolders_.insert(list_[index].Item.PathIndex);
         }
     staying_ = std::make_unique<TStayingCopies>(list_, handled_, TOverlayMounts::OfThisSystem());
 }
@@ -354,9 +361,11 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
 void TFileActionRun::Record(std::int32_t index, const TActionLine& line, TActionReport& report)
 {
     if (line.Ok) {
-        if (line.OtherNames == 0)
-            freedSize_ += list_[index].Item.Size;
-        if (!dryRun_ && action_ != TFileAction::Copy) {
+        freedSize_ += line.Bytes;
+        // A link keeps the path: the file stays in its group, no longer marked.
+        if (!dryRun_ && action_ == TFileAction::Link)
+            list_[index].Marked = false;
+        else if (!dryRun_ && action_ != TFileAction::Copy) {
             list_[index].DoneInAction = true;
             list_[index].Marked = false;
         }
@@ -392,16 +401,31 @@ TActionLine TFileActionRun::HandleFile(std::int32_t index)
         line.Problem = TActionProblem::ChangedSinceSearch;
         return line;
     }
+    line.Bytes = record.Item.Size;
+    if (action_ == TFileAction::Link && record.Viewed.GroupOf(smContent) < 0) {
+        line.Problem = TActionProblem::NotSameContent;
+        return line;
+    }
+    std::int32_t stayingIndex = -1;
     if (action_ != TFileAction::Copy) {
         const TStayingVerdict staying = staying_->Check(index, file);
-        if (!staying.Found) {
-            line.Problem = staying.Problem;
+        // A link needs a real file of the same content to point at.
+        if (!staying.Found || (action_ == TFileAction::Link && staying.ContentCopy < 0)) {
+            line.Problem = staying.Found ? TActionProblem::NoStayingCopy : staying.Problem;
             line.Other = staying.Other;
             line.Message = staying.Message;
             return line;
         }
+        stayingIndex = staying.ContentCopy;
         // The names its inode keeps elsewhere: they hold its blocks after it goes.
         line.OtherNames = static_cast<std::int64_t>(file.Info.st_nlink) - 1;
+        if (line.OtherNames > 0)
+            line.Bytes = 0;
+    }
+    if (action_ == TFileAction::Link) {
+        line.Target = list_.FullPath(stayingIndex);
+        if (handledFolders_.contains(list_[stayingIndex].Item.PathIndex))
+            line.Notes |= kNoteStayingHandled;
     }
     if (dryRun_) {
         line.Ok = true;
@@ -409,9 +433,46 @@ TActionLine TFileActionRun::HandleFile(std::int32_t index)
             line.Target = MirrorFolderName(line.Path, target_) + FileNameOf(line.Path);
         return line;
     }
+    if (action_ == TFileAction::Link) {
+        CallHook(TActionHookPoint::BeforeAct, line.Path);
+        ReplaceByLink(file, stayingIndex, line);
+        return line;
+    }
     CallHook(TActionHookPoint::BeforeAct, line.Path);
     PerformFileAction(file, line);
     return line;
+}
+
+void TFileActionRun::ReplaceByLink(const TOpenedFile& file, std::int32_t stayingIndex, TActionLine& line)
+{
+    TOpenedFile staying;
+    int error = 0;
+    if (OpenAsSearched(list_[stayingIndex], line.Target, staying, error) != TStampCheck::Unchanged) {
+        line.Problem = TActionProblem::NoStayingCopy;
+        return;
+    }
+    TLinkOutcome outcome;
+    switch (linkKind_) {
+    case TLinkKind::SharedBlocks:
+        outcome = ShareBlocks(file, staying);
+        line.OtherNames = 0; // shared blocks serve every name of the inode
+        break;
+    case TLinkKind::Hard:
+        outcome = ReplaceByHardLink(file, staying);
+        break;
+    case TLinkKind::Symbolic:
+    case TLinkKind::SymbolicRelative:
+        outcome = ReplaceBySymbolicLink(file, line.Path, line.Target, linkKind_ == TLinkKind::SymbolicRelative);
+        break;
+    }
+    line.Ok = outcome.Ok;
+    line.Bytes = outcome.Freed;
+    if (!outcome.Lost.empty())
+        line.Notes |= kNoteTookAttributes;
+    if (!outcome.Ok) {
+        line.Problem = TActionProblem::LinkFailed;
+        line.Message = outcome.Error;
+    }
 }
 
 void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)

@@ -18,6 +18,7 @@
 // leaves its file in its group as it was.
 
 #include "results/FileTransfer.h"
+#include "results/LinkReplace.h"
 #include "results/Trash.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,7 +41,8 @@ class TProgress;
 class TUseFileList;
 class TUseFileProperty;
 
-enum class TFileAction { Delete, Trash, Move, Copy };
+// Link: the file is replaced by a link to its same-content copy that stays (LinkReplace.h).
+enum class TFileAction { Delete, Trash, Move, Copy, Link };
 
 // A folder under the target could not be created: the run ends with this error.
 class ETargetFolderError : public std::runtime_error {
@@ -57,6 +60,8 @@ enum class TActionProblem {
     TargetExists,      // a restore that may not replace
     FolderMissing,     // a restore that may not create folders
     NoStayingCopy,     // no other member of its group is still as the search saw it
+    NotSameContent,    // a link run: the file is in no same-content group
+    LinkFailed,        // a link run: Message says why nothing was replaced
     PathRedirected,    // a folder of its path is no longer a folder (a link took its place)
     FolderIsLink,      // Other: a folder of the former path that is now a symbolic link
     FolderIsFile,      // Other: a folder of the former path that is now no folder
@@ -72,6 +77,8 @@ enum TActionNote : std::uint8_t {
     kNoteReplaced = 1,  // a restore replaced the file that was at the former path
     kNoteNotListed = 2, // restored though the record of moved files does not name it
     kNoteNotAsMoved = 4, // restored though its size or content differ from the record
+    kNoteTookAttributes = 8, // a hard link: its owner, mode or times are now the staying copy's
+    kNoteStayingHandled = 16, // a link to a copy whose folder this run also handles
 };
 
 struct TActionLine {
@@ -84,6 +91,8 @@ struct TActionLine {
     // Names the file's inode keeps elsewhere after the action: nothing was freed.
     std::int64_t OtherNames = 0;
     std::uint8_t Notes = 0; // TActionNote bits
+    // What the line frees (or, for a copy, copies).
+    std::int64_t Bytes = 0;
 };
 
 // Receives the report lines of a run as they are made.
@@ -168,6 +177,9 @@ public:
     // The records the run will take, in list order.
     const std::vector<std::int32_t>& Files() const { return files_; }
 
+    // For Link: which link replaces the files (shared blocks by default).
+    void SetLinkKind(TLinkKind kind) { linkKind_ = kind; }
+
     // A dry run checks as a real one does and reports what it would do, touching nothing.
     void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
 
@@ -188,13 +200,17 @@ private:
     void PerformFileAction(TOpenedFile& file, TActionLine& line);
     void Record(std::int32_t index, const TActionLine& line, TActionReport& report);
 
+    void ReplaceByLink(const TOpenedFile& file, std::int32_t stayingIndex, TActionLine& line);
+
     TUseFileList& list_;
     TFileAction action_;
     std::string target_;
+    TLinkKind linkKind_ = TLinkKind::SharedBlocks;
     bool dryRun_ = false;
     TMoveBatch moves_;
     std::vector<std::int32_t> files_;
     std::vector<bool> handled_; // per record: taken by this run
+    std::set<std::int32_t> handledFolders_; // their folders' indexes
     std::unique_ptr<TStayingCopies> staying_;
     std::unique_ptr<TMoveTarget> moveTarget_;
     std::int64_t freedSize_ = 0;

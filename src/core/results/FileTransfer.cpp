@@ -17,28 +17,6 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : fd_(fd) {}
-    ~TFileDescriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    // Closes now, so that a failing close (full disk, lost network) is seen.
-    int Close()
-    {
-        const int result = close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 // Flushes the file systems that hold the folders, each once.
 void SyncFileSystems(const std::vector<int>& folders)
@@ -107,11 +85,8 @@ constexpr std::string_view kStagingLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh
 // A new empty file of a staging name in the folder, for writing; -1 with errno.
 int CreateStagingFile(int folderFd, std::string& name)
 {
-    thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = kStagingPrefix;
-        for (int i = 0; i < 6; ++i)
-            name += kStagingLetters[random() % kStagingLetters.size()];
+        name = NewStagingName();
         const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -249,6 +224,15 @@ bool StillTheSame(const TAnchoredName& name, const TFileState& state, int& error
     struct stat info {};
     error = name.Stat(info);
     return error == 0 && S_ISREG(info.st_mode) && TFileState::Of(info) == state;
+}
+
+std::string NewStagingName()
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = kStagingPrefix;
+    for (int i = 0; i < 6; ++i)
+        name += kStagingLetters[random() % kStagingLetters.size()];
+    return name;
 }
 
 const char* const kChangedAfterCopy = "changed after it was copied; left in place";

@@ -79,6 +79,8 @@ extern const char* const kChangedAfterCopy;
 // The name for MoveFile and TMoveBatch's own temporary files: ".twinsifter-" and six
 // letters or digits.
 bool IsStagingName(const std::string& name);
+// A new random name of that kind (not yet taken: the caller creates it exclusively).
+std::string NewStagingName();
 
 // One move through a batch of its own.
 bool MoveFile(const std::string& source, const std::string& target, bool replace, std::string& error);

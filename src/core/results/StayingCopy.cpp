@@ -212,14 +212,18 @@ void TStayingCopies::AllowWholeGroups(const std::vector<TWholeGroup>& groups)
 
 TStayingVerdict TStayingCopies::Check(std::int32_t index, const TOpenedFile& file)
 {
+    TStayingVerdict found = Stays();
     for (int method = kFirstMethod; method <= kLastMethod; ++method) {
         const std::int32_t group = list_[index].Viewed.GroupOf(method);
         if (group < 0 || allowedWhole_.contains({method, group}))
             continue;
-        if (TStayingVerdict verdict = CheckGroup({method, group}, index, file); !verdict.Found)
+        TStayingVerdict verdict = CheckGroup({method, group}, index, file);
+        if (!verdict.Found)
             return verdict;
+        if (method == smContent)
+            found.ContentCopy = verdict.ContentCopy;
     }
-    return Stays();
+    return found;
 }
 
 TStayingVerdict TStayingCopies::CheckGroup(const TGroupKey& key, std::int32_t index, const TOpenedFile& file)
@@ -232,8 +236,11 @@ TStayingVerdict TStayingCopies::CheckGroup(const TGroupKey& key, std::int32_t in
     for (const std::int32_t member : members) {
         if (member == index || handled_[static_cast<std::size_t>(member)] || list_[member].IsArchiveMember(member))
             continue;
-        if (StaysAsRealFile(member, file, filePath, sameContent, verdict))
-            return Stays();
+        if (StaysAsRealFile(member, file, filePath, sameContent, verdict)) {
+            TStayingVerdict stays = Stays();
+            stays.ContentCopy = member;
+            return stays;
+        }
     }
     for (const std::int32_t member : members)
         if (list_[member].IsArchiveMember(member) && StaysInsideArchive(member, file))

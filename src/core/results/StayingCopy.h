@@ -69,6 +69,7 @@ struct TStayingVerdict {
     TActionProblem Problem = TActionProblem::None; // NoStayingCopy, ContentDiffers or SystemError
     std::string Other;                             // for ContentDiffers
     std::string Message;                           // for SystemError
+    std::int32_t ContentCopy = -1;                 // the real file that stays of its same-content group
 };
 
 class TStayingCopies {

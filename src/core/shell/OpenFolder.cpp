@@ -88,6 +88,19 @@ int Result(int fd, TOpenFolder& out)
 
 } // namespace
 
+TFileDescriptor::~TFileDescriptor()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+int TFileDescriptor::Close()
+{
+    const int result = close(fd_);
+    fd_ = -1;
+    return result;
+}
+
 TOpenFolder::~TOpenFolder()
 {
     if (fd_ >= 0)

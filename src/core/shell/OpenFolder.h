@@ -10,6 +10,21 @@
 
 namespace ts {
 
+// An open file descriptor, closed with its owner.
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int fd) : fd_(fd) {}
+    ~TFileDescriptor();
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now, so that a failing close (full disk, lost network) is seen.
+    int Close();
+
+private:
+    int fd_;
+};
+
 class TOpenFolder {
 public:
     TOpenFolder() = default;

@@ -1,0 +1,213 @@
+#include "results/LinkReplace.h"
+
+#include "results/FileTransfer.h"
+#include "results/StayingCopy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ts {
+
+namespace {
+
+// One call shares at most this much; kernels cap a call at 16 MiB anyway.
+constexpr std::uint64_t kDedupeChunk = 16ULL << 20;
+
+std::function<void()>& LinkHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+TLinkOutcome Failed(std::string error)
+{
+    TLinkOutcome outcome;
+    outcome.Error = std::move(error);
+    return outcome;
+}
+
+// What a hard link takes from the staying copy that the duplicate had of its own.
+std::string LostByHardLink(const struct stat& duplicate, const struct stat& staying)
+{
+    std::vector<std::string> parts;
+    if (duplicate.st_uid != staying.st_uid || duplicate.st_gid != staying.st_gid)
+        parts.emplace_back("owner");
+    if ((duplicate.st_mode & 07777) != (staying.st_mode & 07777))
+        parts.emplace_back("mode");
+    if (duplicate.st_mtim.tv_sec != staying.st_mtim.tv_sec || duplicate.st_mtim.tv_nsec != staying.st_mtim.tv_nsec)
+        parts.emplace_back("times");
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
+// Puts the name made by make (under a new temporary name in the duplicate's folder)
+// over the duplicate, once both are checked. expected: what the new name must be.
+TLinkOutcome PlaceOver(const TOpenedFile& duplicate, const std::function<int(const std::string& temporary)>& make,
+                       const std::function<bool(const struct stat& made)>& expected)
+{
+    const int folder = duplicate.Name.Folder.Fd();
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = NewStagingName();
+        const int error = make(temporary);
+        if (error == 0)
+            break;
+        if (error != EEXIST || attempt == 100)
+            return Failed(error == EXDEV ? "the copy that stays is on another file system: no hard link can join them"
+                                         : std::strerror(error));
+    }
+    const auto takeBack = [&] { unlinkat(folder, temporary.c_str(), 0); };
+    struct stat made {};
+    if (fstatat(folder, temporary.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !expected(made)) {
+        takeBack();
+        return Failed("the copy that stays changed; not touched");
+    }
+    if (LinkHook())
+        LinkHook()();
+    int error = 0;
+    if (!StillTheSame(duplicate.Name, TFileState::Of(duplicate.Info), error)) {
+        takeBack();
+        return Failed(error != 0 ? std::strerror(error) : "changed since the search; not touched");
+    }
+    if (renameat(folder, temporary.c_str(), folder, duplicate.Name.Name.c_str()) != 0) {
+        const int failed = errno;
+        takeBack();
+        return Failed(std::strerror(failed));
+    }
+    TLinkOutcome outcome;
+    outcome.Ok = true;
+    // Its blocks come free only when this was its last name.
+    outcome.Freed = duplicate.Info.st_nlink <= 1 ? duplicate.Info.st_size : 0;
+    return outcome;
+}
+
+} // namespace
+
+void SetLinkHook(std::function<void()> hook)
+{
+    LinkHook() = std::move(hook);
+}
+
+std::int64_t SharedBytes(int fd)
+{
+    constexpr unsigned kExtents = 256;
+    std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
+    auto* map = reinterpret_cast<fiemap*>(buffer.data());
+    std::int64_t shared = 0;
+    for (std::uint64_t start = 0;;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_flags = FIEMAP_FLAG_SYNC;
+        map->fm_extent_count = kExtents;
+        if (ioctl(fd, FS_IOC_FIEMAP, map) != 0)
+            return -1;
+        if (map->fm_mapped_extents == 0)
+            return shared;
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+            const fiemap_extent& extent = map->fm_extents[i];
+            if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0)
+                shared += static_cast<std::int64_t>(extent.fe_length);
+            if ((extent.fe_flags & FIEMAP_EXTENT_LAST) != 0)
+                return shared;
+            start = extent.fe_logical + extent.fe_length;
+        }
+    }
+}
+
+TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& staying)
+{
+    const std::int64_t size = duplicate.Info.st_size;
+    if (size != staying.Info.st_size)
+        return Failed("the files differ; nothing shared");
+    // The kernel wants the destination open for writing unless the caller owns it.
+    const TFileDescriptor writable(
+        openat(duplicate.Name.Folder.Fd(), duplicate.Name.Name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (writable.Get() >= 0 && (fstat(writable.Get(), &opened) != 0 || !SameFile(opened, duplicate.Info)))
+        return Failed("changed since the search; not touched");
+    const int destinationFd = writable.Get() >= 0 ? writable.Get() : duplicate.Fd;
+
+    const std::int64_t sharedBefore = SharedBytes(destinationFd);
+    std::vector<char> buffer(sizeof(file_dedupe_range) + sizeof(file_dedupe_range_info));
+    auto* range = reinterpret_cast<file_dedupe_range*>(buffer.data());
+    for (std::int64_t offset = 0; offset < size;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        range->src_offset = static_cast<std::uint64_t>(offset);
+        range->src_length = std::min<std::uint64_t>(kDedupeChunk, static_cast<std::uint64_t>(size - offset));
+        range->dest_count = 1;
+        range->info[0].dest_fd = destinationFd;
+        range->info[0].dest_offset = static_cast<std::uint64_t>(offset);
+        if (ioctl(staying.Fd, FIDEDUPERANGE, range) != 0) {
+            if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV)
+                return Failed("the file system cannot share blocks between these files; nothing shared");
+            return Failed(std::strerror(errno));
+        }
+        const file_dedupe_range_info& info = range->info[0];
+        if (info.status == FILE_DEDUPE_RANGE_DIFFERS)
+            return Failed("the files differ; nothing shared");
+        if (info.status < 0)
+            return Failed(std::strerror(-info.status));
+        if (info.bytes_deduped == 0)
+            return Failed("the file system shared nothing");
+        offset += static_cast<std::int64_t>(info.bytes_deduped);
+    }
+    TLinkOutcome outcome;
+    outcome.Ok = true;
+    // What was shared before was no space of its own.
+    outcome.Freed = sharedBefore < 0 ? size : std::max<std::int64_t>(size - sharedBefore, 0);
+    return outcome;
+}
+
+TLinkOutcome ReplaceByHardLink(const TOpenedFile& duplicate, const TOpenedFile& staying)
+{
+    TLinkOutcome outcome = PlaceOver(
+        duplicate,
+        [&](const std::string& temporary) {
+            return linkat(staying.Name.Folder.Fd(), staying.Name.Name.c_str(), duplicate.Name.Folder.Fd(),
+                          temporary.c_str(), 0) == 0
+                ? 0
+                : errno;
+        },
+        [&](const struct stat& made) { return SameFile(made, staying.Info); });
+    if (outcome.Ok)
+        outcome.Lost = LostByHardLink(duplicate.Info, staying.Info);
+    return outcome;
+}
+
+TLinkOutcome ReplaceBySymbolicLink(const TOpenedFile& duplicate, const std::string& duplicatePath,
+                                   const std::string& stayingPath, bool relative)
+{
+    const std::string text = relative ? RelativePath(FolderOf(duplicatePath), stayingPath) : stayingPath;
+    return PlaceOver(
+        duplicate,
+        [&](const std::string& temporary) {
+            return symlinkat(text.c_str(), duplicate.Name.Folder.Fd(), temporary.c_str()) == 0 ? 0 : errno;
+        },
+        [](const struct stat& made) { return S_ISLNK(made.st_mode); });
+}
+
+std::string RelativePath(const std::string& fromFolder, const std::string& toPath)
+{
+    // The longest common run of whole folders.
+    std::size_t common = 0;
+    for (std::size_t i = 0; i < fromFolder.size() && i < toPath.size() && fromFolder[i] == toPath[i]; ++i)
+        if (fromFolder[i] == '/')
+            common = i + 1;
+    std::string path;
+    for (std::size_t i = common; i < fromFolder.size(); ++i)
+        if (fromFolder[i] == '/')
+            path += "../";
+    return path + toPath.substr(common);
+}
+
+} // namespace ts

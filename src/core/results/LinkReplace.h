@@ -1,0 +1,50 @@
+#pragma once
+// Replacing a duplicate by a link to the copy that stays, so that its path keeps
+// working while its space is freed:
+//   - shared blocks: the kernel's FIDEDUPERANGE, which compares each range itself and
+//     shares it only when equal; both files keep their own name, inode, owner, mode
+//     and times, and a later write to one leaves the other as it was;
+//   - a hard link or a symbolic link: made under a temporary name in the duplicate's
+//     folder and renamed over it, so the path holds the old file or the new link at
+//     every moment.
+// The caller has checked both files (StayingCopy.h); these act on the open folders.
+
+#include "shell/OpenFolder.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ts {
+
+struct TOpenedFile;
+
+enum class TLinkKind { SharedBlocks, Hard, Symbolic, SymbolicRelative };
+
+struct TLinkOutcome {
+    bool Ok = false;
+    std::string Error;        // why not, when not Ok
+    std::int64_t Freed = 0;   // bytes the file system gets back
+    std::string Lost;         // for a hard link: what the duplicate's own owner, mode and times became
+};
+
+// Called between making the link under its temporary name and the rename over the
+// duplicate (tests stop there); unset in the programs.
+void SetLinkHook(std::function<void()> hook);
+
+// The duplicate's blocks shared with the staying copy's, in chunks the kernel takes.
+TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& staying);
+// The duplicate's name made another name of the staying copy.
+TLinkOutcome ReplaceByHardLink(const TOpenedFile& duplicate, const TOpenedFile& staying);
+// The duplicate's name made a symbolic link to stayingPath (absolute), or to the path
+// relative to duplicatePath's folder.
+TLinkOutcome ReplaceBySymbolicLink(const TOpenedFile& duplicate, const std::string& duplicatePath,
+                                   const std::string& stayingPath, bool relative);
+
+// The path from a folder (ending with "/") to a file, both absolute, with "..".
+std::string RelativePath(const std::string& fromFolder, const std::string& toPath);
+// Bytes of the open file whose extents the file system reports as shared; -1 when it
+// cannot tell (no FIEMAP).
+std::int64_t SharedBytes(int fd);
+
+} // namespace ts
