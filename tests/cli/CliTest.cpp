@@ -4,6 +4,10 @@
 
 #include "fixtures/TempTree.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -275,6 +279,24 @@ TEST(CliTest, DamagedPictureLeavesTheSearchRunning)
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_NE(result.Out.find("\"groups\":[]"), std::string::npos) << result.Out;
     }
+}
+
+// GraphicsMagick would hand an EPS to Ghostscript, whose complaints about a damaged
+// one went to our stdout; the JSON document must stay the only thing printed.
+TEST(CliTest, DamagedEpsLeavesTheJsonWhole)
+{
+    TempTree tree;
+    const std::string damaged = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 8 8\n\xC3\x28{ undefinedname }\n";
+    tree.File("drawing.eps", damaged);
+    tree.File("copy.eps", damaged);
+    tree.File("page.pcx", damaged);
+    const TCliResult result = RunCli({"find", "--json", "--methods", "image", tree.Root()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << result.Out;
+    EXPECT_TRUE(document.object().value("groups").toArray().isEmpty()) << result.Out;
 }
 
 TEST(CliTest, AMissingLibraryIsAWarning)
