@@ -191,11 +191,18 @@ TEST_F(GroupingTest, TextsThatCannotReachThePercentageNeverMatch)
     const auto defaults = [](TSearchOptions&) {};
     const auto name50 = [](TSearchOptions& o) { o.FilePropertyNamePercent = 50; };
     const std::vector<TCase> cases = {
-        {"NoExtension", "README", "README", defaults, false},
+        // Two empty extensions are equal; a leading dot starts a name, not an extension.
+        {"NoExtension", "README", "README", defaults, true},
+        {"NoExtensionExt50", "Makefile", "MAKEFILE", [](TSearchOptions& o) { o.FilePropertyExtPercent = 50; }, true},
         {"NoExtensionExtOff", "README", "README", [](TSearchOptions& o) { o.UseFilePropertyExt = false; }, true},
-        {"NoStem", ".profile", ".profile", defaults, false},
-        {"NoStemName50", ".profile", ".profile", name50, false},
-        {"NoStemNameOff", ".profile", ".profile", [](TSearchOptions& o) { o.UseFilePropertyName = false; }, true},
+        {"NoExtensionAgainstOne", "README", "README.md", [](TSearchOptions& o) { o.FilePropertyExtPercent = 20; },
+         false},
+        {"DotName", ".profile", ".profile", defaults, true},
+        {"DotNameName50", ".profile", ".PROFILE", name50, true},
+        {"DotNameNameOff", ".profile", ".profile", [](TSearchOptions& o) { o.UseFilePropertyName = false; }, true},
+        {"DotNameAgainstAnExtension", ".profile", "x.profile", defaults, false},
+        {"DotNameWithExtension", ".config.old", ".CONFIG.OLD", defaults, true},
+        {"DotNameOtherExtension", ".config.old", ".config.bak", defaults, false},
         {"ShortEqualName50", "abc.txt", "ABC.txt", name50, true},
         {"ShortOtherName50", "abc.txt", "abd.txt", name50, false},
         {"SameCharacters", "ABCDEFGH.txt", "EFGHABCD.txt", defaults, true},
