@@ -509,7 +509,8 @@ Property method (same name and size):
   --name-percent N      names must agree to N % (20-100, default 100)
   --ext-percent N       extensions must agree to N % (20-100, default 100)
   --no-name, --no-ext, --no-size   leave that comparison out
-  --duplicate-folders   also report folders whose files are all duplicates
+  --duplicate-folders   also report duplicate folders: a folder is compared by its
+                        own files only (subfolders are folders of their own)
 Music method (same tags):
   --artist-percent N    artists must agree to N % (50-100, default 100)
   --title-percent N     titles must agree to N % (20-100, default 100)

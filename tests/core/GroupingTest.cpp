@@ -346,6 +346,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFolderCase{"TwoPairsOfFolders", smContent, true,
                     {{"/f1/", "a", "xx"}, {"/f2/", "b", "xx"}, {"/f3/", "c", "yyy"}, {"/f4/", "d", "yyy"}},
                     2, {0, 0, 1, 1}},
+        // Each folder by its own files: the subfolders' files do not count.
+        TFolderCase{"SubfoldersAreFoldersOfTheirOwn", smContent, true,
+                    {{"/p1/", "a", "xx"}, {"/p1/s/", "u", "unique"}, {"/p2/", "b", "xx"}}, 2, {0, -1, 0}},
+        TFolderCase{"ParentAndChild", smContent, true, {{"/n/", "a", "xx"}, {"/n/s/", "b", "xx"}}, 1, {0, 0}},
+        TFolderCase{"SameTreesOtherOwnFiles", smContent, true,
+                    {{"/t1/", "a", "xx"}, {"/t1/s/", "c", "yyy"}, {"/t2/", "b", "zzzz"}, {"/t2/s/", "d", "yyy"}}, 3,
+                    {-1, 0, -1, 0}},
         TFolderCase{"Pairwise", smProperty, true,
                     {{"/f1/", "same.txt", "12345"}, {"/f2/", "same.txt", "54321"}, {"/f3/", "other.txt", "1"}},
                     3, {0, 0, -1}}),
