@@ -1,12 +1,12 @@
 #include "ActionCommand.h"
 
 #include "ActionReport.h"
+#include "ByteCount.h"
 #include "CommandLine.h"
 #include "JsonText.h"
 #include "TerminalProgress.h"
 
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
 #include <cstdio>
@@ -48,8 +48,8 @@ std::string TargetFolderProblem(const std::string& folder, std::int64_t neededBy
         const std::int64_t free = DiskFreeBytes(folder);
         if (free < 0)
             return "the free space of the target folder cannot be found: " + name;
-        return "not enough free space on " + name + ": the marked files need " + FormatSizeKb(neededBytes) + ", "
-            + FormatSizeKb(free) + " are free";
+        return "not enough free space on " + name + ": the marked files need " + FormatByteCount(neededBytes) + ", "
+            + FormatByteCount(free) + " are free";
     }
     case TTargetFolderProblem::NotEmpty:
         return "the target folder is not empty: " + name + " (choose an empty folder)";
