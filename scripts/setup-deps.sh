@@ -16,7 +16,7 @@ packages=(
   libetpan-dev libetpan20 # the IMAP client
   dovecot-imapd openssl # the IMAP server the tests start, and their certificate
   ffmpeg # encodes the music the tag tests read
-  ghostscript # a desktop has it; GraphicsMagick hands it PostScript, which must stay quiet
+  ghostscript # a desktop has it; the tests show that no PostScript or PDF reaches it
   dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
 )
 if [[ "${1:-}" == "--bench" ]]; then

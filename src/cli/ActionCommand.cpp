@@ -1,6 +1,7 @@
 #include "ActionCommand.h"
 
 #include "ActionReport.h"
+#include "ByteCount.h"
 #include "CommandLine.h"
 #include "JsonText.h"
 #include "TerminalProgress.h"
@@ -66,8 +67,8 @@ std::string TargetFolderProblem(const TUseFileList& list, const TActionRequest& 
         const std::int64_t free = DiskFreeBytes(folder);
         if (free < 0)
             return "the free space of the target folder cannot be found: " + name;
-        return "not enough free space on " + name + ": the marked files need " + FormatSizeKb(neededBytes) + ", "
-            + FormatSizeKb(free) + " are free";
+        return "not enough free space on " + name + ": the marked files need " + FormatByteCount(neededBytes) + ", "
+            + FormatByteCount(free) + " are free";
     }
     case TTargetFolderProblem::NotEmpty:
         if (onlyLeftovers)

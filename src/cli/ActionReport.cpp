@@ -1,5 +1,6 @@
 #include "ActionReport.h"
 
+#include "ByteCount.h"
 #include "JsonText.h"
 #include "TerminalProgress.h"
 
@@ -100,7 +101,7 @@ void TCliReport::Finish(std::int64_t bytes, bool completed)
         std::fwrite(json.data(), 1, json.size(), stdout);
     } else {
         std::fprintf(stdout, "%s: %s; %d file%s ok, %d failed%s%s\n", SizeCaption(action_, dryRun_),
-                     FormatSizeKb(bytes).c_str(), done_, done_ == 1 ? "" : "s", failures_,
+                     FormatByteCount(bytes).c_str(), done_, done_ == 1 ? "" : "s", failures_,
                      dryRun_ ? "; a dry run, nothing was touched" : "", completed ? "" : "; stopped before the end");
     }
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace ts::cli {
 
@@ -99,21 +100,50 @@ std::string ParseAttributes(const std::string& option, const std::string& text)
     return text;
 }
 
+// Options take their value as the next argument or joined by "=": "--size >5" or "--size=>5".
 class TArgumentReader {
 public:
     explicit TArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
-    bool AtEnd() const { return next_ >= arguments_.size(); }
+    bool AtEnd() const { return !joined_ && next_ >= arguments_.size(); }
+    // The next argument as it is.
     const std::string& Take() { return arguments_[next_++]; }
-    const std::string& Value(const std::string& option)
+    // The next argument, an option given as "--option=VALUE" as "--option", its value
+    // kept for Value(). The value an option before it was given must have been taken.
+    std::string TakeOption()
     {
-        if (AtEnd())
+        RefuseUntakenValue();
+        std::string argument = Take();
+        const std::size_t equals = argument.find('=');
+        if (argument.starts_with("--") && equals != std::string::npos && equals > 2) {
+            joined_ = argument.substr(equals + 1);
+            argument.resize(equals);
+            option_ = argument;
+        }
+        return argument;
+    }
+    std::string Value(const std::string& option)
+    {
+        if (joined_) {
+            std::string value = std::move(*joined_);
+            joined_.reset();
+            return value;
+        }
+        if (next_ >= arguments_.size())
             throw EUsageError(option + " needs a value");
         return Take();
     }
 
 private:
+    void RefuseUntakenValue() const
+    {
+        if (joined_)
+            throw EUsageError(option_ + " takes no value, got \"" + option_ + "=" + *joined_ + "\"");
+    }
+
     const std::vector<std::string>& arguments_;
     std::size_t next_ = 0;
+    std::optional<std::string> joined_;
+    std::string option_;
 };
 
 // The options of a search: methods, filter, comparison.
@@ -327,7 +357,7 @@ TCommandLine ParseMailCommand(TArgumentReader& reader)
     // Without --subject or --body both criteria apply.
     mail.Criteria = TMailCriteria{false, false};
     while (!reader.AtEnd()) {
-        const std::string argument = reader.Take();
+        const std::string argument = reader.TakeOption();
         if (argument == "--json")
             line.Json = true;
         else if (argument == "--help" || argument == "-h") {
@@ -405,7 +435,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
     std::vector<std::string> positional;
     while (!reader.AtEnd()) {
-        const std::string argument = reader.Take();
+        const std::string argument = reader.TakeOption();
         if (argument == "--json")
             line.Json = true;
         else if (argument == "--help" || argument == "-h") {
@@ -417,7 +447,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                                                     : ParseResultOption(argument, reader, line))
             continue;
         else if (line.Command == TCommand::Copies && argument == "--of") {
-            const std::string& path = reader.Value(argument);
+            const std::string path = reader.Value(argument);
             if (!PathExists(path))
                 throw EUsageError("--of: no such file or folder: " + path);
             line.CopiesOf.push_back(Absolute(path));
@@ -492,6 +522,7 @@ const char* UsageText()
                      [--keep newest|oldest] [--delete | --prefix] [--dry-run] [--json]
                                             search a mail store for duplicate mails
   twinsifter-cli --version                  print the version
+An option's value is the next argument or follows "=": --size ">5" or --size=">5".
 
 Search methods:
   --methods LIST        comma-separated: content, image, music, property, empty,
@@ -516,7 +547,8 @@ Property method (same name and size):
   --name-percent N      names must agree to N % (20-100, default 100)
   --ext-percent N       extensions must agree to N % (20-100, default 100)
   --no-name, --no-ext, --no-size   leave that comparison out
-  --duplicate-folders   also report folders whose files are all duplicates
+  --duplicate-folders   also report duplicate folders: a folder is compared by its
+                        own files only (subfolders are folders of their own)
 Music method (same tags):
   --artist-percent N    artists must agree to N % (50-100, default 100)
   --title-percent N     titles must agree to N % (20-100, default 100)

@@ -1,10 +1,10 @@
 #include "ResultPrinter.h"
 
+#include "ByteCount.h"
 #include "JsonText.h"
 
 #include "engine/GroupRows.h"
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
 
 #include <algorithm>
 #include <map>
@@ -101,8 +101,8 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             std::fprintf(out, "[group %d]\n", numbers.Of(span.Group));
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
-                std::fprintf(out, "%s %14s  ", list[index].Marked ? "*" : " ",
-                             FormatSizeKb(list[index].Item.Size).c_str());
+                std::fprintf(out, "%s %10s  ", list[index].Marked ? "*" : " ",
+                             FormatByteCount(list[index].Item.Size).c_str());
                 PrintPath(out, list.DisplayPath(index));
                 std::fputs(list[index].Chosen ? "  (chosen)\n" : "\n", out);
             }
@@ -117,9 +117,9 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
         }
     }
     const TTotals totals = list.GetTotals();
-    std::fprintf(out, "Total: %d files in groups, %s", totals.GroupedCount, FormatSizeKb(totals.GroupedSize).c_str());
+    std::fprintf(out, "Total: %d files in groups, %s", totals.GroupedCount, FormatByteCount(totals.GroupedSize).c_str());
     if (totals.MarkedCount > 0)
-        std::fprintf(out, "; marked (*): %d files, %s", totals.MarkedCount, FormatSizeKb(totals.MarkedSize).c_str());
+        std::fprintf(out, "; marked (*): %d files, %s", totals.MarkedCount, FormatByteCount(totals.MarkedSize).c_str());
     std::fputc('\n', out);
 }
 

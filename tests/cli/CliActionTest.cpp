@@ -258,7 +258,7 @@ TEST(CliMarkTest, KeepMethodMarksOnlyThatMethodsGroups)
 
     const TCliResult text = RunCli({"find", "--methods", "content,empty", "--keep", "oldest-modified", tree.Root()});
     ASSERT_EQ(text.ExitCode, 0) << text.Err;
-    EXPECT_NE(text.Out.find("*         0.00kb  " + tree.Path("b/two.txt")), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("*        5 B  " + tree.Path("b/two.txt")), std::string::npos) << text.Out;
     EXPECT_NE(text.Out.find("marked (*): 2 files"), std::string::npos) << text.Out;
 }
 
@@ -292,7 +292,7 @@ TEST_P(CliActionTest, HandlesTheMarkedFileOnly)
     const bool transfers = test.Act == TAct::Move || test.Act == TAct::Copy;
     const std::string mirrored = Mirrored(target_, two_);
     EXPECT_EQ(result.Out.rfind(two_ + (transfers ? " -> " + mirrored : "") + " - ok\n", 0), 0u) << result.Out;
-    EXPECT_NE(result.Out.find(": 20.00kb; 1 file ok, 0 failed"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find(": 20.0 KiB; 1 file ok, 0 failed"), std::string::npos) << result.Out;
     EXPECT_EQ(result.Out.find("nothing was touched") != std::string::npos, test.DryRun) << result.Out;
 
     EXPECT_EQ(ReadAll(one_), content_) << "the file that stays";
@@ -543,7 +543,7 @@ TEST_F(CliRestoreTest, GivesBackEveryFileAtItsFormerPath)
     const TCliResult restored = RunCli({"restore", target_.Root()});
     ASSERT_EQ(restored.ExitCode, 0) << restored.Err;
     EXPECT_NE(restored.Out.find(tree_.Path("e/bad\\xff name.txt - ok\n")), std::string::npos) << restored.Out;
-    EXPECT_NE(restored.Out.find("Restored: 68.36kb; 3 files ok, 0 failed\n"), std::string::npos) << restored.Out;
+    EXPECT_NE(restored.Out.find("Restored: 68.4 KiB; 3 files ok, 0 failed\n"), std::string::npos) << restored.Out;
     EXPECT_EQ(FilesBelow(tree_.Root()), before_);
     EXPECT_TRUE(FilesBelow(target_.Root()).empty());
 }

@@ -4,6 +4,10 @@
 
 #include "fixtures/TempTree.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,8 +92,60 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"ExportAsResultFile", {"find", "--export", "out.qbr", "TREE"}, "--export"},
         TUsageCase{"ExportWithoutExtension", {"find", "--export", "out", "TREE"}, "--export"},
         TUsageCase{"RestoreWithoutFolder", {"restore"}, "exactly one folder"},
-        TUsageCase{"RestoreWithAnAction", {"restore", "TREE", "--delete"}, "unknown option"}),
+        TUsageCase{"RestoreWithAnAction", {"restore", "TREE", "--delete"}, "unknown option"},
+        TUsageCase{"ValueForASwitch", {"find", "--json=1", "TREE"}, "--json takes no value"},
+        TUsageCase{"ValueForTheLastSwitch", {"find", "TREE", "--archives=yes"}, "--archives takes no value"},
+        TUsageCase{"EmptyJoinedValue", {"find", "--size=", "TREE"}, "--size"},
+        TUsageCase{"UnknownJoinedOption", {"find", "--fast=1", "TREE"}, "unknown option \"--fast\""},
+        TUsageCase{"JoinedAfterDoubleDash", {"find", "--", "--x=y"}, "not a folder: --x=y"},
+        TUsageCase{"JoinedMailSwitch", {"mail", "--maildir=TREE", "--subject=1"}, "--subject takes no value"}),
     [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
+
+struct TJoinedCase {
+    const char* Name;
+    std::vector<std::string> Others;
+    std::string Option;
+    std::string Value;
+    const char* Left; // a file the option leaves out of the result, or nullptr
+};
+
+class CliJoinedValueTest : public ::testing::TestWithParam<TJoinedCase> {};
+
+// "--option=VALUE" is "--option VALUE".
+TEST_P(CliJoinedValueTest, GivesWhatTheSeparateValueGives)
+{
+    const TJoinedCase& c = GetParam();
+    TempTree tree;
+    MakeDuplicates(tree);
+    const std::string value = c.Value.starts_with("TREE") ? tree.Root() + c.Value.substr(4) : c.Value;
+    std::vector<std::string> separate = {"find", "--json"};
+    separate.insert(separate.end(), c.Others.begin(), c.Others.end());
+    std::vector<std::string> joined = separate;
+    separate.insert(separate.end(), {c.Option, value, tree.Root()});
+    joined.insert(joined.end(), {c.Option + "=" + value, tree.Root()});
+
+    const TCliResult expected = RunCli(separate);
+    ASSERT_EQ(expected.ExitCode, 0) << expected.Err;
+    const TCliResult result = RunCli(joined);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, expected.Out);
+    if (c.Left != nullptr) {
+        EXPECT_EQ(result.Out.find(c.Left), std::string::npos) << result.Out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliJoinedValueTest,
+    ::testing::Values(TJoinedCase{"SizeAbove", {}, "--size", ">100", "one.txt"},
+                      TJoinedCase{"SizeRange", {}, "--size", "0-1", "big.bin"},
+                      TJoinedCase{"Methods", {}, "--methods", "empty", "one.txt"},
+                      TJoinedCase{"Mask", {}, "--include-mask", "*.bin", "one.txt"},
+                      TJoinedCase{"ValueWithAnEqualsSign", {}, "--include-mask", "*=*;*.txt", "big.bin"},
+                      TJoinedCase{"Exclude", {}, "--exclude", "TREE/c", "big copy.bin"},
+                      TJoinedCase{"DateFrom", {}, "--date-from", "2000-01-01", nullptr},
+                      TJoinedCase{"NamePercent", {"--methods", "property"}, "--name-percent", "80", nullptr},
+                      TJoinedCase{"Keep", {}, "--keep", "oldest", nullptr}),
+    [](const ::testing::TestParamInfo<TJoinedCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliTest, HelpListsTheCommands)
 {
@@ -137,9 +193,9 @@ TEST(CliTest, TextOutputShowsSizesAndTotals)
     MakeDuplicates(tree);
     const TCliResult result = RunCli({"find", "--methods", "1,5", tree.Root()});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_NE(result.Out.find("195.31kb  " + tree.Path("a/big.bin")), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("195.3 KiB  " + tree.Path("a/big.bin")), std::string::npos) << result.Out;
     EXPECT_NE(result.Out.find("Empty files: 1 group"), std::string::npos);
-    EXPECT_NE(result.Out.find("Total: 6 files in groups, 390.64kb"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("Total: 6 files in groups, 390.6 KiB"), std::string::npos) << result.Out;
 }
 
 TEST(CliTest, FilterAndExcludeNarrowTheSearch)
@@ -275,6 +331,24 @@ TEST(CliTest, DamagedPictureLeavesTheSearchRunning)
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_NE(result.Out.find("\"groups\":[]"), std::string::npos) << result.Out;
     }
+}
+
+// GraphicsMagick would hand an EPS to Ghostscript, whose complaints about a damaged
+// one went to our stdout; the JSON document must stay the only thing printed.
+TEST(CliTest, DamagedEpsLeavesTheJsonWhole)
+{
+    TempTree tree;
+    const std::string damaged = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 8 8\n\xC3\x28{ undefinedname }\n";
+    tree.File("drawing.eps", damaged);
+    tree.File("copy.eps", damaged);
+    tree.File("page.pcx", damaged);
+    const TCliResult result = RunCli({"find", "--json", "--methods", "image", tree.Root()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << result.Out;
+    EXPECT_TRUE(document.object().value("groups").toArray().isEmpty()) << result.Out;
 }
 
 TEST(CliTest, AMissingLibraryIsAWarning)

@@ -191,11 +191,18 @@ TEST_F(GroupingTest, TextsThatCannotReachThePercentageNeverMatch)
     const auto defaults = [](TSearchOptions&) {};
     const auto name50 = [](TSearchOptions& o) { o.FilePropertyNamePercent = 50; };
     const std::vector<TCase> cases = {
-        {"NoExtension", "README", "README", defaults, false},
+        // Two empty extensions are equal; a leading dot starts a name, not an extension.
+        {"NoExtension", "README", "README", defaults, true},
+        {"NoExtensionExt50", "Makefile", "MAKEFILE", [](TSearchOptions& o) { o.FilePropertyExtPercent = 50; }, true},
         {"NoExtensionExtOff", "README", "README", [](TSearchOptions& o) { o.UseFilePropertyExt = false; }, true},
-        {"NoStem", ".profile", ".profile", defaults, false},
-        {"NoStemName50", ".profile", ".profile", name50, false},
-        {"NoStemNameOff", ".profile", ".profile", [](TSearchOptions& o) { o.UseFilePropertyName = false; }, true},
+        {"NoExtensionAgainstOne", "README", "README.md", [](TSearchOptions& o) { o.FilePropertyExtPercent = 20; },
+         false},
+        {"DotName", ".profile", ".profile", defaults, true},
+        {"DotNameName50", ".profile", ".PROFILE", name50, true},
+        {"DotNameNameOff", ".profile", ".profile", [](TSearchOptions& o) { o.UseFilePropertyName = false; }, true},
+        {"DotNameAgainstAnExtension", ".profile", "x.profile", defaults, false},
+        {"DotNameWithExtension", ".config.old", ".CONFIG.OLD", defaults, true},
+        {"DotNameOtherExtension", ".config.old", ".config.bak", defaults, false},
         {"ShortEqualName50", "abc.txt", "ABC.txt", name50, true},
         {"ShortOtherName50", "abc.txt", "abd.txt", name50, false},
         {"SameCharacters", "ABCDEFGH.txt", "EFGHABCD.txt", defaults, true},
@@ -339,6 +346,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFolderCase{"TwoPairsOfFolders", smContent, true,
                     {{"/f1/", "a", "xx"}, {"/f2/", "b", "xx"}, {"/f3/", "c", "yyy"}, {"/f4/", "d", "yyy"}},
                     2, {0, 0, 1, 1}},
+        // Each folder by its own files: the subfolders' files do not count.
+        TFolderCase{"SubfoldersAreFoldersOfTheirOwn", smContent, true,
+                    {{"/p1/", "a", "xx"}, {"/p1/s/", "u", "unique"}, {"/p2/", "b", "xx"}}, 2, {0, -1, 0}},
+        TFolderCase{"ParentAndChild", smContent, true, {{"/n/", "a", "xx"}, {"/n/s/", "b", "xx"}}, 1, {0, 0}},
+        TFolderCase{"SameTreesOtherOwnFiles", smContent, true,
+                    {{"/t1/", "a", "xx"}, {"/t1/s/", "c", "yyy"}, {"/t2/", "b", "zzzz"}, {"/t2/s/", "d", "yyy"}}, 3,
+                    {-1, 0, -1, 0}},
         TFolderCase{"Pairwise", smProperty, true,
                     {{"/f1/", "same.txt", "12345"}, {"/f2/", "same.txt", "54321"}, {"/f3/", "other.txt", "1"}},
                     3, {0, 0, -1}}),

@@ -223,7 +223,8 @@ TEST(MarkerFilterTest, AllowsRefusesExcludedFoldersExtensionsAndFilesWithoutOne)
         {"other extension", {}, {".tmp"}, "x.tmp.txt", "/b/", true},
         {"no extension refused", {}, {".tmp"}, "noext", "/b/", false},
         {"no extension refused with folders", {"/a/"}, {".tmp"}, "noext", "/b/", false},
-        {"hidden file's name is its extension", {}, {".bashrc"}, ".bashrc", "/b/", false},
+        {"a leading dot starts no extension", {}, {".bashrc"}, ".bashrc", "/b/", false},
+        {"a dot file's extension", {}, {".tmp"}, ".cache.old", "/b/", true},
     };
     for (const TCase& c : cases) {
         TMarkerFilter filter;
@@ -239,7 +240,7 @@ TEST(MarkerFilterTest, ExtensionTextTakesTheLastDotTrimmed)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"a.JPG", ".JPG"}, {"archive.tar.gz", ".gz"}, {"noext", "(none)"}, {"a.txt ", ".txt"},
-        {"a.", "."}, {".bashrc", ".bashrc"}, {"a. ", "."}, {"", "(none)"}};
+        {"a.", "."}, {".bashrc", "(none)"}, {".config.old", ".old"}, {"a. ", "."}, {"", "(none)"}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(ExtensionText(name), expected) << name;
 }

@@ -1,6 +1,7 @@
 #include "engine/SearchOptions.h"
 
 #include "engine/FileRecord.h"
+#include "engine/SearchMethods.h"
 #include "shell/Diverse.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,25 @@ TEST(MatchMusicTest, RecordWithoutTagsHasEmptyTags)
     EXPECT_EQ(options.MatchMusic(untagged, tagged), -1);
 }
 
+TEST(FileNamePartsTest, ALeadingDotStartsTheNameNotAnExtension)
+{
+    struct TCase {
+        const char* Name;
+        const char* Stem;
+        const char* Extension;
+    };
+    const TCase cases[] = {
+        {"report.doc", "report", ".doc"}, {"a.tar.gz", "a.tar", ".gz"},    {"Makefile", "Makefile", ""},
+        {".bashrc", ".bashrc", ""},        {".config.old", ".config", ".old"}, {"..hidden", "..hidden", ""},
+        {"..x.y", "..x", ".y"},            {"a.", "a", "."},                 {"...", "...", ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(FileStem(c.Name), c.Stem) << c.Name;
+        EXPECT_EQ(FileExtension(c.Name), c.Extension) << c.Name;
+        EXPECT_EQ(UpperExtension(std::string("/home/.ann/") + c.Name), AsciiUpper(c.Extension)) << c.Name;
+    }
+}
+
 struct TPropertyCase {
     const char* Name;
     const char* FileA;
@@ -252,10 +272,20 @@ INSTANTIATE_TEST_SUITE_P(
         TPropertyCase{"extension at threshold", "index.htm", "index.html", 10, 10, true, true, 100, true, 80, 0},
         TPropertyCase{"extension below threshold", "index.htm", "index.html", 10, 10, true, true, 100, true, 81, -1},
         TPropertyCase{"short extensions share no chunk", "a.jpg", "a.jpeg", 10, 10, true, true, 100, true, 1, -1},
-        TPropertyCase{"no extensions", "README", "README", 10, 10, true, true, 100, true, 100, -1},
+        TPropertyCase{"no extensions are equal", "README", "README", 10, 10, true, true, 100, true, 100, 0},
+        TPropertyCase{"no extensions at a low threshold", "Makefile", "makefile", 10, 10, true, true, 100, true, 20,
+                      0},
         TPropertyCase{"no extensions, extension off", "README", "README", 10, 10, true, true, 100, false, 100, 0},
-        TPropertyCase{"dot files have no stem", ".profile", ".profile", 10, 10, true, true, 100, true, 100, -1},
+        TPropertyCase{"no extension against one", "LICENSE", "LICENSE.txt", 10, 10, true, true, 100, true, 20, -1},
+        TPropertyCase{"dot files are names", ".profile", ".PROFILE", 10, 10, true, true, 100, true, 100, 0},
+        TPropertyCase{"dot files at a low threshold", ".bashrc", ".bashrc", 10, 10, true, true, 20, true, 20, 0},
         TPropertyCase{"dot files, stem off", ".profile", ".PROFILE", 10, 10, true, false, 100, true, 100, 0},
+        TPropertyCase{"dot file against an extension", ".bashrc", "x.bashrc", 10, 10, true, false, 100, true, 20,
+                      -1},
+        TPropertyCase{"dot file with an extension", ".config.old", ".CONFIG.OLD", 10, 10, true, true, 100, true, 100,
+                      0},
+        TPropertyCase{"dot file, other extension", ".config.old", ".config.bak", 10, 10, true, true, 100, true, 100,
+                      -1},
         TPropertyCase{"last dot starts the extension", "a.tar.gz", "A.TAR.GZ", 10, 10, true, true, 100, true, 100, 0},
         TPropertyCase{"cyrillic case", "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.doc",
                       "\xD0\x9E\xD0\xA2\xD0\xA7\xD0\x81\xD0\xA2.DOC", 10, 10, true, true, 100, true, 100, 0},

@@ -211,6 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
                     // Same length: the first text is the one searched for chunks.
                     TPercentCase{U"ababaabb", U"aabbbaba", 100}, TPercentCase{U"aabbbaba", U"ababaabb", 50}));
 
+class NamePartSimilarityTest : public testing::TestWithParam<TPercentCase> {};
+
+TEST_P(NamePartSimilarityTest, TwoEmptyPartsAreEqual)
+{
+    const TPercentCase& c = GetParam();
+    EXPECT_EQ(NamePartSimilarityPercent(c.X, c.Y), c.Expected) << Printable(c.X) << " / " << Printable(c.Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, NamePartSimilarityTest,
+    testing::Values(TPercentCase{U"", U"", 100}, TPercentCase{U"", U".TXT", 0}, TPercentCase{U".TXT", U"", 0},
+                    // Otherwise as SimilarityPercent.
+                    TPercentCase{U".HTM", U".HTML", 80}, TPercentCase{U".JPG", U".JPEG", 0},
+                    TPercentCase{U"HOLIDAY2005", U"HOLIDAY2006", 1000.0 / 11}, TPercentCase{U"AB", U"AB", 100}));
+
 struct TTagCase {
     const char* X;
     const char* Y;

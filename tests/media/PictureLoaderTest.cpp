@@ -112,8 +112,8 @@ TEST(PictureLoaderTest, ExtensionListIsSortedUpperCaseAndWhatTheLibrariesRead)
           ".PCC", ".PCD", ".PCX", ".PGM", ".PNG", ".PPM", ".RGB", ".RGBA", ".RLA", ".RLE", ".SGI", ".TGA", ".TIF",
           ".TIFF", ".VDA", ".VST", ".WEBP", ".WIN", ".WMF"})
         EXPECT_TRUE(Listed(extension)) << extension;
-    // No installed library reads these.
-    for (const char* extension : {".EMF", ".PSD", ".PDD", ".SCR", ".RPF", ".CEL", ".PIC", ".PSP"})
+    // No installed library reads these; EPS would need Ghostscript, which prints to our output.
+    for (const char* extension : {".EMF", ".PSD", ".PDD", ".SCR", ".RPF", ".CEL", ".PIC", ".PSP", ".EPS"})
         EXPECT_FALSE(Listed(extension)) << extension;
 }
 
@@ -470,6 +470,50 @@ TEST(PictureLoaderTest, UndecodableFilesGiveNothingAndSayNothing)
     // Canvases that cannot be made.
     for (const auto& [width, height] : {std::pair{0, 20}, {30, -1}, {100000, 100000}})
         EXPECT_FALSE(Readers().RenderPicture(TMemoryFile{"a.png", png}, width, height, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// An EPS whose binary header leads to the PostScript and a TIFF preview.
+std::string EpsWithTiffPreview(const std::string& postScript, const std::string& tiff)
+{
+    std::string bytes = "\xC5\xD0\xD3\xC6";
+    Put32(bytes, 30);
+    Put32(bytes, static_cast<std::uint32_t>(postScript.size()));
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    Put32(bytes, static_cast<std::uint32_t>(30 + postScript.size()));
+    Put32(bytes, static_cast<std::uint32_t>(tiff.size()));
+    Put16(bytes, 0xFFFF);
+    return bytes + postScript + tiff;
+}
+
+// Ghostscript, which GraphicsMagick hands these to, prints to stdout and stderr: none
+// of them is decoded, under any name, whole or damaged.
+TEST(PictureLoaderTest, PostScriptAndPdfAreNeverDecoded)
+{
+    const std::string page = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 8 8\n"
+                             "newpath 0 0 moveto 8 0 lineto 8 8 lineto closepath fill\nshowpage\n%%EOF\n";
+    const std::pair<const char*, std::string> contents[] = {
+        {"page", page},
+        {"damaged page", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 8 8\n\xC3\x28{ undefinedname }\n"},
+        {"page after ^D", "\x04" + page},
+        {"page with a TIFF preview", EpsWithTiffPreview(page, EncodeWithQt(Drawing(8, 8), "tiff"))},
+        {"PDF", "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] >> endobj\n"
+                "trailer << /Root 1 0 R >>\n%%EOF\n"},
+    };
+    test::TempTree tree;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const auto& [label, bytes] : contents)
+        for (const char* extension : {".eps", ".EPS", ".pcx", ".sgi", ".tif", ".fax", ".png", ".jpg", ".gif", ".wmf"}) {
+            SCOPED_TRACE(std::string(label) + extension);
+            const std::string name = std::string("picture") + extension;
+            EXPECT_FALSE(Readers().RenderPicture(TMemoryFile{name, bytes}, 30, 20, false));
+            EXPECT_FALSE(Readers().RenderPicture(tree.File(name, bytes), 30, 20, true));
+        }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

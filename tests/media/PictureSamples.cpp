@@ -170,7 +170,7 @@ std::vector<TSample> Samples()
         {".VST", WithMagick("TGA")},  {".VDA", WithMagick("TGA")},   {".ICB", WithMagick("TGA")},
         {".PCX", WithMagick("PCX")},  {".PCC", WithMagick("PCX")},   {".SGI", WithMagick("SGI")},
         {".RGB", WithMagick("SGI")},  {".RGBA", WithMagick("SGI")},  {".BW", WithMagick("SGI")},
-        {".EPS", WithMagick("EPS")},  {".CUT", cut},                 {".WMF", wmf},
+        {".CUT", cut},                {".WMF", wmf},
         // Photo CD holds 768 x 512 (the reader takes its smallest copy, 192 x 128).
         {".PCD", WithMagick("PCD"), 768, 512},
         {".FAX", WithMagick("FAX"), 160, 120, true},

@@ -356,10 +356,8 @@ private:
     void Classify(std::uint32_t position)
     {
         const TPropertyKey& key = keys_[position];
-        // An empty text is similar to nothing.
-        if (name_ == TTextRule::Never || extension_ == TTextRule::Never
-            || (name_ != TTextRule::Ignored && key.Stem.empty())
-            || (extension_ != TTextRule::Ignored && key.Extension.empty()))
+        // An empty text is similar to another empty one only: a short text, listed under itself.
+        if (name_ == TTextRule::Never || extension_ == TTextRule::Never)
             return;
         const TText* chunked = Chunked(position);
         if (chunked == nullptr) {

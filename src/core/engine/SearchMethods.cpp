@@ -34,7 +34,10 @@ std::string_view FileNameOfPath(std::string_view path)
 std::string_view FileExtension(std::string_view name)
 {
     const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+    // Leading dots make a hidden name, not an extension: ".bashrc" has none.
+    if (dot == std::string_view::npos || dot < name.find_first_not_of('.'))
+        return {};
+    return name.substr(dot);
 }
 
 std::string UpperExtension(std::string_view nameOrPath)

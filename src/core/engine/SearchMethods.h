@@ -46,7 +46,8 @@ const std::vector<std::string>& MusicExtensions();
 // The part of a path after its last "/".
 std::string_view FileNameOfPath(std::string_view path);
 
-// The extension from the last "." on, dot included; empty without a dot.
+// The extension from the last "." on, dot included; empty without a dot, and when
+// only dots come before it (".bashrc" has none, ".config.old" has ".old").
 std::string_view FileExtension(std::string_view name);
 // The upper-cased extension of a name or of a path's last part (".JPG"), by which
 // the file's kind is told.

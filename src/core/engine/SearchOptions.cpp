@@ -113,9 +113,9 @@ int TSearchOptions::MatchProperties(const TPropertyKey& seed, const TPropertyKey
     // Cheapest test first.
     if (UseFilePropertySize && seed.Size != candidate.Size)
         return -1;
-    if (UseFilePropertyName && SimilarityPercent(seed.Stem, candidate.Stem) < FilePropertyNamePercent)
+    if (UseFilePropertyName && NamePartSimilarityPercent(seed.Stem, candidate.Stem) < FilePropertyNamePercent)
         return -1;
-    if (UseFilePropertyExt && SimilarityPercent(seed.Extension, candidate.Extension) < FilePropertyExtPercent)
+    if (UseFilePropertyExt && NamePartSimilarityPercent(seed.Extension, candidate.Extension) < FilePropertyExtPercent)
         return -1;
     return 0;
 }

@@ -152,6 +152,11 @@ double SimilarityPercent(std::u32string_view x, std::u32string_view y)
     return CommonChunkLength(shorter, longer) * 100.0 / static_cast<double>(longer.size());
 }
 
+double NamePartSimilarityPercent(std::u32string_view x, std::u32string_view y)
+{
+    return x.empty() && y.empty() ? 100 : SimilarityPercent(x, y);
+}
+
 double TagSimilarityPercent(std::string_view x, std::string_view y)
 {
     return SimilarityPercent(CleanTagText(x), CleanTagText(y));

@@ -41,6 +41,9 @@ int CommonChunkLength(std::u32string_view a, std::u32string_view b);
 // Of the compared parts: 0 when a text is empty, 100 when equal, else chunk characters
 // of the longer text in percent.
 double SimilarityPercent(std::u32string_view x, std::u32string_view y);
+// SimilarityPercent of the parts of two file names (stems, extensions): two empty parts
+// are equal, as two names without an extension are on this platform.
+double NamePartSimilarityPercent(std::u32string_view x, std::u32string_view y);
 // SimilarityPercent of the cleaned texts.
 double TagSimilarityPercent(std::string_view x, std::string_view y);
 

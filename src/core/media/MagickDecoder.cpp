@@ -5,11 +5,9 @@
 #include <Magick++.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace ts::image {
 namespace {
@@ -81,42 +79,33 @@ bool LooksLikeWmf(std::span<const char> bytes)
     return (byte(0) == 1 || byte(0) == 2) && byte(1) == 0 && byte(2) == 9 && byte(3) == 0;
 }
 
+// PostScript (plain, after a ^D, or inside the binary EPS header) and PDF: GraphicsMagick
+// hands them to Ghostscript, which prints to our stdout and stderr, so they never reach
+// GraphicsMagick, whatever the file is called.
+bool LooksLikePageDescription(std::span<const char> bytes)
+{
+    const std::string_view start(bytes.data(), std::min<std::size_t>(bytes.size(), 5));
+    return start.starts_with("%!") || start.starts_with("\x04%!") || start.starts_with("%PDF")
+        || start.starts_with("\xC5\xD0\xD3\xC6");
+}
+
 // GraphicsMagick lets the first bytes of a blob override the coder it is told, and
 // would run a drawing script or Ghostscript on a ".pcx" file that holds one. Only
-// these picture formats may win that way.
+// these picture formats, none of which needs a helper program, may win that way.
 bool MagickMayRead(std::span<const char> bytes, std::string_view coder)
 {
+    if (LooksLikePageDescription(bytes))
+        return false;
     if (coder == "WMF" && !LooksLikeWmf(bytes))
         return false;
     const std::size_t length = std::min<std::size_t>(bytes.size(), 2 * MaxTextExtent);
     const char* detected = MagickLib::GetImageMagick(reinterpret_cast<const unsigned char*>(bytes.data()), length);
     if (detected == nullptr || coder == detected)
         return true;
-    if (coder == "EPS" && std::string_view(detected) == "EPT") // EPS with a TIFF preview
-        return true;
     // Once the HEIC coder is registered, AVIF bytes show as "HEIC".
     static constexpr std::string_view kPictures[] = {"AVIF", "BMP", "GIF", "HEIC", "JPEG", "PCD",
                                                      "PCX",  "PNG", "PNM", "SGI",  "TIFF"};
     return std::find(std::begin(kPictures), std::end(kPictures), std::string_view(detected)) != std::end(kPictures);
-}
-
-bool ProgramOnPath(std::string_view program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return false;
-    std::string_view folders(path);
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string_view folder = folders.substr(0, colon);
-        const std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + std::string(program);
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return true;
-        if (colon == std::string_view::npos)
-            break;
-        folders.remove_prefix(colon + 1);
-    }
-    return false;
 }
 
 } // namespace
@@ -169,8 +158,6 @@ bool MagickReads(const char* coder)
         return false;
     }
     const std::string_view name(coder);
-    if (name == "EPS")
-        return ProgramOnPath("gs"); // GraphicsMagick hands PostScript to Ghostscript
     if (name == "HEIC")
         return DecodeWithMagick({kHeicSample, sizeof kHeicSample - 1}, coder).has_value();
     if (name == "AVIF")

@@ -37,14 +37,15 @@ struct TFormat {
 };
 
 // The 39 usual picture extensions and WebP, GIF, HEIC, AVIF, minus those no installed
-// library reads: EMF, PSD, PDD, SCR, RPF, CEL, PIC, PSP (and EPS without Ghostscript).
+// library reads: EMF, PSD, PDD, SCR, RPF, CEL, PIC, PSP. EPS is left out too: it is a
+// program, which GraphicsMagick would hand to Ghostscript, and Ghostscript prints
+// its complaints where our own output goes.
 constexpr TFormat kFormats[] = {
     {".AVIF", false, nullptr, "AVIF"},
     {".BMP", false, "bmp", "BMP"},
     {".BW", false, nullptr, "SGI"},
     {".CUT", false, nullptr, "CUT"},
     {".DIB", false, "bmp", "BMP"},
-    {".EPS", false, nullptr, "EPS"},
     {".FAX", false, nullptr, "FAX"},
     {".GIF", false, nullptr, "GIF"}, // Qt's reader shows a GIF cut short as whole
     {".HEIC", false, nullptr, "HEIC"},
@@ -91,10 +92,10 @@ bool SameDecoders(const TFormat& a, const TFormat& b)
     return a.Jpeg == b.Jpeg && same(a.QtFormat, b.QtFormat) && same(a.MagickCoder, b.MagickCoder);
 }
 
-// Only listed extensions are decoded: EPS without Ghostscript would start a shell in vain.
-const TFormat* FindListedFormat(std::string_view name)
+// Only listed extensions (upper-cased, ".PNG") are decoded: an unlisted one has no
+// decoder here, or none that is safe.
+const TFormat* FindListedFormat(const std::string& extension)
 {
-    const std::string extension = UpperExtension(name);
     const std::vector<std::string>& listed = ImageExtensionList();
     if (!std::binary_search(listed.begin(), listed.end(), extension))
         return nullptr;
@@ -368,7 +369,7 @@ const TFormat* Accepted(std::string_view name, int width, int height)
 {
     if (TooLarge(width, height))
         return nullptr;
-    return FindListedFormat(name);
+    return FindListedFormat(UpperExtension(name));
 }
 
 std::optional<TPictureCanvas> Render(const TFormat& format, std::span<const char> bytes, int width, int height,

@@ -2,6 +2,7 @@
 
 #include "engine/ITunesInformation.h"
 #include "engine/Progress.h"
+#include "engine/SearchMethods.h"
 #include "engine/UsePropertyFile.h"
 #include "results/FileTransfer.h"
 #include "results/MovedFiles.h"
@@ -191,12 +192,9 @@ std::string MirrorFolderName(const std::string& fullPath, const std::string& tar
 
 std::string CopyName(std::string_view name, int counter)
 {
-    // A leading dot starts a hidden name, not an extension.
-    const std::size_t dot = name.rfind('.');
-    const std::size_t split = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
-    std::string result(name.substr(0, split));
+    std::string result(FileStem(name));
     result += "-copy-" + std::to_string(counter);
-    result += name.substr(split);
+    result += FileExtension(name);
     return result;
 }
 

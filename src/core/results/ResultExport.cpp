@@ -1,5 +1,6 @@
 #include "results/ResultExport.h"
 
+#include "engine/SearchMethods.h"
 #include "shell/Diverse.h"
 #include "shell/Utf8.h"
 
@@ -17,16 +18,6 @@ constexpr std::string_view kHtmlStyle =
     "a{color: blue;} h5{   margin: 0px;   padding: 0px;   margin-top: 2px;   margin-bottom: 2px;   "
     "font-weight:bold;   font: 14px Verdana, Arial, Sans-serif; } table {   BORDER: #555555 1px solid;   "
     "border-collapse: collapse; } .table2 {   BORDER: #555555 0px solid; } </style> ";
-
-// The extension of the file name part with its dot; empty when there is none.
-std::string_view ExtensionOf(std::string_view name)
-{
-    const std::string_view fileName = name.substr(name.rfind('/') + 1);
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos || fileName.find_first_not_of('.') > dot)
-        return {};
-    return fileName.substr(dot);
-}
 
 void WriteCsvLine(const std::vector<std::string>& cells, std::ostream& out)
 {
@@ -97,7 +88,7 @@ const char* ExportExtension(TExportKind kind)
 
 TExportKind ExportKindOfName(std::string_view name)
 {
-    const std::string extension = AsciiUpper(ExtensionOf(name));
+    const std::string extension = UpperExtension(name);
     if (extension == ".CSV")
         return TExportKind::Csv;
     if (extension == ".TXT")
@@ -110,7 +101,7 @@ TExportKind ExportKindOfName(std::string_view name)
 std::string AppendMissingExtension(std::string_view name, std::string_view extension)
 {
     std::string result(name);
-    if (ExtensionOf(name).empty())
+    if (FileExtension(FileNameOfPath(name)).empty())
         result += extension;
     return result;
 }

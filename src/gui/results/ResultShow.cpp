@@ -21,12 +21,6 @@ namespace ts::gui {
 
 namespace {
 
-std::string UpperExtension(std::string_view fileName)
-{
-    const auto dot = fileName.rfind('.');
-    return dot == std::string_view::npos ? std::string() : AsciiUpper(fileName.substr(dot));
-}
-
 QString Text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 // One decimal and no leading zero below 1, as ".5" or "215.3".
