@@ -93,6 +93,7 @@ int RunFileAction(TUseFileList& list, const TActionRequest& request, bool json, 
     const TFileAction action = *request.Action;
     TFileActionRun run(list, action, request.Target);
     run.SetDryRun(request.DryRun);
+    run.SetLinkKind(request.Link);
     if (request.AllowWholeGroup)
         run.AllowWholeGroups();
     std::string refusal;

@@ -21,6 +21,7 @@ const char* ActionName(std::optional<TFileAction> action)
     case TFileAction::Trash: return "trash";
     case TFileAction::Move: return "move";
     case TFileAction::Copy: return "copy";
+    case TFileAction::Link: return "link";
     }
     return "";
 }

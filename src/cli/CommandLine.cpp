@@ -221,6 +221,19 @@ bool ParseSearchOption(const std::string& argument, TArgumentReader& reader, TCo
     return true;
 }
 
+TLinkKind ParseLinkKind(const std::string& text)
+{
+    if (text == "reflink")
+        return TLinkKind::SharedBlocks;
+    if (text == "hard")
+        return TLinkKind::Hard;
+    if (text == "symbolic")
+        return TLinkKind::Symbolic;
+    if (text == "symbolic-relative")
+        return TLinkKind::SymbolicRelative;
+    throw EUsageError("--link: expected reflink, hard, symbolic or symbolic-relative, got \"" + text + "\"");
+}
+
 TKeepRule ParseKeepRule(const std::string& text)
 {
     const std::map<std::string, TKeepRule> rules = {
@@ -253,7 +266,7 @@ bool ParseResultOption(const std::string& argument, TArgumentReader& reader, TCo
     TActionRequest& act = line.Act;
     const auto setAction = [&](TFileAction action) {
         if (act.Action)
-            throw EUsageError("give only one of --delete, --trash, --move-to and --copy-to");
+            throw EUsageError("give only one of --delete, --trash, --move-to, --copy-to and --link");
         act.Action = action;
     };
     if (argument == "--keep")
@@ -276,7 +289,10 @@ bool ParseResultOption(const std::string& argument, TArgumentReader& reader, TCo
         setAction(TFileAction::Delete);
     else if (argument == "--trash")
         setAction(TFileAction::Trash);
-    else if (argument == "--move-to" || argument == "--copy-to") {
+    else if (argument == "--link") {
+        setAction(TFileAction::Link);
+        act.Link = ParseLinkKind(reader.Value(argument));
+    } else if (argument == "--move-to" || argument == "--copy-to") {
         setAction(argument == "--move-to" ? TFileAction::Move : TFileAction::Copy);
         act.Target = IncludeTrailingSlash(Absolute(reader.Value(argument)));
     } else if (argument == "--dry-run")
@@ -391,7 +407,7 @@ void CheckResultOptions(const TCommandLine& line)
             throw EUsageError("--protect, --protect-ext and --keep-method need --keep RULE");
     }
     if (!act.Action && (act.DryRun || act.AllowWholeGroup))
-        throw EUsageError("--dry-run and --allow-whole-group need --delete, --trash, --move-to or --copy-to");
+        throw EUsageError("--dry-run and --allow-whole-group need --delete, --trash, --move-to, --copy-to or --link");
     if (line.Command == TCommand::Find || line.Command == TCommand::Copies)
         for (int m = kFirstMethod; m <= kLastMethod; ++m)
             if (mark.Methods.Contains(m) && !line.Methods.Contains(m))
@@ -570,10 +586,15 @@ Actions on the marked files (one of them, needs --keep):
                         of what it moved there (.twinsifter-moved), and removes the
                         partial copies an interrupted move left there
   --copy-to FOLDER      copy them there in the same way
+  --link KIND           replace each by a link to its same-content copy that stays,
+                        so its path keeps working: reflink (share the blocks, on
+                        XFS or btrfs; each file keeps its own name and attributes),
+                        hard, symbolic or symbolic-relative
   --dry-run             report what would be done and touch nothing
   --allow-whole-group   act even when every file of some group is marked
-  A file changed since the search is left alone; before a file of a same-content
-  group is removed it is compared byte for byte with a copy that stays.
+  A file changed since the search is left alone; a file goes only while each of its
+  groups keeps a copy that is still as the search saw it (compared byte for byte
+  for same content).
 Restore:
   --no-create-folders   do not create former folders that no longer exist
   --no-replace          leave a file that is already at the former path

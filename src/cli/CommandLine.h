@@ -34,6 +34,7 @@ struct TMarkRequest {
 struct TActionRequest {
     std::optional<TFileAction> Action;
     std::string Target; // for move and copy: absolute, ending with "/"
+    TLinkKind Link = TLinkKind::SharedBlocks;
     bool DryRun = false;
     bool AllowWholeGroup = false;
     TRestoreOptions Restore;

@@ -339,6 +339,25 @@ TEST_F(CliActionFixture, JsonReportIsOneDocument)
                               + "\"}],\"copiedBytes\":20480,\"failures\":0}\n");
 }
 
+TEST_F(CliActionFixture, LinksReplaceTheMarkedCopyAndKeepItsPath)
+{
+    const TCliResult dry = Act({"--link", "symbolic", "--dry-run", "--json"});
+    ASSERT_EQ(dry.ExitCode, 0) << dry.Err;
+    EXPECT_NE(dry.Out.find("{\"action\":\"link\",\"dryRun\":true"), std::string::npos) << dry.Out;
+    EXPECT_NE(dry.Out.find("\"target\":\"" + one_ + "\""), std::string::npos) << dry.Out;
+
+    const TCliResult linked = Act({"--link", "hard"});
+    ASSERT_EQ(linked.ExitCode, 0) << linked.Err;
+    EXPECT_EQ(linked.Out.rfind(two_ + " -> " + one_ + " - ok", 0), 0u) << linked.Out;
+    struct stat first {}, second {};
+    stat(one_.c_str(), &first);
+    stat(two_.c_str(), &second);
+    EXPECT_EQ(first.st_ino, second.st_ino);
+    EXPECT_EQ(ReadAll(two_), content_);
+
+    EXPECT_EQ(Act({"--link", "soft"}).ExitCode, 2);
+}
+
 TEST_F(CliActionFixture, NamesThatAreNotUtf8StayReadable)
 {
     const std::string bad = tree_.SizedFile("b/bad\xff.bin", 20480, 3);
