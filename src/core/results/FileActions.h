@@ -120,14 +120,18 @@ enum class TStampCheck { Unchanged, Changed, Unreadable };
 TStampCheck CheckSinceSearch(const TUseFileProperty& record, const std::string& path, int& error);
 bool IsUnchangedSinceSearch(const TUseFileProperty& record, const std::string& path);
 
-// Some group of a searched method that would have every file handled by the run.
+// Some group of a searched method that would have every real file handled by the run.
 struct TWholeGroup {
     int Method = 0;
     std::int32_t Group = -1;
     std::vector<std::int32_t> Files; // record indexes, in list order
+    // The members of Files inside archives that the run leaves: the only copies that
+    // would remain. Empty when nothing would.
+    std::vector<std::int32_t> ArchiveCopies;
 };
-// Every such group, by method and then group number. Members of archives count as kept
-// unless their archive is handled; removed files do not count.
+// Every such group, by method and then group number: some file of it is handled and no
+// real file of it stays. A member of an archive goes with its archive and otherwise
+// is no copy that stays; removed files do not count.
 std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list);
 
 class TFileActionRun {
