@@ -554,7 +554,8 @@ Output:
   --save FILE.qbr       save the result file (after an action: what is left)
   --export FILE         write the groups as a table: FILE.csv, FILE.txt or FILE.html
   --json                print one JSON document instead of text; an archive member
-                        is "ARCHIVE -> MEMBER"; file names that
+                        is "ARCHIVE -> MEMBER"; a file with other names (hard
+                        links) has "links": N; file names that
                         are not valid UTF-8 carry each invalid byte 0xHH as the
                         escape \udcHH (reversible, like Python's surrogateescape);
                         in text such a byte, and a control character, reads \xHH
