@@ -529,7 +529,8 @@ Actions on the marked files (one of them, needs --keep):
                         (the folder must exist, be writable, empty and have room)
   --copy-to FOLDER      copy them there in the same way
   --dry-run             report what would be done and touch nothing
-  --allow-whole-group   act even when every file of some group is marked
+  --allow-whole-group   act even when every file of some group is marked (copies
+                        inside archives do not count as files that stay)
   A file changed since the search is left alone; before a file of a same-content
   group is removed it is compared byte for byte with a copy that stays.
 Restore:

@@ -3,6 +3,7 @@
 
 #include "CliRunner.h"
 
+#include "fixtures/ArchiveBytes.h"
 #include "fixtures/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +369,35 @@ TEST_F(CliWholeGroupTest, RefusedUnlessAllowed)
     const TCliResult allowed = Delete({"--allow-whole-group"});
     EXPECT_EQ(allowed.ExitCode, 0) << allowed.Err;
     EXPECT_EQ(FilesBelow(tree_.Root()), (std::map<std::string, std::string>{{"c/note.txt", "world"}}));
+}
+
+// a/note.txt and c/note.txt have the same name and size; the only other copy of
+// a/note.txt is inside docs.zip. By name the older c/note.txt stays and a/note.txt is
+// marked, which would leave its content only inside the archive.
+TEST(CliArchiveCopyTest, ACopyInsideAnArchiveIsNoCopyThatStays)
+{
+    TempTree tree;
+    SetModified(tree.File("a/note.txt", "hello"), 1'100'000'000);
+    SetModified(tree.File("c/note.txt", "world"), 1'000'000'000);
+    const std::string archive = tree.File("docs.zip", ArchiveBytes({{"other.txt", "hello"}}));
+    const auto run = [&](const std::vector<std::string>& options) {
+        return RunCli(Joined(Joined({"find", "--archives", "--methods", "content,property", "--keep", "oldest-modified"},
+                                    options),
+                             {tree.Root()}));
+    };
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--delete"}, {"--delete", "--dry-run"}}) {
+        const TCliResult refused = run(options);
+        EXPECT_EQ(refused.ExitCode, 1);
+        EXPECT_NE(refused.Err.find("1 group would lose every file outside an archive"), std::string::npos)
+            << refused.Err;
+        EXPECT_NE(refused.Err.find("Only a copy inside " + archive + " would remain."), std::string::npos)
+            << refused.Err;
+        EXPECT_TRUE(Exists(tree.Path("a/note.txt")));
+    }
+    const TCliResult allowed = run({"--delete", "--allow-whole-group"});
+    EXPECT_EQ(allowed.ExitCode, 0) << allowed.Err;
+    EXPECT_FALSE(Exists(tree.Path("a/note.txt")));
+    EXPECT_TRUE(Exists(archive));
 }
 
 struct TTargetCase {
