@@ -120,8 +120,10 @@ bool TResultModel::IsArchiveMember(int row) const
 
 bool TResultModel::HasCheckBox(int row) const
 {
-    const TUseFileProperty& file = fileList_[Row(row).FileIndex];
-    return file.ArchiveLink == kNoArchiveLink && !file.Removed;
+    // An archive takes marks like any file, so it shows them; its members take none.
+    const std::int32_t index = Row(row).FileIndex;
+    const TUseFileProperty& file = fileList_[index];
+    return !file.IsArchiveMember(index) && !file.Removed;
 }
 
 bool TResultModel::AnyTallRow() const
