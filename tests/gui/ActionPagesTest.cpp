@@ -3,6 +3,7 @@
 
 #include "app/DMMain.h"
 #include "app/Main.h"
+#include "fixtures/ArchiveBytes.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +79,16 @@ private:
         QCOMPARE(Page(), window_->tbsAction);
         Control<QRadioButton>(action)->setChecked(true);
     }
+    // The move or copy of the marked files into the tree's target folder, run to its report.
+    void RunIntoTarget(const char* action, const TCopiesTree& copies)
+    {
+        ChooseAction(action);
+        Next();
+        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.target));
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+    }
     // The delete of the second file chosen and its question answered Yes; the run then
     // waits two seconds before it touches anything.
     void ChooseSlowDelete(const TCopiesTree& copies, test::MessageLog& messages)
@@ -103,12 +115,7 @@ private Q_SLOTS:
         Search(copies);
         Mark({1, 2});
         const std::string moved[] = {PathOfRow(1).toStdString(), PathOfRow(2).toStdString()};
-        ChooseAction("rbtActionMove");
-        Next();
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
-        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.target));
-        Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        RunIntoTarget("rbtActionMove", copies);
         QVERIFY(messages.Texts.isEmpty());
         const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
         QVERIFY2(lines.value(0).startsWith(window_->Text("20119")), qPrintable(lines.join('|')));
@@ -163,6 +170,69 @@ private Q_SLOTS:
         QVERIFY(file.readAll().startsWith("{\\rtf1"));
         Back();
         QCOMPARE(Page(), window_->tbsFirst);
+    }
+
+    // A copy frees no space: the progress page names the copy and the report gives
+    // the size copied. No whole-group question: nothing goes.
+    void copySaysWhatItDoes()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Control<QAction>("btnSelectAll")->trigger();
+        RunIntoTarget("rbtActionCopy", copies);
+        QVERIFY(messages.Texts.isEmpty());
+        QCOMPARE(Control<QLabel>("lblDeletingTop")->text(), window_->Text("20150"));
+        QCOMPARE(Control<QGroupBox>("boxDeletingClient")->title(), window_->Text("20151"));
+        const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), window_->Text("20152") + QStringLiteral(" 0.04kb"));
+        for (const std::string& path : {copies.first, copies.second, copies.third})
+            QCOMPARE(ReadAll(copies.target + path.substr(1)), std::string("the same words"));
+    }
+
+    // With archives looked into, the automatic selection keeps a real copy of each
+    // group: docs.zip holds a third copy of report.txt and the only other copy of solo.txt.
+    void automaticSelectionKeepsARealCopyBesideAnArchive()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        const std::string first = tree.File("a/report.txt", "the same words");
+        const std::string second = tree.File("b/report.txt", "the same words");
+        const std::string solo = tree.File("c/solo.txt", "only one real copy");
+        const std::string archive = tree.File(
+            "docs.zip", test::ArchiveBytes({{"report.txt", "the same words"}, {"solo.txt", "only one real copy"}}));
+        GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
+        test::OnNextModal([](QWidget* notice) { test::Child<QPushButton>(*notice, "btnOK")->click(); });
+        Control<QCheckBox>("cbxSearchArchive")->setChecked(true);
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        const QModelIndexList rows = test::ResultFileRows(*Results());
+        QCOMPARE(rows.size(), 5);
+
+        // "Automatic selection" with its defaults.
+        test::OnNextModal([](QWidget* marker) { test::Child<QPushButton>(*marker, "btnCriterionsOk")->click(); });
+        Control<QAction>("btnSelectAutomatically")->trigger();
+        QStringList marked;
+        for (int row = 0; row < rows.size(); ++row) {
+            const bool member = FileCell(row, 1).data().toString().contains(QStringLiteral(" -> "));
+            QCOMPARE(FileCell(row, 0).data(Qt::CheckStateRole).isValid(), !member);
+            if (FileCell(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                marked << PathOfRow(row);
+        }
+        QCOMPARE(marked.size(), 1);
+        QVERIFY2(marked.first() == QString::fromStdString(first) || marked.first() == QString::fromStdString(second),
+                 qPrintable(marked.join(QLatin1Char(' '))));
+
+        // Every real copy marked: the question says that only the copies in the archive would remain.
+        Control<QAction>("btnSelectAll")->trigger();
+        ChooseAction("rbtActionDelete");
+        Next();
+        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
+        QVERIFY(messages.Texts.first().startsWith(window_->Text("20128").replace(QStringLiteral("%s"), QStringLiteral("2"))));
+        QVERIFY2(messages.Texts.first().contains(FormatText(window_->Text("20153"), {QString::fromStdString(archive)})),
+                 qPrintable(messages.Texts.first()));
+        QVERIFY(Exists(first) && Exists(second) && Exists(solo));
     }
 
     void restoreShowsTakenPlacesAndKeepsThemWhenAsked()

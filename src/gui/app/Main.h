@@ -35,6 +35,8 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 
+namespace ts { struct TWholeGroup; }
+
 namespace ts::gui {
 
 class TActionPage;
@@ -219,6 +221,9 @@ private:
                              const std::function<QString(std::size_t)>& example);
     // The first names of a group, indented, with "..." when there are more.
     static QString NamedMembers(const QStringList& names);
+    // The line under a lost group's names when only copies inside archives would
+    // remain of it; empty otherwise.
+    QString ArchiveCopiesNote(const TWholeGroup& group) const;
     // After the whole-group question, the progress page and the run.
     void StartFileAction();
     void RunFileAction();

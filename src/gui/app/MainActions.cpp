@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,8 +48,22 @@ bool TfrmMain::ConfirmWholeGroups()
                                    QStringList paths;
                                    for (const std::int32_t file : lost[i].Files)
                                        paths << QString::fromUtf8(fileList_.DisplayPath(file));
-                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths);
+                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths)
+                                       + ArchiveCopiesNote(lost[i]);
                                });
+}
+
+QString TfrmMain::ArchiveCopiesNote(const TWholeGroup& group) const
+{
+    QStringList archives;
+    for (const std::int32_t member : group.ArchiveCopies) {
+        const QString archive = QString::fromUtf8(fileList_.FullPath(fileList_[member].ArchiveLink));
+        if (!archives.contains(archive))
+            archives << archive;
+    }
+    if (archives.isEmpty())
+        return QString();
+    return QStringLiteral("\n    ") + FormatText(Text("20153"), {archives.join(QStringLiteral(", "))});
 }
 
 bool TfrmMain::ConfirmLosingGroups(const QString& heading, std::size_t groups,
@@ -131,6 +146,10 @@ void TfrmMain::StartFileAction()
 {
     if (!ConfirmWholeGroups())
         return;
+    // A copy frees no space: its pages say what it does.
+    const bool copy = actionPage_->Action() == TFileAction::Copy;
+    findChild<QLabel*>(QStringLiteral("lblDeletingTop"))->setText(Text(copy ? "20150" : "20107"));
+    findChild<QGroupBox*>(QStringLiteral("boxDeletingClient"))->setTitle(Text(copy ? "20151" : "20108"));
     ShowPage(tbsDeleting);
     RunFileAction();
 }
@@ -140,7 +159,8 @@ void TfrmMain::RunFileAction()
     TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
     const std::exception_ptr failure = RunOnActionPage(
         *pbrDeleting, *lblDeletingPercent, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
-    actionLog_->WriteSummary("20119", run.FreedSize(), "20120");
+    // For a copy the run's size is the size copied.
+    actionLog_->WriteSummary(actionPage_->Action() == TFileAction::Copy ? "20152" : "20119", run.FreedSize(), "20120");
     if (!FinishAction(failure))
         ShowPage(tbsLog);
 }
