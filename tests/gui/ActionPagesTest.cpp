@@ -190,6 +190,36 @@ private Q_SLOTS:
             QCOMPARE(ReadAll(copies.target + path.substr(1)), std::string("the same words"));
     }
 
+    // A copied file stays in its group as the user left it, and a later delete run
+    // speaks of freeing space again.
+    void copiedFilesStayInTheirGroups()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        const std::string copied = PathOfRow(1).toStdString();
+        RunIntoTarget("rbtActionCopy", copies);
+        QVERIFY(Log("memLog").contains(QString::fromStdString(copied) + QStringLiteral(" - ok")));
+
+        Back();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(test::ResultFileRows(*Results()).size(), 3);
+        QVERIFY(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 3, size: 0.04kb")));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(FileCell(row, 0).data(Qt::CheckStateRole).toInt(), int(row == 1 ? Qt::Checked : Qt::Unchecked));
+            QVERIFY(FileCell(row, 0).data(Qt::ForegroundRole).value<QColor>() != QColor(Qt::gray));
+        }
+
+        ChooseAction("rbtActionDelete");
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Control<QLabel>("lblDeletingTop")->text(), window_->Text("20107"));
+        QCOMPARE(Control<QGroupBox>("boxDeletingClient")->title(), window_->Text("20108"));
+        QVERIFY(Log("memLog").startsWith(window_->Text("20119")));
+        QVERIFY(!Exists(copied));
+    }
+
     // With archives looked into, the automatic selection keeps a real copy of each
     // group: docs.zip holds a third copy of report.txt and the only other copy of solo.txt.
     void automaticSelectionKeepsARealCopyBesideAnArchive()
