@@ -18,6 +18,7 @@ packages=(
   ffmpeg # encodes the music the tag tests read
   ghostscript # a desktop has it; the tests show that no PostScript or PDF reaches it
   dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
+  xfsprogs btrfs-progs e2fsprogs # loop-mounted file systems for the link and reflink tests
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(jdupes rmlint fdupes rdfind duff time python3)

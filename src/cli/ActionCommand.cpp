@@ -7,10 +7,12 @@
 #include "TerminalProgress.h"
 
 #include "engine/UsePropertyFile.h"
+#include "results/StayingCopy.h"
 #include "results/MovedFiles.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ts::cli {
@@ -22,16 +24,25 @@ constexpr std::size_t kListedFiles = 5;
 // The files of groups that would lose every copy; empty when there are none.
 std::string WholeGroupsRefusal(const TUseFileList& list)
 {
-    const std::vector<TWholeGroup> lost = GroupsLostWhole(list);
+    const std::vector<TWholeGroup> lost = GroupsLeftWithoutCopy(list);
     if (lost.empty())
         return std::string();
+    // A copy inside an archive is no copy that stays; the archives are named.
+    std::vector<std::string> archives;
+    for (const TWholeGroup& group : lost)
+        for (const std::int32_t member : group.ArchiveCopies)
+            if (std::string archive = list.FullPath(list[member].ArchiveLink);
+                std::find(archives.begin(), archives.end(), archive) == archives.end())
+                archives.push_back(std::move(archive));
     std::string text = std::to_string(lost.size()) + (lost.size() == 1 ? " group" : " groups")
-        + " would lose every file, among them:\n";
+        + " would lose every file" + (archives.empty() ? "" : " outside an archive") + ", among them:\n";
     std::size_t listed = 0;
     for (const TWholeGroup& group : lost)
         for (const std::int32_t index : group.Files)
             if (listed++ < kListedFiles)
                 text += "  " + ReadableText(list.DisplayPath(index)) + "\n";
+    for (std::size_t k = 0; k < std::min(archives.size(), kListedFiles); ++k)
+        text += "Only a copy inside " + ReadableText(archives[k]) + " would remain.\n";
     return text + "Give --allow-whole-group to act on them all the same.";
 }
 
@@ -95,7 +106,7 @@ int RunFileAction(TUseFileList& list, const TActionRequest& request, bool json, 
     run.SetDryRun(request.DryRun);
     run.SetLinkKind(request.Link);
     if (request.AllowWholeGroup)
-        run.AllowWholeGroups();
+        run.AllowWholeGroups(GroupsLostWhole(list));
     std::string refusal;
     if (action != TFileAction::Copy && !request.AllowWholeGroup)
         refusal = WholeGroupsRefusal(list);

@@ -591,7 +591,8 @@ Actions on the marked files (one of them, needs --keep):
                         XFS or btrfs; each file keeps its own name and attributes),
                         hard, symbolic or symbolic-relative
   --dry-run             report what would be done and touch nothing
-  --allow-whole-group   act even when every file of some group is marked
+  --allow-whole-group   act even when every file of some group is marked (copies
+                        inside archives do not count as files that stay)
   A file changed since the search is left alone; a file goes only while each of its
   groups keeps a copy that is still as the search saw it (compared byte for byte
   for same content).
@@ -622,7 +623,8 @@ Output:
   --save FILE.qbr       save the result file (after an action: what is left)
   --export FILE         write the groups as a table: FILE.csv, FILE.txt or FILE.html
   --json                print one JSON document instead of text; an archive member
-                        is "ARCHIVE -> MEMBER"; file names that
+                        is "ARCHIVE -> MEMBER"; a file with other names (hard
+                        links) has "links": N; file names that
                         are not valid UTF-8 carry each invalid byte 0xHH as the
                         escape \udcHH (reversible, like Python's surrogateescape);
                         in text such a byte, and a control character, reads \xHH

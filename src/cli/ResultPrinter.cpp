@@ -5,6 +5,8 @@
 
 #include "engine/GroupRows.h"
 #include "engine/UsePropertyFile.h"
+#include "results/GroupSummary.h"
+#include "shell/Diverse.h"
 
 #include <algorithm>
 #include <map>
@@ -149,6 +151,7 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                 json += "{\"path\":" + JsonString(list.DisplayPath(index))
                     + ",\"size\":" + std::to_string(list[index].Item.Size)
                     + ",\"marked\":" + (list[index].Marked ? "true" : "false")
+                    + (HasOtherNames(list[index]) ? ",\"links\":" + std::to_string(list[index].Stamp.Links) : "")
                     + (list[index].Chosen ? ",\"chosen\":true}" : "}");
             }
             json += "]}";

@@ -3,6 +3,7 @@
 
 #include "CliRunner.h"
 
+#include "fixtures/ArchiveBytes.h"
 #include "fixtures/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +466,47 @@ TEST_F(CliWholeGroupTest, RefusedUnlessAllowed)
     const TCliResult allowed = Delete({"--allow-whole-group"});
     EXPECT_EQ(allowed.ExitCode, 0) << allowed.Err;
     EXPECT_EQ(FilesBelow(tree_.Root()), (std::map<std::string, std::string>{{"c/note.txt", "world"}}));
+}
+
+// a/note.txt and c/note.txt have the same name and size; the only other copy of
+// a/note.txt is inside docs.zip. By name the older c/note.txt stays and a/note.txt is
+// marked, which leaves its content only inside the archive: that copy counts while the
+// archive is as the search saw it and the member, read again, is equal.
+TEST(CliArchiveCopyTest, ACopyInsideAnArchiveStaysOnlyWhileItIsChecked)
+{
+    const auto makeTree = [](TempTree& tree) {
+        SetModified(tree.File("a/note.txt", "hello"), 1'100'000'000);
+        SetModified(tree.File("c/note.txt", "world"), 1'000'000'000);
+        return tree.File("docs.zip", ArchiveBytes({{"other.txt", "hello"}}));
+    };
+    const std::vector<std::string> find = {"find", "--archives", "--methods", "content,property"};
+    const std::vector<std::string> keep = {"--keep", "oldest-modified", "--delete"};
+    {
+        TempTree tree;
+        const std::string archive = makeTree(tree);
+        const TCliResult checked = RunCli(Joined(Joined(find, keep), {tree.Root()}));
+        EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
+        EXPECT_FALSE(Exists(tree.Path("a/note.txt")));
+        EXPECT_TRUE(Exists(archive));
+    }
+    TempTree tree;
+    const std::string archive = makeTree(tree);
+    TempTree saved;
+    const std::string result = saved.Path("result.qbr");
+    ASSERT_EQ(RunCli(Joined(find, {"--save", result, tree.Root()})).ExitCode, 0);
+    fs::remove(archive);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--dry-run"}}) {
+        const TCliResult refused = RunCli(Joined(Joined({"open", result}, keep), options));
+        EXPECT_EQ(refused.ExitCode, 1);
+        EXPECT_NE(refused.Err.find("1 group would lose every file outside an archive"), std::string::npos)
+            << refused.Err;
+        EXPECT_NE(refused.Err.find("Only a copy inside " + archive + " would remain."), std::string::npos)
+            << refused.Err;
+        EXPECT_TRUE(Exists(tree.Path("a/note.txt")));
+    }
+    const TCliResult allowed = RunCli(Joined(Joined({"open", result}, keep), {"--allow-whole-group"}));
+    EXPECT_EQ(allowed.ExitCode, 0) << allowed.Err;
+    EXPECT_FALSE(Exists(tree.Path("a/note.txt")));
 }
 
 struct TTargetCase {

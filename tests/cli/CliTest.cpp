@@ -316,6 +316,26 @@ TEST(CliTest, ArchiveMembersAreNamedThroughTheirArchive)
     EXPECT_NE(opened.Out.find("\"path\":\"" + rar + " -> testdir/test.txt\",\"size\":20"), std::string::npos);
 }
 
+// A file with another name outside the searched folder frees nothing when it goes: its
+// link count shows, and only where it is above 1.
+TEST(CliTest, JsonGivesTheLinkCountOfAFileWithOtherNames)
+{
+    TempTree tree;
+    tree.File("data/a.txt", "same words");
+    tree.File("data/b.txt", "same words");
+    tree.Folder("elsewhere");
+    tree.HardLink("data/a.txt", "elsewhere/a-link.txt");
+    tree.HardLink("data/a.txt", "elsewhere/a-link2.txt");
+    const TCliResult found = RunCli({"find", "--json", tree.Path("data")});
+    ASSERT_EQ(found.ExitCode, 0) << found.Err;
+    EXPECT_NE(found.Out.find("\"path\":\"" + tree.Path("data/a.txt") + "\",\"size\":10,\"marked\":false,\"links\":3}"),
+              std::string::npos)
+        << found.Out;
+    EXPECT_NE(found.Out.find("\"path\":\"" + tree.Path("data/b.txt") + "\",\"size\":10,\"marked\":false}"),
+              std::string::npos)
+        << found.Out;
+}
+
 // A TIFF whose directory lies beyond its end, loose and as a ZIP member, once
 // ended the whole program: it is a file without a picture.
 TEST(CliTest, DamagedPictureLeavesTheSearchRunning)

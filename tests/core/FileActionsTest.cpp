@@ -50,7 +50,7 @@ protected:
     {
         TFileActionRun run(list_, action, target);
         if (allowWhole)
-            run.AllowWholeGroups();
+            run.AllowWholeGroups(GroupsLostWhole(list_));
         test::TCollectedLines lines;
         run.Run(lines, TNullProgress::Instance());
         freed_ = run.FreedSize();
@@ -249,19 +249,39 @@ TEST_F(FileActionsTest, GroupsLostWholeCountsWhatStays)
     }
 }
 
-TEST_F(FileActionsTest, AnArchiveMemberStaysUnlessItsArchiveGoes)
+TEST_F(FileActionsTest, AnArchiveMemberIsNoCopyThatStays)
 {
-    for (const bool archiveMarked : {false, true}) {
+    struct TCase {
+        const char* Name;
+        bool ArchiveMarked;
+        bool RealCopyStays;
+        bool Lost;
+        bool MemberNamed;
+    };
+    const std::vector<TCase> cases = {
+        {"only the member would remain", false, false, true, true},
+        {"the member goes with its archive", true, false, true, false},
+        {"a real copy stays", false, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         list_.Clear();
         const std::int32_t archive = list_.AddFile("/f/", "pack.zip", kNoArchiveLink, 10);
         list_[archive].ArchiveLink = archive;
-        list_[archive].Marked = archiveMarked;
+        list_[archive].Marked = c.ArchiveMarked;
         const std::int32_t member = list_.AddFile("", "a.txt", archive, 1);
         const std::int32_t plain = list_.AddFile("/f/", "a.txt", kNoArchiveLink, 1);
         list_[member].Viewed.SetGroup(smContent, 0);
         list_[plain].Viewed.SetGroup(smContent, 0);
         list_[plain].Marked = true;
-        EXPECT_EQ(GroupsLostWhole(list_).size(), archiveMarked ? 1u : 0u) << archiveMarked;
+        if (c.RealCopyStays)
+            list_[list_.AddFile("/g/", "a.txt", kNoArchiveLink, 1)].Viewed.SetGroup(smContent, 0);
+        const std::vector<TWholeGroup> lost = GroupsLostWhole(list_);
+        ASSERT_EQ(lost.size(), c.Lost ? 1u : 0u);
+        if (!c.Lost)
+            continue;
+        EXPECT_EQ(lost[0].Files, (std::vector<std::int32_t>{member, plain}));
+        EXPECT_EQ(lost[0].ArchiveCopies, c.MemberNamed ? std::vector<std::int32_t>{member} : std::vector<std::int32_t>{});
     }
 }
 

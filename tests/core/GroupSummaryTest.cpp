@@ -13,11 +13,14 @@
 namespace ts {
 namespace {
 
-// A row: size, group number and whether the file is removed.
+// A row: size, group number, whether the file is removed, its link count (0: unknown,
+// as loaded from a result file) and whether it is a member of an archive.
 struct TSummaryRow {
     std::int64_t Size;
     std::int32_t Group;
     bool Removed = false;
+    std::uint32_t Links = 0;
+    bool Member = false;
 };
 
 struct TSummaryCase {
@@ -29,7 +32,8 @@ struct TSummaryCase {
 std::ostream& operator<<(std::ostream& out, const TSummaryCase& c) { return out << c.Name; }
 void PrintTo(const TGroupSummary& s, std::ostream* out)
 {
-    *out << "{row " << s.FirstRow << ", " << s.Files << " files, " << s.Size << ", free " << s.Freeable << "}";
+    *out << "{row " << s.FirstRow << ", " << s.Files << " files, " << s.Size << ", free " << s.Freeable << ", linked "
+         << s.Linked << "}";
 }
 
 constexpr std::int64_t kBig = 3LL * 1024 * 1024 * 1024; // sizes beyond 32 bits add up
@@ -42,10 +46,13 @@ TEST_P(GroupSummaryTest, SummarisesEachRunOfRows)
     TSearchOptions options;
     TUseFileList list(filter, options);
     std::vector<std::int32_t> rows;
+    const std::int32_t archive = list.AddFile("/a/", "pack.zip", kNoArchiveLink, 1000);
+    list[archive].ArchiveLink = archive;
     for (const TSummaryRow& row : GetParam().Rows) {
-        const std::int32_t index = list.AddFile("/a/", "f", kNoArchiveLink, row.Size);
+        const std::int32_t index = list.AddFile("/a/", "f", row.Member ? archive : kNoArchiveLink, row.Size);
         list[index].Viewed.SetGroup(smContent, row.Group);
         list[index].Removed = row.Removed;
+        list[index].Stamp.Links = row.Links;
         rows.push_back(index);
     }
     EXPECT_EQ(SummariseGroups(list, smContent, rows), GetParam().Expected);
@@ -59,7 +66,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, GroupSummaryTest, testing::Values(
     TSummaryCase{"a removed file is gone already", {{50, 2}, {50, 2, true}, {50, 2}}, {{0, 3, 100, 50}}},
     TSummaryCase{"a group number that returns is a new run", {{1, 5}, {2, 6}, {3, 5}},
                  {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 1, 3, 0}}},
-    TSummaryCase{"large files", {{kBig, 0}, {kBig, 0}}, {{0, 2, 2 * kBig, kBig}}}));
+    TSummaryCase{"large files", {{kBig, 0}, {kBig, 0}}, {{0, 2, 2 * kBig, kBig}}},
+    // A file whose data keeps other names frees nothing; the least freed is when the
+    // other file is the one kept.
+    TSummaryCase{"a file with other names", {{100, 0, false, 3}, {100, 0, false, 1}}, {{0, 2, 200, 0, 1}}},
+    TSummaryCase{"one of three with other names", {{100, 0, false, 1}, {100, 0, false, 2}, {100, 0, false, 1}},
+                 {{0, 3, 300, 100, 1}}},
+    TSummaryCase{"a removed file with other names is gone", {{100, 0, true, 2}, {100, 0}, {100, 0}},
+                 {{0, 3, 200, 100, 0}}},
+    TSummaryCase{"an archive member is never removed", {{100, 0}, {100, 0, false, 0, true}, {100, 0}},
+                 {{0, 3, 300, 100}}},
+    TSummaryCase{"only a member beside the file", {{100, 0}, {100, 0, false, 0, true}}, {{0, 2, 200, 0}}}));
 
 } // namespace
 } // namespace ts

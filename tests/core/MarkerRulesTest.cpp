@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,10 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                        {}, {}, ".x."},
         TCriterionCase{"RemovedLeaveOneRow",
                        {{"/a/1", 1, 0, 1, 1, 'r'}, {"/a/2", 1, 0, 3}}, TKeepRule::OldestCreated, true, {}, {}, ".."},
-        // A member becomes the keeper over older files: it cannot be acted on itself.
-        TCriterionCase{"ArchiveMemberKept",
+        // A member is never the keeper: the real files are chosen from as if it were not there.
+        TCriterionCase{"ArchiveMemberNotKept",
                        {{"/a/1", 1, 0, 1}, {"/a/3", 1, 0, 2}, {"docs/m", 1, 0, 9, 1, 'm'}}, TKeepRule::OldestCreated,
-                       true, {}, {}, "xx."},
+                       true, {}, {}, ".x."},
+        TCriterionCase{"ArchiveMemberFirstTieKeepsTheUpperRealRow",
+                       {{"docs/m", 1, 0, 1, 1, 'm'}, {"/a/1", 1, 0, 2}, {"/a/2", 1, 0, 2}}, TKeepRule::OldestCreated,
+                       true, {}, {}, "..x"},
+        TCriterionCase{"OneRealFileBesideMembersStaysUnmarked",
+                       {{"docs/m", 1, 0, 1, 1, 'm'}, {"/a/1", 1, 0, 5}, {"docs/n", 1, 0, 1, 1, 'm'}},
+                       TKeepRule::OldestCreated, false, {}, {}, "..."},
         // The keeper is taken from the excluded folder; its other file there loses its mark.
         TCriterionCase{"ExcludedFolderUnmarks",
                        {{"/a/1", 1, 0, 1}, {"/keep/2", 1, 0, 3, 1, 'x'}, {"/keep/4", 1, 0, 4, 1, 'x'}, {"/b/3", 1, 0, 2}},
@@ -168,6 +177,70 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"/a/x.tmp", 1, 0, 5}, {"/a/y.txt", 1, 0, 3}, {"/a/w.txt", 1, 0, 2}},
                        TKeepRule::OldestCreated, true, {}, {".TMP"}, ".xx"}),
     [](const testing::TestParamInfo<TCriterionCase>& info) { return std::string(info.param.Label); });
+
+// The keeper is the real file the criterion picks, in every order of the rows.
+TEST_F(MarkerListTest, KeeperDoesNotDependOnTheRowOrder)
+{
+    struct TCase {
+        const char* Label;
+        std::vector<TRow> Rows;
+        TKeepRule Keep;
+        std::vector<const char*> ExcludedFolders;
+        std::set<std::string> Marked;
+    };
+    // Days of May: created, modified.
+    const std::vector<TCase> cases = {
+        {"newest modified", {{"/a/old", 1, 0, 1, 3}, {"/a/new", 1, 0, 1, 9}, {"/a/mid", 1, 0, 1, 5}},
+         TKeepRule::NewestModified, {}, {"/a/old", "/a/mid"}},
+        {"newest modified, an older member",
+         {{"/a/old", 1, 0, 1, 3}, {"/a/new", 1, 0, 1, 9}, {"docs/m", 1, 0, 1, 1, 'm'}}, TKeepRule::NewestModified,
+         {}, {"/a/old"}},
+        {"newest modified, a newer member",
+         {{"/a/old", 1, 0, 1, 3}, {"/a/new", 1, 0, 1, 9}, {"docs/m", 1, 0, 1, 20, 'm'}}, TKeepRule::NewestModified,
+         {}, {"/a/old"}},
+        {"oldest created, members on both sides",
+         {{"docs/m", 1, 0, 1, 1, 'm'}, {"/a/b", 1, 0, 4}, {"/a/c", 1, 0, 3}, {"docs/n", 1, 0, 9, 1, 'm'}},
+         TKeepRule::OldestCreated, {}, {"/a/b"}},
+        {"smallest, a smaller member", {{"/a/big", 9}, {"/a/mid", 5}, {"docs/tiny", 1, 0, 1, 1, 'm'}},
+         TKeepRule::Smallest, {}, {"/a/big"}},
+        {"one real file and members", {{"/a/x", 1, 0, 5}, {"docs/m", 1, 0, 1, 1, 'm'}, {"docs/n", 1, 0, 2, 1, 'm'}},
+         TKeepRule::OldestCreated, {}, {}},
+        {"protected folder over the criterion",
+         {{"/keep/a", 1, 0, 5}, {"/b/c", 1, 0, 1}, {"docs/m", 1, 0, 1, 1, 'm'}, {"/b/d", 1, 0, 3}},
+         TKeepRule::OldestCreated, {"/keep/"}, {"/b/c", "/b/d"}},
+        {"every real file protected", {{"/keep/a", 1, 0, 5}, {"/keep/b", 1, 0, 1}, {"docs/m", 1, 0, 1, 1, 'm'}},
+         TKeepRule::OldestCreated, {"/keep/"}, {}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::size_t> order(c.Rows.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        do {
+            list_.Clear();
+            rows_.clear();
+            archive_ = kNoArchiveLink;
+            std::vector<std::string> paths;
+            for (const std::size_t k : order) {
+                Add(c.Rows[k]);
+                paths.emplace_back(c.Rows[k].Path);
+            }
+            TCriterionSettings settings;
+            settings.Keep = c.Keep;
+            settings.SkipMarked = false;
+            for (const char* folder : c.ExcludedFolders)
+                settings.Filter.AddFolder(folder);
+            TRecordRows rows(list_, rows_);
+            MarkByCriterion(list_, smContent, rows, settings);
+            std::set<std::string> marked;
+            for (std::size_t row = 0; row < rows_.size(); ++row)
+                if (list_[rows_[row]].Marked)
+                    marked.insert(paths[row]);
+            std::string shownOrder;
+            for (const std::string& path : paths)
+                shownOrder += path + " ";
+            EXPECT_EQ(marked, c.Marked) << c.Label << ", rows " << shownOrder;
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
 
 // --- the filter
 

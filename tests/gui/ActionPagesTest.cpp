@@ -3,13 +3,16 @@
 
 #include "app/DMMain.h"
 #include "app/Main.h"
+#include "fixtures/ArchiveBytes.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -79,6 +83,16 @@ private:
         QCOMPARE(Page(), window_->tbsAction);
         Control<QRadioButton>(action)->setChecked(true);
     }
+    // The move or copy of the marked files into the tree's target folder, run to its report.
+    void RunIntoTarget(const char* action, const TCopiesTree& copies)
+    {
+        ChooseAction(action);
+        Next();
+        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.target));
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+    }
     // The delete of the second file chosen and its question answered Yes; the run then
     // waits two seconds before it touches anything.
     void ChooseSlowDelete(const TCopiesTree& copies, test::MessageLog& messages)
@@ -105,12 +119,7 @@ private Q_SLOTS:
         Search(copies);
         Mark({1, 2});
         const std::string moved[] = {PathOfRow(1).toStdString(), PathOfRow(2).toStdString()};
-        ChooseAction("rbtActionMove");
-        Next();
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
-        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.target));
-        Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        RunIntoTarget("rbtActionMove", copies);
         QVERIFY(messages.Texts.isEmpty());
         const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
         QVERIFY2(lines.value(0).startsWith(window_->Text("20119")), qPrintable(lines.join('|')));
@@ -167,6 +176,27 @@ private Q_SLOTS:
         QCOMPARE(Page(), window_->tbsFirst);
     }
 
+    // The copy marked becomes a hard link to the copy that stays, chosen on the page.
+    void linkReplacesTheMarkedCopyByTheChosenKind()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        const std::string marked = PathOfRow(1).toStdString();
+        ChooseAction("rbtActionLink");
+        QVERIFY(Control<QRadioButton>("rbtActionLink")->isEnabled());
+        QVERIFY(!Control<QLabel>("lblLinkUnavailable")->isVisibleTo(window_.get()));
+        Control<QComboBox>("cbxLinkKind")->setCurrentIndex(1);
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QVERIFY2(Log("memLog").contains(QString::fromStdString(marked) + QStringLiteral(" - ok")), qPrintable(Log("memLog")));
+        struct stat linked {};
+        QCOMPARE(stat(marked.c_str(), &linked), 0);
+        QCOMPARE(static_cast<int>(linked.st_nlink), 2);
+        QCOMPARE(ReadAll(marked), std::string("the same words"));
+    }
+
     void aMoveTargetInsideTheSearchIsRefused()
     {
         test::MessageLog messages;
@@ -182,6 +212,102 @@ private Q_SLOTS:
         QCOMPARE(messages.Texts, QStringList{window_->Text("2529")});
         QCOMPARE(Page(), window_->tbsOpenMoveFolder);
         QCOMPARE(ReadAll(marked), std::string("the same words"));
+    }
+
+    // A copy frees no space: the progress page names the copy and the report gives
+    // the size copied. No whole-group question: nothing goes.
+    void copySaysWhatItDoes()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Control<QAction>("btnSelectAll")->trigger();
+        RunIntoTarget("rbtActionCopy", copies);
+        QVERIFY(messages.Texts.isEmpty());
+        QCOMPARE(Control<QLabel>("lblDeletingTop")->text(), window_->Text("20150"));
+        QCOMPARE(Control<QGroupBox>("boxDeletingClient")->title(), window_->Text("20151"));
+        const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), window_->Text("20152") + QStringLiteral(" 0.04kb"));
+        for (const std::string& path : {copies.first, copies.second, copies.third})
+            QCOMPARE(ReadAll(copies.target + path.substr(1)), std::string("the same words"));
+    }
+
+    // A copied file stays in its group as the user left it, and a later delete run
+    // speaks of freeing space again.
+    void copiedFilesStayInTheirGroups()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        const std::string copied = PathOfRow(1).toStdString();
+        RunIntoTarget("rbtActionCopy", copies);
+        QVERIFY(Log("memLog").contains(QString::fromStdString(copied) + QStringLiteral(" - ok")));
+
+        Back();
+        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(test::ResultFileRows(*Results()).size(), 3);
+        QVERIFY(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 3, size: 0.04kb")));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(FileCell(row, 0).data(Qt::CheckStateRole).toInt(), int(row == 1 ? Qt::Checked : Qt::Unchecked));
+            QVERIFY(FileCell(row, 0).data(Qt::ForegroundRole).value<QColor>() != QColor(Qt::gray));
+        }
+
+        ChooseAction("rbtActionDelete");
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Control<QLabel>("lblDeletingTop")->text(), window_->Text("20107"));
+        QCOMPARE(Control<QGroupBox>("boxDeletingClient")->title(), window_->Text("20108"));
+        QVERIFY(Log("memLog").startsWith(window_->Text("20119")));
+        QVERIFY(!Exists(copied));
+    }
+
+    // With archives looked into, the automatic selection keeps a real copy of each
+    // group: docs.zip holds a third copy of report.txt and the only other copy of solo.txt.
+    void automaticSelectionKeepsARealCopyBesideAnArchive()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        const std::string first = tree.File("a/report.txt", "the same words");
+        const std::string second = tree.File("b/report.txt", "the same words");
+        const std::string solo = tree.File("c/solo.txt", "only one real copy");
+        const std::string archive = tree.File(
+            "docs.zip", test::ArchiveBytes({{"report.txt", "the same words"}, {"solo.txt", "only one real copy"}}));
+        GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
+        test::OnNextModal([](QWidget* notice) { test::Child<QPushButton>(*notice, "btnOK")->click(); });
+        Control<QCheckBox>("cbxSearchArchive")->setChecked(true);
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        const QModelIndexList rows = test::ResultFileRows(*Results());
+        QCOMPARE(rows.size(), 5);
+
+        // "Automatic selection" with its defaults.
+        test::OnNextModal([](QWidget* marker) { test::Child<QPushButton>(*marker, "btnCriterionsOk")->click(); });
+        Control<QAction>("btnSelectAutomatically")->trigger();
+        QStringList marked;
+        for (int row = 0; row < rows.size(); ++row) {
+            const bool member = FileCell(row, 1).data().toString().contains(QStringLiteral(" -> "));
+            QCOMPARE(FileCell(row, 0).data(Qt::CheckStateRole).isValid(), !member);
+            if (FileCell(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                marked << PathOfRow(row);
+        }
+        QCOMPARE(marked.size(), 1);
+        QVERIFY2(marked.first() == QString::fromStdString(first) || marked.first() == QString::fromStdString(second),
+                 qPrintable(marked.join(QLatin1Char(' '))));
+
+        // Every real copy marked and the archive changed since the search, so its copies
+        // are not checked to stay: the question says that only they would remain.
+        Control<QAction>("btnSelectAll")->trigger();
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, archive.c_str(), later, 0), 0);
+        ChooseAction("rbtActionDelete");
+        Next();
+        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
+        QVERIFY(messages.Texts.first().startsWith(window_->Text("20128").replace(QStringLiteral("%s"), QStringLiteral("2"))));
+        QVERIFY2(messages.Texts.first().contains(FormatText(window_->Text("20153"), {QString::fromStdString(archive)})),
+                 qPrintable(messages.Texts.first()));
+        QVERIFY(Exists(first) && Exists(second) && Exists(solo));
     }
 
     void restoreShowsTakenPlacesAndKeepsThemWhenAsked()

@@ -113,9 +113,11 @@ private Q_SLOTS:
         QCOMPARE(cell(3, 2).toString(), QStringLiteral("200 897.00kb"));
         QCOMPARE(cell(3, 3).toString(), QStringLiteral("1"));
         QCOMPARE(cell(6, 1).toString(), QStringLiteral("/arc/pack.zip -> docs/"));
-        // Neither the archive nor its member has a check box.
-        QVERIFY(!cell(5, 0, Qt::CheckStateRole).isValid());
+        // The archive has a check box like any file; its member has none.
+        QVERIFY(cell(5, 0, Qt::CheckStateRole).isValid());
+        QVERIFY(at(5, 0).flags() & Qt::ItemIsUserCheckable);
         QVERIFY(!cell(6, 0, Qt::CheckStateRole).isValid());
+        QVERIFY(!(at(6, 0).flags() & Qt::ItemIsUserCheckable));
         QVERIFY(cell(0, 0, Qt::CheckStateRole).isValid());
         QVERIFY(!cell(0, 0, Qt::ToolTipRole).isValid());
         const QString hint = cell(0, 1, Qt::ToolTipRole).toString();
@@ -273,6 +275,12 @@ private Q_SLOTS:
         QVERIFY((*list_)[archive].Marked);
         QVERIFY(!(*list_)[member].Marked);
         QVERIFY(Status().startsWith(QStringLiteral("Marked 6 of 7")));
+        // The archive's mark shows, and the user can take it back before any action.
+        QVERIFY(marked(5));
+        QVERIFY(model()->setData(at(5, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(!(*list_)[archive].Marked);
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 5 of 7")));
+        trigger("mniSelectAll");
         trigger("btnSelectInvert");
         QVERIFY(!(*list_)[archive].Marked);
         QVERIFY(Status().startsWith(QStringLiteral("Marked 0 of 7")));

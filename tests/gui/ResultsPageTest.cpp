@@ -156,6 +156,23 @@ private Q_SLOTS:
         QCOMPARE(page_->SelectedResultFile(), &(*list_)[rows_[3]]);
     }
 
+    // y1.dat has two more names elsewhere: removing it frees nothing, so keeping Y2.dat
+    // frees nothing either; the archive member is never removed.
+    void aFileWithOtherNamesShowsItsLinksAndFreesNothing()
+    {
+        (*list_)[rows_[3]].Stamp.Links = 3;
+        (*list_)[rows_[4]].Stamp.Links = 1;
+        fill();
+        QCOMPARE(view()->index(4, 0).data().toString(),
+                 QStringLiteral("Files: 2, size: 401 794.00kb, can be freed: 0.00kb, with other names (hard links): 1"));
+        QCOMPARE(view()->index(5, 2).data().toString(), QStringLiteral("200 897.00kb (links: 3)"));
+        QCOMPARE(view()->index(6, 2).data().toString(), QStringLiteral("200 897.00kb"));
+        QCOMPARE(view()->index(7, 0).data().toString(), QStringLiteral("Files: 2, size: 4.00kb, can be freed: 0.00kb"));
+        QCoreApplication::processEvents();
+        QVERIFY(tree()->header()->sectionSize(2)
+                > tree()->fontMetrics().horizontalAdvance(QStringLiteral("200 897.00kb (links: 3)")));
+    }
+
     void groupLinesFollowASort()
     {
         fill();

@@ -11,8 +11,10 @@
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
 #include "fixtures/CollectedLines.h"
+#include "fixtures/ArchiveBytes.h"
 #include "fixtures/FakeSecretStore.h"
 #include "results/FileActions.h"
+#include "results/StayingCopy.h"
 #include "fixtures/TempTree.h"
 #include "shell/Settings.h"
 
@@ -61,53 +63,8 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
-struct TEntrySpec {
-    std::string Name;
-    std::string Data = {};
-    unsigned Type = AE_IFREG;
-    std::string Link = {}; // symlink target
-};
-
-la_ssize_t AppendBytes(archive*, void* out, const void* data, size_t size)
-{
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-    return static_cast<la_ssize_t>(size);
-}
-
-// format: ARCHIVE_FORMAT_ZIP or another writer format; options such as
-// "zip:encryption=zipcrypt" need a password.
-std::string ArchiveBytes(const std::vector<TEntrySpec>& entries, int format = ARCHIVE_FORMAT_ZIP,
-                         const char* options = nullptr, const char* password = nullptr)
-{
-    std::string out;
-    archive* a = archive_write_new();
-    EXPECT_EQ(archive_write_set_format(a, format), ARCHIVE_OK);
-    if (password != nullptr) {
-        EXPECT_EQ(archive_write_set_passphrase(a, password), ARCHIVE_OK);
-    }
-    // An option the writer does not know would silently write a plain archive.
-    if (options != nullptr) {
-        EXPECT_EQ(archive_write_set_options(a, options), ARCHIVE_OK) << archive_error_string(a);
-    }
-    EXPECT_EQ(archive_write_open(a, &out, nullptr, AppendBytes, nullptr), ARCHIVE_OK);
-    for (const TEntrySpec& spec : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, spec.Name.c_str());
-        archive_entry_set_filetype(entry, spec.Type);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(spec.Data.size()));
-        if (!spec.Link.empty())
-            archive_entry_set_symlink(entry, spec.Link.c_str());
-        EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << spec.Name;
-        if (!spec.Data.empty()) {
-            EXPECT_EQ(archive_write_data(a, spec.Data.data(), spec.Data.size()), static_cast<la_ssize_t>(spec.Data.size()));
-        }
-        archive_entry_free(entry);
-    }
-    EXPECT_EQ(archive_write_close(a), ARCHIVE_OK);
-    archive_write_free(a);
-    return out;
-}
+using test::ArchiveBytes;
+using test::TEntrySpec;
 
 struct TMemberRead {
     std::size_t Position = 0;
@@ -336,6 +293,9 @@ TEST_F(ArchiveReaderTest, AMemberIsACopyThatStaysOnlyWhileItIsTheSame)
         list[real].Marked = true;
         c.Spoil(archivePath);
 
+        // The whole-group question comes only when the copy inside the archive does not stay.
+        EXPECT_EQ(GroupsLeftWithoutCopy(list).empty(), c.Removed);
+        EXPECT_EQ(GroupsLostWhole(list).size(), 1u);
         TFileActionRun run(list, TFileAction::Delete, std::string());
         test::TCollectedLines lines;
         run.Run(lines, TNullProgress::Instance());

@@ -191,8 +191,8 @@ void TFileCollector::AddFile(const std::string& folder, std::string_view name, c
     const auto size = static_cast<std::int64_t>(info.stx_size);
     const std::int32_t index = list_.AddFile(FolderIndex(folder), name, kNoArchiveLink, size);
     ApplyDetails(list_[index], details);
-    list_[index].Stamp = TFileStamp{id.Device, id.Inode,
-                                    info.stx_mtime.tv_sec * 1'000'000'000LL + info.stx_mtime.tv_nsec};
+    list_[index].Stamp = TFileStamp(id.Device, id.Inode, info.stx_mtime.tv_sec * 1'000'000'000LL + info.stx_mtime.tv_nsec,
+                                    info.stx_nlink);
     // No path text per file unless archives are looked into.
     if (openArchive && !list_.Request.Archive.empty() && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
         AddArchiveMembers(index);

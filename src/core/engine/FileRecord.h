@@ -78,7 +78,18 @@ constexpr std::int32_t kNoArchiveLink = -1;
 // What the walk saw of a file, so that an action can tell whether the file is still
 // the one the search compared. All zero when unknown (a record loaded from a result file).
 struct TFileStamp {
-    std::uint64_t Device = 0;
+    TFileStamp() = default;
+    TFileStamp(std::uint64_t device, std::uint64_t inode, std::int64_t modifiedNs, std::uint32_t links = 0)
+        : Device(static_cast<std::uint32_t>(device)), Links(links), Inode(inode), ModifiedNs(modifiedNs)
+    {
+    }
+
+    // Linux device numbers are 32 bits (12 major, 20 minor bits), so st_dev fits; the
+    // room left holds the link count within the record's 128 bytes.
+    std::uint32_t Device = 0;
+    // The names the file had (st_nlink), 0 when unknown; above 1, removing this name
+    // frees no space.
+    std::uint32_t Links = 0;
     std::uint64_t Inode = 0;
     std::int64_t ModifiedNs = 0; // nanoseconds since the Unix epoch
 

@@ -212,14 +212,16 @@ std::string UniqueTargetName(const std::string& target, const std::string& fullP
 
 std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
 {
+    // A member goes with its archive; one whose archive stays is still no copy that
+    // stays (the archive may change or go unseen), only worth naming.
     const auto handled = [&list](std::int32_t index) {
         const TUseFileProperty& record = list[index];
         const std::int32_t owner = record.IsArchiveMember(index) ? record.ArchiveLink : index;
         return list[owner].Marked && !list[owner].Removed;
     };
     struct TCount {
-        std::int32_t Members = 0;
         std::int32_t Handled = 0;
+        std::int32_t Staying = 0; // real files the run does not take
     };
     std::map<std::pair<int, std::int32_t>, TCount> counts;
     for (std::int32_t index = 0; index < list.Count(); ++index) {
@@ -227,21 +229,22 @@ std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
         if (record.Removed)
             continue;
         const bool goes = handled(index);
+        const bool stays = !goes && !record.IsArchiveMember(index);
         for (int method = kFirstMethod; method <= kLastMethod; ++method) {
             const std::int32_t group = record.Viewed.GroupOf(method);
             if (group < 0)
                 continue;
             TCount& count = counts[{method, group}];
-            ++count.Members;
             count.Handled += goes ? 1 : 0;
+            count.Staying += stays ? 1 : 0;
         }
     }
     std::vector<TWholeGroup> lost;
     std::map<std::pair<int, std::int32_t>, std::size_t> positions;
     for (const auto& [key, count] : counts)
-        if (count.Members > 0 && count.Members == count.Handled) {
+        if (count.Handled > 0 && count.Staying == 0) {
             positions[key] = lost.size();
-            lost.push_back(TWholeGroup{key.first, key.second, {}});
+            lost.push_back(TWholeGroup{key.first, key.second, {}, {}});
         }
     if (lost.empty())
         return lost;
@@ -250,8 +253,12 @@ std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list)
             continue;
         for (int method = kFirstMethod; method <= kLastMethod; ++method) {
             const auto found = positions.find({method, list[index].Viewed.GroupOf(method)});
-            if (found != positions.end())
-                lost[found->second].Files.push_back(index);
+            if (found == positions.end())
+                continue;
+            TWholeGroup& group = lost[found->second];
+            group.Files.push_back(index);
+            if (list[index].IsArchiveMember(index) && !handled(index))
+                group.ArchiveCopies.push_back(index);
         }
     }
     return lost;
@@ -327,9 +334,9 @@ TFileActionRun::TFileActionRun(TUseFileList& list, TFileAction action, std::stri
 
 TFileActionRun::~TFileActionRun() = default;
 
-void TFileActionRun::AllowWholeGroups()
+void TFileActionRun::AllowWholeGroups(const std::vector<TWholeGroup>& groups)
 {
-    staying_->AllowWholeGroups(GroupsLostWhole(list_));
+    staying_->AllowWholeGroups(groups);
 }
 
 void TFileActionRun::Run(TActionReport& report, TProgress& progress)

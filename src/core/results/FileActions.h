@@ -148,14 +148,18 @@ std::string CopyName(std::string_view name, int counter);
 // free CopyName. Throws ETargetFolderError when the mirror folder cannot be created.
 std::string UniqueTargetName(const std::string& target, const std::string& fullPath);
 
-// Some group of a searched method that would have every file handled by the run.
+// Some group of a searched method that would have every real file handled by the run.
 struct TWholeGroup {
     int Method = 0;
     std::int32_t Group = -1;
     std::vector<std::int32_t> Files; // record indexes, in list order
+    // The members of Files inside archives that the run leaves: the only copies that
+    // would remain. Empty when nothing would.
+    std::vector<std::int32_t> ArchiveCopies;
 };
-// Every such group, by method and then group number. Members of archives count as kept
-// unless their archive is handled; removed files do not count.
+// Every such group, by method and then group number: some file of it is handled and no
+// real file of it stays. A member of an archive goes with its archive and otherwise
+// is no copy that stays; removed files do not count.
 std::vector<TWholeGroup> GroupsLostWhole(const TUseFileList& list);
 
 // Points in a file's handling where tests step in (to change or swap what the run is
@@ -170,9 +174,9 @@ public:
     TFileActionRun(TUseFileList& list, TFileAction action, std::string target);
     ~TFileActionRun();
 
-    // The user confirmed that the groups losing every file (GroupsLostWhole, as the
-    // list is now) may go: their files are removed without a copy that stays.
-    void AllowWholeGroups();
+    // The user confirmed that these groups (GroupsLeftWithoutCopy, or GroupsLostWhole
+    // for all of them) may lose every file: theirs go without a copy that stays.
+    void AllowWholeGroups(const std::vector<TWholeGroup>& groups);
 
     // The records the run will take, in list order.
     const std::vector<std::int32_t>& Files() const { return files_; }

@@ -8,14 +8,24 @@
 namespace ts {
 
 class TUseFileList;
+class TUseFileProperty;
 
 struct TGroupSummary {
     std::int32_t FirstRow = 0; // position of the group's first row in the list
     std::int32_t Files = 0;
     std::int64_t Size = 0;     // of the files still present (not removed)
-    std::int64_t Freeable = 0; // Size less the largest present file, which is the one kept
+    // The least space freed whichever one present file is kept: the space each other
+    // file would free (FreedBySize), less the most that one file would free.
+    std::int64_t Freeable = 0;
+    std::int32_t Linked = 0;   // present files whose data has other names (hard links)
     bool operator==(const TGroupSummary&) const = default;
 };
+
+// The space that removing the record would free: its size, or 0 for an archive member
+// (never removed) and for a file whose data keeps other names (hard links).
+std::int64_t FreedBySize(const TUseFileProperty& file, std::int32_t index);
+// Whether the file has other names (a link count above 1 seen by the search).
+bool HasOtherNames(const TUseFileProperty& file);
 
 // One summary per run of rows with the same group number of the method, top to bottom.
 std::vector<TGroupSummary> SummariseGroups(const TUseFileList& list, int method, const std::vector<std::int32_t>& rows);

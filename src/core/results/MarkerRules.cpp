@@ -55,11 +55,13 @@ bool Allowed(const TUseFileList& list, const TMarkerFilter& filter, std::int32_t
     return filter.Allows(file.Item.FileName.View(), FolderOf(list, file));
 }
 
-// One group: rows [first, last).
+// One group: rows [first, last). Members of archives are neither offered nor marked:
+// the keeper is chosen among the real files alone.
 void MarkGroup(const TUseFileList& list, TMarkerRows& rows, int first, int last, const TCriterionSettings& settings)
 {
     auto skipped = [&](int row) {
-        return (settings.SkipMarked && rows.RowMarked(row)) || list[rows.FileIndex(row)].Removed;
+        const std::int32_t index = rows.FileIndex(row);
+        return (settings.SkipMarked && rows.RowMarked(row)) || !TakesPartInLists(list, index);
     };
     TCriterionValue value(list, settings);
     int offered = 0;
@@ -150,15 +152,12 @@ bool TMarkerFilter::Allows(std::string_view fileName, std::string_view folderTex
 
 void TCriterionValue::Offer(std::int32_t fileIndex)
 {
-    if (keeper_ < 0) {
-        keeper_ = fileIndex;
-        return;
-    }
+    // A copy inside an archive is no copy that stays: the archive may go, or change,
+    // without the program knowing.
     const TUseFileProperty& row = list_[fileIndex];
-    if (row.Removed)
+    if (row.Removed || row.IsArchiveMember(fileIndex))
         return;
-    // A copy inside an archive cannot be acted on; keeping it lets the others go.
-    if (row.IsArchiveMember(fileIndex)) {
+    if (keeper_ < 0) {
         keeper_ = fileIndex;
         return;
     }

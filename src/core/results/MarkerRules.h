@@ -77,7 +77,9 @@ struct TCriterionSettings {
 class TCriterionValue {
 public:
     TCriterionValue(const TUseFileList& list, const TCriterionSettings& settings) : list_(list), settings_(settings) {}
-    // Considers the record as the group's keeper; ties keep the earlier one.
+    // Considers the record as the group's keeper; ties keep the earlier one. Archive
+    // members and removed files are never taken: whatever the order of the offers,
+    // the keeper is the real file the criterion picks.
     void Offer(std::int32_t fileIndex);
     std::int32_t Keeper() const { return keeper_; } // -1 while none
 
@@ -87,7 +89,8 @@ private:
     std::int32_t keeper_ = -1;
 };
 
-// Marks every group's rows but its keeper; rows the filter refuses are unmarked.
+// Marks every group's real rows but its keeper; rows the filter refuses are unmarked.
+// Archive members keep no mark, so a group whose other rows are members keeps its file.
 void MarkByCriterion(const TUseFileList& list, int method, TMarkerRows& rows, const TCriterionSettings& settings);
 // Marks (or unmarks) the rows whose folder text is one of folders (each ending with "/").
 void MarkByFolders(const TUseFileList& list, TMarkerRows& rows, const std::set<std::string>& folders, bool mark);

@@ -287,14 +287,19 @@ bool TStayingCopies::StaysAsRealFile(std::int32_t member, const TOpenedFile& fil
 bool TStayingCopies::StaysInsideArchive(std::int32_t member, const TOpenedFile& file)
 {
     const std::int32_t archive = list_[member].ArchiveLink;
-    if (handled_[static_cast<std::size_t>(archive)] || list_[archive].Removed)
+    return !handled_[static_cast<std::size_t>(archive)] && ArchiveMemberEquals(list_, member, file);
+}
+
+bool ArchiveMemberEquals(const TUseFileList& list, std::int32_t member, const TOpenedFile& file)
+{
+    const std::int32_t archive = list[member].ArchiveLink;
+    if (list[archive].Removed)
         return false;
     TOpenedFile archiveFile;
     int error = 0;
-    const std::string archivePath = list_.FullPath(archive);
-    if (OpenAsSearched(list_[archive], archivePath, archiveFile, error) != TStampCheck::Unchanged)
+    if (OpenAsSearched(list[archive], list.FullPath(archive), archiveFile, error) != TStampCheck::Unchanged)
         return false;
-    TMemberComparison comparison(list_.FullPath(member), file.Fd, file.Info.st_size);
+    TMemberComparison comparison(list.FullPath(member), file.Fd, file.Info.st_size);
     try {
         // Read through the open archive, so that the bytes are those of the file checked.
         MediaReaders().ReadMembers("/proc/self/fd/" + std::to_string(archiveFile.Fd), comparison);
@@ -302,6 +307,30 @@ bool TStayingCopies::StaysInsideArchive(std::int32_t member, const TOpenedFile& 
         return false;
     }
     return comparison.Equal();
+}
+
+std::vector<TWholeGroup> GroupsLeftWithoutCopy(const TUseFileList& list)
+{
+    std::vector<TWholeGroup> groups = GroupsLostWhole(list);
+    std::erase_if(groups, [&list](const TWholeGroup& group) {
+        if (group.Method != smContent || group.ArchiveCopies.empty())
+            return false;
+        // Equal content: one real file of the group stands for all of them.
+        for (const std::int32_t index : group.Files) {
+            if (list[index].IsArchiveMember(index))
+                continue;
+            TOpenedFile file;
+            int error = 0;
+            if (OpenAsSearched(list[index], list.FullPath(index), file, error) != TStampCheck::Unchanged)
+                return false;
+            for (const std::int32_t member : group.ArchiveCopies)
+                if (ArchiveMemberEquals(list, member, file))
+                    return true;
+            return false;
+        }
+        return false;
+    });
+    return groups;
 }
 
 } // namespace ts

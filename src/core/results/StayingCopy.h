@@ -63,6 +63,15 @@ private:
     std::vector<TOverlay> overlays_;
 };
 
+// Whether the member inside an archive still equals the open file: its archive is
+// unchanged since the search and the member, read again, is the same bytes.
+bool ArchiveMemberEquals(const TUseFileList& list, std::int32_t member, const TOpenedFile& file);
+
+// The groups a run would leave without any copy that stays, for the user to confirm:
+// GroupsLostWhole less the same-content groups whose copy inside an archive is checked
+// to equal their files now.
+std::vector<TWholeGroup> GroupsLeftWithoutCopy(const TUseFileList& list);
+
 // What the search for a copy that stays found.
 struct TStayingVerdict {
     bool Found = false;

@@ -35,6 +35,8 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 
+#include "results/FileActions.h"
+
 namespace ts {
 struct TRestoreEntry;
 }
@@ -223,6 +225,9 @@ private:
                              const std::function<QString(std::size_t)>& example);
     // The first names of a group, indented, with "..." when there are more.
     static QString NamedMembers(const QStringList& names);
+    // The line under a lost group's names when only copies inside archives would
+    // remain of it; empty otherwise.
+    QString ArchiveCopiesNote(const TWholeGroup& group) const;
     // After the whole-group question, the progress page and the run.
     void StartFileAction();
     void RunFileAction();
@@ -266,6 +271,8 @@ private:
     int actionGraceMs_ = 3000;
     QString lastRestoreLogName_;
     std::vector<std::string> excludedFolders_;
+    // The groups the user agreed to lose whole in the action being started.
+    std::vector<TWholeGroup> confirmedWholeGroups_;
     QString lastBrowsedFolder_;
     bool creating_ = false;
     bool stopRequest_ = false;

@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/MessageBoxes.h"
 #include "results/ActionPage.h"
+#include "results/StayingCopy.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
 #include "results/ResultExport.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,18 +39,36 @@ constexpr std::size_t kMembersNamed = 3;
 
 bool TfrmMain::ConfirmWholeGroups()
 {
+    confirmedWholeGroups_.clear();
     if (actionPage_->Action() == TFileAction::Copy)
         return true;
-    const std::vector<TWholeGroup> lost = GroupsLostWhole(fileList_);
+    const std::vector<TWholeGroup> lost = GroupsLeftWithoutCopy(fileList_);
     if (lost.empty())
         return true;
-    return ConfirmLosingGroups(FormatText(Text("20128"), {QString::number(lost.size())}), lost.size(),
+    const bool confirmed = ConfirmLosingGroups(FormatText(Text("20128"), {QString::number(lost.size())}), lost.size(),
                                [&](std::size_t i) {
                                    QStringList paths;
                                    for (const std::int32_t file : lost[i].Files)
                                        paths << QString::fromUtf8(fileList_.DisplayPath(file));
-                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths);
+                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths)
+                                       + ArchiveCopiesNote(lost[i]);
                                });
+    if (confirmed)
+        confirmedWholeGroups_ = lost;
+    return confirmed;
+}
+
+QString TfrmMain::ArchiveCopiesNote(const TWholeGroup& group) const
+{
+    QStringList archives;
+    for (const std::int32_t member : group.ArchiveCopies) {
+        const QString archive = QString::fromUtf8(fileList_.FullPath(fileList_[member].ArchiveLink));
+        if (!archives.contains(archive))
+            archives << archive;
+    }
+    if (archives.isEmpty())
+        return QString();
+    return QStringLiteral("\n    ") + FormatText(Text("20153"), {archives.join(QStringLiteral(", "))});
 }
 
 bool TfrmMain::ConfirmLosingGroups(const QString& heading, std::size_t groups,
@@ -131,6 +151,10 @@ void TfrmMain::StartFileAction()
 {
     if (!ConfirmWholeGroups())
         return;
+    // A copy frees no space: its pages say what it does.
+    const bool copy = actionPage_->Action() == TFileAction::Copy;
+    findChild<QLabel*>(QStringLiteral("lblDeletingTop"))->setText(Text(copy ? "20150" : "20107"));
+    findChild<QGroupBox*>(QStringLiteral("boxDeletingClient"))->setTitle(Text(copy ? "20151" : "20108"));
     ShowPage(tbsDeleting);
     RunFileAction();
 }
@@ -139,10 +163,12 @@ void TfrmMain::RunFileAction()
 {
     TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
     // Reached only after ConfirmWholeGroups: the groups it named were confirmed.
-    run.AllowWholeGroups();
+    run.AllowWholeGroups(confirmedWholeGroups_);
+    run.SetLinkKind(actionPage_->LinkKind());
     const std::exception_ptr failure = RunOnActionPage(
         *pbrDeleting, *lblDeletingPercent, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
-    actionLog_->WriteSummary("20119", run.FreedSize(), "20120");
+    // For a copy the run's size is the size copied.
+    actionLog_->WriteSummary(actionPage_->Action() == TFileAction::Copy ? "20152" : "20119", run.FreedSize(), "20120");
     if (!FinishAction(failure))
         ShowPage(tbsLog);
 }

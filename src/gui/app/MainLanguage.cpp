@@ -121,6 +121,7 @@ void TfrmMain::ApplyLanguage()
         SetNormalButtons();
     foldersPage_->ApplyLanguage();
     resultsPage_->ApplyLanguage();
+    actionPage_->ApplyLanguage();
     mailWhatPage_->ApplyLanguage();
     mailResultPage_->ApplyLanguage();
     if (StepStorage().ShownMethod() > 0)

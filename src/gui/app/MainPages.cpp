@@ -276,8 +276,17 @@ void TfrmMain::CreateActionPages()
 {
     TWizardPage action = AddPage("tbsAction", "lblActionTop", nullptr, 3);
     tbsAction = action.Page;
-    actionPage_ = new TActionPage;
+    actionPage_ = new TActionPage(langList_);
     PlaceClient(action, actionPage_);
+    // Links replace files of same-content groups only.
+    connect(pgcMain, &QStackedWidget::currentChanged, this, [this] {
+        if (CurrentPage() != tbsAction)
+            return;
+        bool sameContent = false;
+        for (std::int32_t i = 0; i < fileList_.Count() && !sameContent; ++i)
+            sameContent = fileList_[i].Marked && !fileList_[i].Removed && fileList_[i].Viewed.GroupOf(smContent) >= 0;
+        actionPage_->SetLinkAvailable(sameContent);
+    });
 
     TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
     tbsDeleting = deleting.Page;

@@ -127,9 +127,13 @@ bool TGroupLineModel::hasChildren(const QModelIndex& parent) const
 
 QString TGroupLineModel::lineText(const TGroupSummary& group) const
 {
-    return FormatText(texts_.GetText(QStringLiteral("20211")),
-                      {QString::number(group.Files), QString::fromStdString(FormatSizeKb(group.Size)),
-                       QString::fromStdString(FormatSizeKb(group.Freeable))});
+    QString text = FormatText(texts_.GetText(QStringLiteral("20211")),
+                              {QString::number(group.Files), QString::fromStdString(FormatSizeKb(group.Size)),
+                               QString::fromStdString(FormatSizeKb(group.Freeable))});
+    // Says why less can be freed than the copies take.
+    if (group.Linked > 0)
+        text += FormatText(texts_.GetText(QStringLiteral("20218")), {QString::number(group.Linked)});
+    return text;
 }
 
 QVariant TGroupLineModel::data(const QModelIndex& index, int role) const

@@ -68,6 +68,10 @@ QString TReportLog::Reason(const TActionLine& line) const
         return texts_.GetText(QStringLiteral("20500"));
     case TActionProblem::PathRedirected:
         return texts_.GetText(QStringLiteral("20501"));
+    case TActionProblem::NotSameContent:
+        return texts_.GetText(QStringLiteral("20503"));
+    case TActionProblem::LinkFailed:
+        return QString::fromUtf8(line.Message);
     case TActionProblem::FolderIsLink:
         return texts_.GetText(QStringLiteral("2517")).replace(QStringLiteral("%s"), other);
     case TActionProblem::FolderIsFile:
@@ -90,7 +94,8 @@ QString TReportLog::Notes(const TActionLine& line) const
 {
     QStringList notes;
     for (const auto& [note, id] : {std::pair{kNoteReplaced, "2524"}, std::pair{kNoteNotListed, "2525"},
-                                   std::pair{kNoteNotAsMoved, "2526"}})
+                                   std::pair{kNoteNotAsMoved, "2526"}, std::pair{kNoteStayingHandled, "20516"},
+                                   std::pair{kNoteTookAttributes, "20517"}})
         if ((line.Notes & note) != 0)
             notes << texts_.GetText(QString::fromLatin1(id));
     if (line.OtherNames > 0)

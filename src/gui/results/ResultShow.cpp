@@ -2,6 +2,8 @@
 
 #include "results/ResultsPage.h"
 
+#include "results/GroupSummary.h"
+
 #include "engine/MediaReaders.h"
 #include "engine/SearchMethods.h"
 #include "engine/UsePropertyFile.h"
@@ -114,8 +116,10 @@ bool TResultModel::IsArchiveMember(int row) const
 
 bool TResultModel::HasCheckBox(int row) const
 {
-    const TUseFileProperty& file = fileList_[Row(row).FileIndex];
-    return file.ArchiveLink == kNoArchiveLink && !file.Removed;
+    // An archive takes marks like any file, so it shows them; its members take none.
+    const std::int32_t index = Row(row).FileIndex;
+    const TUseFileProperty& file = fileList_[index];
+    return !file.IsArchiveMember(index) && !file.Removed;
 }
 
 bool TResultModel::AnyTallRow() const
@@ -126,6 +130,15 @@ bool TResultModel::AnyTallRow() const
 QString TResultModel::cellText(int row, int column) const
 {
     return QString::fromStdString(ResultCellText(fileList_, method_, Row(row).FileIndex, column));
+}
+
+QString TResultModel::sizeText(int row) const
+{
+    const TUseFileProperty& file = fileList_[Row(row).FileIndex];
+    const QString size = cellText(row, 2);
+    if (!HasOtherNames(file))
+        return size;
+    return FormatText(texts_.GetText(QStringLiteral("20217")), {size, QString::number(file.Stamp.Links)});
 }
 
 std::vector<std::int32_t> TResultModel::FileIndexes() const
@@ -172,12 +185,18 @@ int TResultModel::WidestName(const QFontMetrics& metrics) const
     return widest;
 }
 
-std::int64_t TResultModel::LargestSize() const
+int TResultModel::WidestSize(const QFontMetrics& metrics) const
 {
+    // The largest size has the longest text, unless a file with other names adds its count.
     std::int64_t largest = 0;
-    for (const TResultShow& row : rows_)
-        largest = std::max(largest, fileList_[row.FileIndex].Item.Size);
-    return largest;
+    int widest = 0;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const TUseFileProperty& file = fileList_[rows_[row].FileIndex];
+        largest = std::max(largest, file.Item.Size);
+        if (HasOtherNames(file))
+            widest = std::max(widest, metrics.horizontalAdvance(sizeText(static_cast<int>(row))));
+    }
+    return std::max(widest, metrics.horizontalAdvance(QString::fromStdString(FormatSizeKb(largest))));
 }
 
 int TResultModel::WidestMusicLine(const QFontMetrics& metrics) const
@@ -208,6 +227,8 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const
     const TUseFileProperty& file = fileList_[show.FileIndex];
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == 2)
+            return sizeText(row);
         return index.column() < kColumnCount - 1 ? QVariant(cellText(row, index.column())) : QVariant();
     case Qt::ForegroundRole:
         // A removed file's name is greyed; its other cells keep the group colour.

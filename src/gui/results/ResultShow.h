@@ -116,7 +116,8 @@ public:
     // long list) and the longest music detail line.
     int WidestName(const QFontMetrics& metrics) const;
     int WidestMusicLine(const QFontMetrics& metrics) const;
-    std::int64_t LargestSize() const;
+    // The width the size column's texts need.
+    int WidestSize(const QFontMetrics& metrics) const;
 
 Q_SIGNALS:
     // The user clicked a row's check box (the mark is already set).
@@ -124,6 +125,8 @@ Q_SIGNALS:
 
 private:
     QString cellText(int row, int column) const;
+    // The size, with the file's link count when it has other names.
+    QString sizeText(int row) const;
     QStringList musicLines(std::int32_t fileIndex) const;
     void applyOrder(const std::vector<std::int32_t>& order, const std::vector<QRgb>& colours);
 

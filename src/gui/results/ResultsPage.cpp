@@ -297,7 +297,7 @@ void TResultsPage::fitColumns()
     const auto titleWidth = [&](int column) {
         return metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + margin;
     };
-    header->resizeSection(2, std::max(titleWidth(2), metrics.horizontalAdvance(SizeText(model_->LargestSize())) + margin));
+    header->resizeSection(2, std::max(titleWidth(2), model_->WidestSize(metrics) + margin));
     header->resizeSection(3, std::max(titleWidth(3), metrics.horizontalAdvance(QStringLiteral("99999")) + margin));
     header->resizeSection(4, std::max(80 + margin, model_->WidestMusicLine(metrics) + margin));
     // The names as wide as the longest one needs, but never more than two fifths:
