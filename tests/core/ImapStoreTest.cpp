@@ -379,6 +379,40 @@ TEST_F(ImapStoreTest, PrefixAndDeleteChangeExactlyTheMarkedMails)
     }
 }
 
+TEST_F(ImapStoreTest, ADuplicateStaysWhenAnotherClientRemovedItsKeptMailBeforeTheExpunge)
+{
+    const std::vector<std::uint32_t> uids = Seed({{"INBOX", "Hello", "same", {}, 1600000000},
+                                                  {"INBOX", "Hello", "same", {}, 1600000100},
+                                                  {"Archive", "Other", "text", {}, 1600000000},
+                                                  {"INBOX", "Other", "text", {}, 1600000200}});
+    TImapStore store(Account(), kPassword);
+    std::vector<TMailRowResult> rows = SearchMail(store, store.Folders(), {true, true}, TNullProgress::Instance());
+    ASSERT_EQ(rows.size(), 4u);
+    // The newer of each pair goes, both in the inbox.
+    for (TMailRowResult& row : rows)
+        row.Marked = row.FolderId == "INBOX" && (row.EntryID.ends_with(":" + std::to_string(uids[1]))
+                                                 || row.EntryID.ends_with(":" + std::to_string(uids[3])));
+    // Another client removes the kept "Other" from the archive at the last moment.
+    store.SetBeforeRemoval([&] {
+        TImapConnection other(Account(), kPassword);
+        other.Open("Archive", true);
+        other.AddDeletedFlag({uids[2]});
+        other.ExpungeAll();
+    });
+    TIgnoreReport report;
+    RunMailAction(store, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    std::map<std::string, TMailProblem> outcome;
+    for (const TMailActionLine& line : report.Lines)
+        outcome[rows[line.Row].Subject] = line.Problem;
+    EXPECT_EQ(outcome, (std::map<std::string, TMailProblem>{{"Hello", TMailProblem::None}, {"Other", TMailProblem::KeptGone}}));
+    // The inbox's "Other" is still there, without a \Deleted flag.
+    const TMailbox inbox = ReadBack("INBOX");
+    EXPECT_EQ(inbox.size(), 2u);
+    ASSERT_TRUE(inbox.contains(uids[3]));
+    EXPECT_FALSE(inbox.at(uids[3]).Flags.contains("\\Deleted"));
+    EXPECT_FALSE(inbox.contains(uids[1]));
+}
+
 TEST_F(ImapStoreTest, AnItemThatVanishedOrWasRenumberedIsGone)
 {
     const std::vector<std::uint32_t> uids = Seed({{"INBOX", "One", "1"}, {"INBOX", "Two", "2"}});
@@ -407,7 +441,7 @@ TEST_F(ImapStoreTest, AnItemThatVanishedOrWasRenumberedIsGone)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Label);
         EXPECT_THROW(store.ReadItem("INBOX", c.Id), EMailItemGone);
-        EXPECT_THROW(store.DeleteItem("INBOX", c.Id), EMailItemGone);
+        EXPECT_THROW(store.DeleteItem("INBOX", c.Id, {}), EMailItemGone);
         EXPECT_THROW(store.SetSubject("INBOX", c.Id, "x"), EMailItemGone);
     }
     EXPECT_EQ(store.ReadItem("INBOX", ids[1]).Subject, "Two");
@@ -461,7 +495,7 @@ TEST_F(ImapWithoutUidPlusTest, ExpungesOnlyItsOwnMails)
     std::map<std::string, std::string> ids; // subject -> id
     store.ForEachItem("INBOX", [&](const TMailMessage& message) { ids[message.Subject] = message.Id; });
 
-    store.DeleteItem("INBOX", ids.at("Goes"));
+    store.DeleteItem("INBOX", ids.at("Goes"), {});
     const std::string renamed = store.SetSubject("INBOX", ids.at("Renamed"), "[DUPLICATE]Renamed");
     store.CommitChanges("INBOX");
 

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sys/file.h>
@@ -164,6 +165,43 @@ TEST_F(MaildirStoreTest, DeleteRemovesOnlyTheMarkedFilesEvenAfterAFlagChange)
     EXPECT_EQ(Snapshot(tree_.Path("mail")), expected);
 }
 
+// Another client removes or edits the kept (oldest) Inbox mail at the last moment.
+class MaildirKeptTest : public MaildirStoreTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(MaildirKeptTest, TheDuplicatesStayWhenTheKeptMailGoesMeanwhile)
+{
+    std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    MarkMailsAutomatically(rows, TMailKeep::Oldest);
+    const std::string kept = tree_.Path("mail/cur/1000.A.host:2,S");
+    const bool remove = std::string(GetParam()) == "Removed";
+    store_->SetBeforeRemoval([&] {
+        if (remove)
+            fs::remove(kept);
+        else if (test::ReadAll(kept).find("edited") == std::string::npos)
+            tree_.File("mail/cur/1000.A.host:2,S", Mail("Hello", "edited"));
+    });
+    auto expected = Snapshot(tree_.Path("mail"));
+    expected.erase("cur/1000.A.host:2,S");
+    if (!remove)
+        expected["cur/1000.A.host:2,S"] = Mail("Hello", "edited");
+    TLines report;
+    RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    // The two Hello duplicates stay where they were; the Third one goes.
+    ASSERT_EQ(report.Lines.size(), 3u);
+    int skipped = 0;
+    for (const TMailActionLine& line : report.Lines)
+        if (!line.Ok) {
+            ++skipped;
+            EXPECT_EQ(line.Problem, TMailProblem::KeptGone);
+            EXPECT_NE(line.Message.find("the mail that stays, \"Hello\" in /Inbox, "), std::string::npos) << line.Message;
+        }
+    EXPECT_EQ(skipped, 2);
+    expected.erase("Nested/Deep/new/1006.G.host");
+    EXPECT_EQ(Snapshot(tree_.Path("mail")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(RemovedOrChanged, MaildirKeptTest, testing::Values("Removed", "Changed"));
+
 const std::string kFromLine = "From - Fri May 31 18:30:00 2024\n";
 
 class MboxStoreTest : public testing::Test {
@@ -248,6 +286,188 @@ TEST_F(MboxStoreTest, AFolderReachedThroughALinkIsRewrittenWhereItLies)
     EXPECT_TRUE(fs::is_symlink(InboxPath()));
     EXPECT_EQ(test::ReadAll(tree_.Path("elsewhere")), kFromLine + first_ + "\n");
 }
+
+// Whether another program could take each lock a mail program takes on the file now.
+std::string LocksFree(const std::string& path)
+{
+    std::string free;
+    if (!test::Exists(path + ".lock"))
+        free += "dot-lock ";
+    const int fd = open(path.c_str(), O_RDWR);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        free += "flock ";
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &whole) == 0)
+        free += "fcntl ";
+    close(fd);
+    return free;
+}
+
+TEST_F(MboxStoreTest, AMailDeliveredDuringTheRewriteIsKeptAndTheRewriteThrownAway)
+{
+    std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    MarkMailsAutomatically(rows, TMailKeep::Oldest);
+    const std::string delivered = kFromLine + Mail("New", "just delivered") + "\n";
+    std::string freeLocks = "?";
+    store_->SetBeforeRemoval([&] {
+        freeLocks = LocksFree(InboxPath());
+        // A delivery agent that took no lock, or only one this store does not see.
+        std::ofstream(InboxPath(), std::ios::app) << delivered;
+    });
+    auto expected = Snapshot(tree_.Path("Local Folders"));
+    expected["Inbox"] = inbox_ + delivered;
+    TLines report;
+    RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    EXPECT_EQ(freeLocks, "");
+    // The delivered mail is there, and nothing of the rewrite is left behind.
+    EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
+    ASSERT_EQ(report.Lines.size(), 2u);
+    for (const TMailActionLine& line : report.Lines) {
+        EXPECT_EQ(line.Problem, TMailProblem::FolderBusy);
+        EXPECT_NE(line.Message.find("changed by another program during the rewrite"), std::string::npos) << line.Message;
+    }
+    EXPECT_EQ(LocksFree(InboxPath()), "dot-lock flock fcntl ");
+}
+
+TEST_F(MboxStoreTest, ADuplicateWhoseKeptMailInAnotherFileWentStays)
+{
+    std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    MarkMailsAutomatically(rows, TMailKeep::Oldest);
+    // Other: the Archive's copy is older and stays; it goes during the Inbox's rewrite.
+    store_->SetBeforeRemoval([&] { tree_.File("Local Folders/Inbox.sbd/Archive", ""); });
+    TLines report;
+    RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    ASSERT_EQ(report.Lines.size(), 2u);
+    std::map<std::string, TMailProblem> outcome;
+    for (const TMailActionLine& line : report.Lines)
+        outcome[rows[line.Row].Subject] = line.Problem;
+    EXPECT_EQ(outcome, (std::map<std::string, TMailProblem>{{"Hello", TMailProblem::None}, {"Other", TMailProblem::KeptGone}}));
+    EXPECT_EQ(test::ReadAll(InboxPath()), kFromLine + first_ + "\n" + kFromLine + Mail("Other", "One\n>From here\n\n>From the text") + "\n");
+}
+
+TEST_F(MboxStoreTest, ATemporaryFileLeftByAnInterruptedRewriteIsRemoved)
+{
+    const std::string left = tree_.File("Local Folders/.Inbox.twinsifter-Ab12Cd", "half a rewrite");
+    const std::string other = tree_.File("Local Folders/.Inbox.twinsifter-notes", "not ours");
+    TRoundTrip trip;
+    trip.Run(*store_, TMailMode::Delete);
+    for (const TMailActionLine& line : trip.Report.Lines)
+        EXPECT_TRUE(line.Ok) << line.Message;
+    EXPECT_FALSE(test::Exists(left));
+    EXPECT_TRUE(test::Exists(other));
+}
+
+struct TDotLockCase {
+    const char* Name;
+    std::int64_t AgeSeconds;
+    std::string Content;
+    bool Stale;
+};
+
+class MboxDotLockTest : public MboxStoreTest, public testing::WithParamInterface<TDotLockCase> {};
+
+TEST_P(MboxDotLockTest, ALockLeftBehindIsNamedWithHowToRemoveIt)
+{
+    const TDotLockCase& c = GetParam();
+    std::vector<TMailRowResult> rows = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    MarkMailsAutomatically(rows, TMailKeep::Oldest);
+    const std::string lock = tree_.File("Local Folders/Inbox.lock", c.Content);
+    SetTime(lock, std::time(nullptr) - c.AgeSeconds);
+    TLines report;
+    RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
+    EXPECT_EQ(test::ReadAll(InboxPath()), inbox_);
+    EXPECT_TRUE(test::Exists(lock)); // never removed: its owner cannot be known for sure
+    ASSERT_FALSE(report.Lines.empty());
+    const std::string& message = report.Lines[0].Message;
+    EXPECT_EQ(report.Lines[0].Problem, TMailProblem::FolderBusy);
+    EXPECT_NE(message.find(InboxPath() + ".lock"), std::string::npos) << message;
+    EXPECT_EQ(message.find("rm '" + InboxPath() + ".lock'") != std::string::npos, c.Stale) << message;
+    EXPECT_EQ(message.find("try again later") != std::string::npos, !c.Stale) << message;
+}
+
+// Linux gives no pid this large.
+const std::string kEndedPid = "4194304\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, MboxDotLockTest,
+    testing::Values(TDotLockCase{"Fresh", 10, "", false},
+                    TDotLockCase{"OldOwnerEnded", 600, kEndedPid, true},
+                    TDotLockCase{"OldOwnerRunning", 600, std::to_string(getpid()) + "\n", false},
+                    TDotLockCase{"OldWithoutPid", 600, "", true}),
+    [](const testing::TestParamInfo<TDotLockCase>& info) { return std::string(info.param.Name); });
+
+// A mail of about megabytes MB: a short text and a base64 attachment, written in pieces.
+void WriteBigMail(std::ostream& out, int megabytes)
+{
+    out << "From: Ann <ann@example.org>\nTo: bob@example.org\nSubject: Big\nMIME-Version: 1.0\n"
+           "Content-Type: multipart/mixed; boundary=\"cut\"\n\n--cut\nContent-Type: text/plain\n\nSee the film.\n"
+           "--cut\nContent-Type: video/mp4\nContent-Disposition: attachment; filename=\"a.mp4\"\n"
+           "Content-Transfer-Encoding: base64\n\n";
+    const std::string line = std::string(76, 'Q') + "\n";
+    for (std::int64_t written = 0; written < std::int64_t(megabytes) << 20; written += 77)
+        out << line;
+    out << "--cut--\n";
+}
+
+// The peak resident memory since the last reset, in bytes.
+std::int64_t PeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+struct TBigMailCase {
+    const char* Name;
+    std::function<std::unique_ptr<TMailStore>(TempTree& tree, int megabytes)> Make;
+};
+
+class BigMailTest : public testing::TestWithParam<TBigMailCase> {};
+
+TEST_P(BigMailTest, IsReadWithoutAWholeCopyInMemory)
+{
+    constexpr int kMegabytes = 50;
+    TempTree tree;
+    std::unique_ptr<TMailStore> store = GetParam().Make(tree, kMegabytes);
+    const std::vector<TMailFolder> folders = store->Folders();
+    ASSERT_EQ(folders.size(), 1u);
+    std::string id;
+    store->ForEachItem(folders[0].FolderId, [&](const TMailMessage& message) { id = message.Id; });
+    // Linux sets the peak back to the present use with "5" in clear_refs.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::int64_t before = PeakMemory();
+    const TMailMessage message = store->ReadItem(folders[0].FolderId, id);
+    const std::int64_t growth = PeakMemory() - before;
+    EXPECT_EQ(message.Subject, "Big");
+    EXPECT_EQ(message.Body, "See the film.");
+    EXPECT_LT(growth, (std::int64_t(kMegabytes) << 20) / 2) << growth;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, BigMailTest,
+    testing::Values(TBigMailCase{"Maildir",
+                                 [](TempTree& tree, int megabytes) {
+                                     tree.Folder("mail/tmp");
+                                     std::ofstream out(tree.Folder("mail/cur") + "/1.big.host:2,");
+                                     WriteBigMail(out, megabytes);
+                                     out.close();
+                                     return OpenMaildirStore(tree.Path("mail"));
+                                 }},
+                    TBigMailCase{"Mbox",
+                                 [](TempTree& tree, int megabytes) {
+                                     tree.Folder("mail");
+                                     std::ofstream out(tree.Path("mail/Inbox"));
+                                     out << kFromLine;
+                                     WriteBigMail(out, megabytes);
+                                     out.close();
+                                     return OpenMboxStore(tree.Path("mail/Inbox"));
+                                 }}),
+    [](const testing::TestParamInfo<TBigMailCase>& info) { return std::string(info.param.Name); });
 
 // Files another program keeps open with a lock while the test acts.
 std::vector<int> locks_;

@@ -58,29 +58,36 @@ public:
     std::string SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject) override
     {
         TFakeMail& mail = Find(folderId, itemId);
-        pending_.push_back([&mail, subject] {
+        pending_.push_back([&mail, subject](TMailSkips&) {
             mail.Subject = subject;
             mail.Id += "'";
         });
         return itemId + "'";
     }
-    void DeleteItem(const std::string& folderId, const std::string& itemId) override
+    void DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept) override
     {
         Find(folderId, itemId);
-        pending_.push_back([this, folderId, itemId] {
+        pending_.push_back([this, folderId, itemId, kept](TMailSkips& skips) {
+            if (const std::string why = kept ? kept() : std::string(); !why.empty()) {
+                skips[itemId] = why;
+                return;
+            }
             auto& mails = Mails[folderId];
             mails.erase(std::find_if(mails.begin(), mails.end(), [&](const TFakeMail& m) { return m.Id == itemId; }));
         });
     }
-    void CommitChanges(const std::string& folderId) override
+    TMailSkips CommitChanges(const std::string& folderId) override
     {
         auto pending = std::move(pending_);
         pending_.clear();
         if (folderId == BusyFolder)
             throw EMailFolderBusy("locked");
+        BeforeRemoval();
+        TMailSkips skips;
         for (auto& change : pending)
-            change();
+            change(skips);
         Commits.push_back(folderId);
+        return skips;
     }
 
     std::vector<TMailFolder> AllFolders() { return Folders(); }
@@ -98,7 +105,7 @@ private:
     {
         return TMailMessage{mail.Id, mail.Subject, mail.Body, "from@x", "to@x", mail.Time};
     }
-    std::vector<std::function<void()>> pending_;
+    std::vector<std::function<void(TMailSkips&)>> pending_;
 };
 
 // The groups of a result as sets of identifiers; the rows must come group after
@@ -387,6 +394,64 @@ TEST_F(MailActionTest, DryRunTouchesNothing)
     EXPECT_TRUE(store_.Commits.empty());
     EXPECT_FALSE(rows_[0].Processed);
 }
+
+// b goes; a and e of its group stay. meddle runs right before the store removes
+// anything (before the dry run reads the mails again).
+struct TKeptCase {
+    const char* Name;
+    std::function<void(TFakeStore&)> Meddle;
+    bool DryRun;
+    const char* Expected;
+    const char* LeftInF0;
+};
+
+class MailKeptTest : public MailActionTest, public testing::WithParamInterface<TKeptCase> {};
+
+TEST_P(MailKeptTest, AMailGoesOnlyWhileOneOfItsGroupStays)
+{
+    Mark("b");
+    const TKeptCase& c = GetParam();
+    if (c.DryRun)
+        c.Meddle(store_);
+    else
+        store_.SetBeforeRemoval([this, &c] { c.Meddle(store_); });
+    RunMailAction(store_, rows_, TMailMode::Delete, c.DryRun, lines_, TNullProgress::Instance());
+    EXPECT_EQ(lines_.Text(), c.Expected);
+    EXPECT_EQ(Ids("f0"), c.LeftInF0);
+    if (!lines_.Lines[0].Ok) {
+        EXPECT_NE(lines_.Lines[0].Message.find("the mail that stays"), std::string::npos) << lines_.Lines[0].Message;
+        EXPECT_TRUE(rows_[1].Marked && !rows_[1].Processed);
+    }
+}
+
+void Remove(TFakeStore& store, const std::string& folder, const std::string& id)
+{
+    auto& mails = store.Mails[folder];
+    std::erase_if(mails, [&](const TFakeMail& mail) { return mail.Id == id; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptMails, MailKeptTest,
+    testing::Values(TKeptCase{"BothRemoved",
+                              [](TFakeStore& s) {
+                                  Remove(s, "f0", "a");
+                                  Remove(s, "f1", "e");
+                              },
+                              false, "1no5 ", "bcd"},
+                    TKeptCase{"OneChangedOneRemoved",
+                              [](TFakeStore& s) {
+                                  s.Mails["f0"][0].Body = "edited";
+                                  Remove(s, "f1", "e");
+                              },
+                              false, "1no5 ", "abcd"},
+                    TKeptCase{"OneStillThere", [](TFakeStore& s) { Remove(s, "f0", "a"); }, false, "1ok ", "cd"},
+                    TKeptCase{"DryRun",
+                              [](TFakeStore& s) {
+                                  Remove(s, "f0", "a");
+                                  s.Mails["f1"][0].Subject = "edited";
+                              },
+                              true, "1no5 ", "bcd"}),
+    [](const testing::TestParamInfo<TKeptCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace ts

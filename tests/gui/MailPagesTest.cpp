@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -645,11 +646,51 @@ private Q_SLOTS:
         Act({1, 2}, "rbtMailActionDelete");
         QTRY_COMPARE(Page(), window_->tbsMailLog);
         const QStringList lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.filter(window_->Text("3741")).size(), 1);
+        QCOMPARE(lines.filter(QStringLiteral(" - ") + window_->Text("3750")).size(), 1);
+        QCOMPARE(lines.back(), FormatText(window_->Text("3751"), {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}));
         QVERIFY(!Result()->Row(gone).Processed);
         QVERIFY(Result()->Row(3 - gone).Processed);
         QCOMPARE(mails.Disk().size(), std::size_t(5));
+    }
+
+    void everyRunHasAReportOfItsOwnThatCanBeSaved()
+    {
+        TMailTree mails;
+        Search(mails);
+        // Another mail program deletes the Hello mail that stays: its duplicates stay too.
+        QCOMPARE(Result()->Row(0).EntryID, std::string("1001.a1"));
+        std::filesystem::remove(mails.files.at("Maildir/cur/1001.a1:2,S"));
+        Act({1, 2}, "rbtMailActionDelete");
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QStringList lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.filter(window_->Text("3749")).size(), 2);
+        QCOMPARE(lines.back(), FormatText(window_->Text("3751"), {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0")}));
+        QCOMPARE(mails.Disk().size(), std::size_t(6));
+
+        Back();
+        QCOMPARE(Page(), window_->tbsMailResult);
+        // The skipped mails stay marked; this time only a Meeting copy goes.
+        for (int row : {1, 2})
+            QVERIFY(Result()->setData(Result()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(Result()->Row(4).Subject, std::string("Meeting"));
+        Act({4}, "rbtMailActionDelete");
+        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].contains(QStringLiteral("Subject: Meeting - ") + window_->Text("3750")), qPrintable(lines[0]));
+        QCOMPARE(lines.back(), FormatText(window_->Text("3751"), {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
+
+        QTemporaryDir saved;
+        const QString rtf = saved.filePath(QStringLiteral("mail.rtf"));
+        QVERIFY(window_->SaveMailLog(rtf));
+        QFile file(rtf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.startsWith("{\\rtf1"));
+        QVERIFY(text.contains("Subject: Meeting"));
+        QVERIFY(!text.contains("Subject: Hello"));
     }
 };
 

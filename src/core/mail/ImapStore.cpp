@@ -224,34 +224,52 @@ std::string TImapStore::SetSubject(const std::string& folderId, const std::strin
     if (uid != 0)
         appended_[folderId].push_back(uid);
     connection.AddDeletedFlag({old.Uid});
-    deleted_[folderId].push_back(old.Uid);
+    deleted_[folderId].push_back(TFlagged{old.Uid, itemId, {}});
     return ItemId(uidValidity, uid);
 }
 
-void TImapStore::DeleteItem(const std::string& folderId, const std::string& itemId)
+void TImapStore::DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept)
 {
     std::uint32_t uidValidity = 0;
     const TImapFetched item = FetchItem(folderId, itemId, true, false, uidValidity);
     Connection().AddDeletedFlag({item.Uid});
-    deleted_[folderId].push_back(item.Uid);
+    deleted_[folderId].push_back(TFlagged{item.Uid, itemId, kept});
 }
 
-void TImapStore::CommitChanges(const std::string& folderId)
+TMailSkips TImapStore::CommitChanges(const std::string& folderId)
 {
-    const std::vector<std::uint32_t> uids = std::move(deleted_[folderId]);
+    const std::vector<TFlagged> flagged = std::move(deleted_[folderId]);
     const std::vector<std::uint32_t> copies = std::move(appended_[folderId]);
     deleted_.erase(folderId);
     appended_.erase(folderId);
-    if (uids.empty())
-        return;
+    if (flagged.empty())
+        return {};
+    BeforeRemoval();
+    // The mails that stay are read again right before the expunge; another client
+    // may have removed them since the search.
+    TMailSkips skips;
+    std::vector<std::uint32_t> uids;
+    std::vector<std::uint32_t> kept;
+    for (const TFlagged& item : flagged) {
+        const std::string why = item.Kept ? item.Kept() : std::string();
+        (why.empty() ? uids : kept).push_back(item.Uid);
+        if (!why.empty())
+            skips[item.ItemId] = why;
+    }
     try {
-        Expunge(folderId, uids);
+        if (!kept.empty()) {
+            Connection().Open(folderId, true);
+            Connection().RemoveDeletedFlag(kept);
+        }
+        if (!uids.empty())
+            Expunge(folderId, uids);
     } catch (const EMailError&) {
         // None of the changes stays: the mails lose their \Deleted flag again and
         // the rewritten copies get it (mail programs hide them; the next expunge
         // removes them). Best effort: the connection may be what failed.
         try {
             if (connection_ && connection_->Alive()) {
+                connection_->Open(folderId, true);
                 connection_->RemoveDeletedFlag(uids);
                 connection_->AddDeletedFlag(copies);
             }
@@ -259,6 +277,7 @@ void TImapStore::CommitChanges(const std::string& folderId)
         }
         throw;
     }
+    return skips;
 }
 
 void TImapStore::Expunge(const std::string& folderId, const std::vector<std::uint32_t>& uids)

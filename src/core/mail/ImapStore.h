@@ -3,7 +3,8 @@
 // the server spells it; an item's identifier is "UIDVALIDITY:UID", so an item is
 // never confused with another after the server renumbered the mailbox. Items are
 // read with EXAMINE and BODY.PEEK in batches (nothing is marked as read); a delete
-// flags \Deleted and CommitChanges expunges exactly those messages; a new subject
+// flags \Deleted and CommitChanges expunges exactly those messages, once the mails
+// that stay for them are read again (one whose mail is gone loses its flag); a new subject
 // is an APPEND of the rewritten message with its flags and internal date, after
 // which the old one is deleted the same way.
 
@@ -35,8 +36,8 @@ public:
     TMailMessage ReadItem(const std::string& folderId, const std::string& itemId) override;
     std::string SetSubject(const std::string& folderId, const std::string& itemId,
                            const std::string& subject) override;
-    void DeleteItem(const std::string& folderId, const std::string& itemId) override;
-    void CommitChanges(const std::string& folderId) override;
+    void DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept) override;
+    TMailSkips CommitChanges(const std::string& folderId) override;
 
 private:
     // The session, connected anew when it broke or the server dropped it while idle.
@@ -53,9 +54,14 @@ private:
     std::unique_ptr<TImapConnection> connection_;
     std::chrono::steady_clock::time_point lastUse_;
     std::set<std::string> unselectable_;
+    struct TFlagged {
+        std::uint32_t Uid = 0;
+        std::string ItemId;
+        TKeptCheck Kept;
+    };
     // Per folder until the changes are committed: the messages this store flagged
     // \Deleted, and the rewritten copies it appended.
-    std::map<std::string, std::vector<std::uint32_t>> deleted_;
+    std::map<std::string, std::vector<TFlagged>> deleted_;
     std::map<std::string, std::vector<std::uint32_t>> appended_;
 };
 

@@ -5,6 +5,9 @@
 // committed before its report lines are given. Before a mail is touched it is read
 // again: one that is gone or whose subject or body differs from the row is reported
 // and skipped, and the action goes on; so does a folder that refuses its changes.
+// A mail is deleted only while a member of its group that stays (unmarked, not
+// handled) is still there as the search read it, checked as late as its store can;
+// a group marked whole is the user's choice and goes without that check.
 
 #include "mail/MailSearch.h"
 
@@ -27,6 +30,7 @@ enum class TMailProblem {
     Changed,    // its subject or body is not what the search read
     FolderBusy, // the folder refused the changes (locked, or changed since the search)
     StoreError, // any other failure of the store
+    KeptGone,   // no mail of its group that stays is still there as the search read it
 };
 
 struct TMailActionLine {
@@ -35,6 +39,11 @@ struct TMailActionLine {
     TMailProblem Problem = TMailProblem::None;
     std::string Message; // the store's message, in English ("" when ok)
 };
+
+// How a line ends in the report: a mail left alone on purpose (gone, changed, its
+// kept mail gone) is skipped; a folder or store that refused is a failure.
+enum class TMailOutcome { Done, Skipped, Failed };
+TMailOutcome OutcomeOf(const TMailActionLine& line);
 
 // Receives a line per marked row once its folder's changes are committed. A row
 // that is ok is already Processed (and Deleted for a delete; its EntryID is the

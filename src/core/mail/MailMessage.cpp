@@ -169,17 +169,10 @@ std::string PartText(GMimeTextPart* part)
     return part != nullptr ? AsUtf8(TakeGString(g_mime_text_part_get_text(part))) : std::string();
 }
 
-} // namespace
-
-TMailMessage ParseMailMessage(std::string_view raw)
+TMailMessage ParseStream(GMimeStream* stream)
 {
-    InitGMime();
     TMailMessage result;
-    // The stream copies nothing: the buffer is only read while it lives.
-    GByteArray* array = g_byte_array_new();
-    g_byte_array_append(array, reinterpret_cast<const guint8*>(raw.data()), static_cast<guint>(raw.size()));
-    TGObject<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
-    TGObject<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    TGObject<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     TGObject<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (message.get() == nullptr)
@@ -208,6 +201,26 @@ TMailMessage ParseMailMessage(std::string_view raw)
     else if (parts.Html != nullptr)
         result.Body = HtmlText(PartText(parts.Html));
     return result;
+}
+
+} // namespace
+
+TMailMessage ParseMailMessage(std::string_view raw)
+{
+    InitGMime();
+    GByteArray* array = g_byte_array_new();
+    g_byte_array_append(array, reinterpret_cast<const guint8*>(raw.data()), static_cast<guint>(raw.size()));
+    TGObject<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
+    return ParseStream(stream.get());
+}
+
+TMailMessage ParseMailFile(int fd, std::int64_t offset, std::int64_t length)
+{
+    InitGMime();
+    // The parser keeps the parts' content as pieces of this stream instead of copies.
+    TGObject<GMimeStream> stream(g_mime_stream_fs_new_with_bounds(fd, offset, offset + length));
+    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), FALSE);
+    return ParseStream(stream.get());
 }
 
 std::string ReplaceSubject(std::string_view raw, std::string_view subject)

@@ -3,6 +3,7 @@
 
 #include "mail/MailStore.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace ts {
 // declared charset, else the text of the first text/html part, else "". Id is left
 // empty for the store.
 TMailMessage ParseMailMessage(std::string_view raw);
+
+// The same for the length bytes at offset of an open file, read through a stream over
+// the descriptor, so that the message never lies in memory whole (only the body text
+// does). The descriptor stays open and is the caller's.
+TMailMessage ParseMailFile(int fd, std::int64_t offset, std::int64_t length);
 
 // The message with its Subject header replaced by subject (encoded by RFC 2047 when
 // it is not plain ASCII), or one added when it has none; every other byte unchanged.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,20 @@ class EMailFolderBusy : public EMailError {
 public:
     using EMailError::EMailError;
 };
+
+// A mail of the group that stays was removed or changed since the search: the
+// duplicate was left where it is.
+class EMailKeptGone : public EMailError {
+public:
+    using EMailError::EMailError;
+};
+
+// Run right before a removal becomes final: why the mail that stays for it is no
+// longer there as the search read it, or "" when it is. Empty when nothing stays.
+using TKeptCheck = std::function<std::string()>;
+
+// The items whose removal a commit gave up, each with the reason its check gave.
+using TMailSkips = std::map<std::string, std::string>;
 
 // A folder of the store, listed depth first: a folder's subfolders follow it.
 struct TMailFolder {
@@ -91,14 +106,36 @@ public:
     virtual std::string SetSubject(const std::string& folderId, const std::string& itemId,
                                    const std::string& subject) = 0;
 
-    // Deletes the item. EMailItemGone when it is no longer there.
-    virtual void DeleteItem(const std::string& folderId, const std::string& itemId) = 0;
+    // Deletes the item, once kept (unless empty) finds the mail that stays still
+    // there, as late as the store can run it. EMailItemGone when the item is no longer
+    // there; EMailKeptGone, the item left alone, when kept gives a reason.
+    virtual void DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept) = 0;
 
     // Ends a run of changes to one folder: a store may gather the changes of
     // SetSubject and DeleteItem and make them only here (an mbox file is rewritten
-    // once; IMAP expunges the deleted items). The changes count as made only when this
-    // returns; EMailFolderBusy (or another EMailError) when none of them could be made.
-    virtual void CommitChanges(const std::string& folderId) { (void)folderId; }
+    // once; IMAP expunges the deleted items), running the deletions' checks then. The
+    // changes count as made only when this returns, but for the deletions it gives
+    // back (their check failed; those items stay). EMailFolderBusy (or another
+    // EMailError) when none of them could be made.
+    virtual TMailSkips CommitChanges(const std::string& folderId)
+    {
+        (void)folderId;
+        return {};
+    }
+
+    // For tests: run when a store is about to make a removal final, before its last
+    // checks (another program may change the folder at that moment).
+    void SetBeforeRemoval(std::function<void()> hook) { beforeRemoval_ = std::move(hook); }
+
+protected:
+    void BeforeRemoval() const
+    {
+        if (beforeRemoval_)
+            beforeRemoval_();
+    }
+
+private:
+    std::function<void()> beforeRemoval_;
 };
 
 // The local stores, by the layout found at the path.

@@ -168,19 +168,40 @@ public:
         throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
     }
 
-    void DeleteItem(const std::string& folderId, const std::string& itemId) override
+    void DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept) override
     {
         for (int attempt = 0; attempt < 2; ++attempt) {
             const std::string file = Locate(folderId, itemId, attempt > 0);
             if (file.empty())
                 continue;
             const std::string path = FolderPath(folderId) + "/" + file;
-            if (unlink(path.c_str()) == 0) {
-                Replace(folderId, file, std::string());
-                return;
-            }
-            if (errno != ENOENT)
+            // Set aside in tmp/ first, where no mail program reads it: the mail that
+            // stays is checked while this one is out of sight, and it comes back if
+            // that check fails, so at no moment both are gone.
+            const std::string aside = FolderPath(folderId) + "/tmp/" + std::string(file.substr(4)) + ".twinsifter-deleting";
+            mkdir((FolderPath(folderId) + "/tmp").c_str(), 0700);
+            if (rename(path.c_str(), aside.c_str()) != 0) {
+                if (errno == ENOENT)
+                    continue;
                 throw EMailError("cannot delete " + path + ": " + std::strerror(errno));
+            }
+            std::string why;
+            try {
+                BeforeRemoval();
+                why = kept ? kept() : std::string();
+            } catch (...) {
+                rename(aside.c_str(), path.c_str());
+                throw;
+            }
+            if (!why.empty()) {
+                if (rename(aside.c_str(), path.c_str()) != 0)
+                    throw EMailError("cannot put " + aside + " back as " + path + ": " + std::strerror(errno));
+                throw EMailKeptGone(why);
+            }
+            if (unlink(aside.c_str()) != 0)
+                throw EMailError("cannot delete " + aside + ": " + std::strerror(errno));
+            Replace(folderId, file, std::string());
+            return;
         }
         throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
     }
@@ -280,14 +301,18 @@ private:
     bool Read(const std::string& folderId, const std::string& file, TMailMessage& message)
     {
         const std::string path = FolderPath(folderId) + "/" + file;
-        std::string raw;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat status {};
-        if (!ReadMailFile(path, raw) || stat(path.c_str(), &status) != 0) {
-            if (errno == ENOENT)
+        if (fd < 0 || fstat(fd, &status) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                close(fd);
+            if (error == ENOENT)
                 return false;
-            throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+            throw EMailError("cannot read " + path + ": " + std::strerror(error));
         }
-        message = ParseMailMessage(raw);
+        message = ParseMailFile(fd, 0, status.st_size);
+        close(fd);
         message.Id = std::string(UniqueName(std::string_view(file).substr(4)));
         // The delivery time, as Dovecot and the synchronising tools keep it.
         message.ReceivedTime = status.st_mtim.tv_sec;

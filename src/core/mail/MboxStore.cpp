@@ -4,7 +4,9 @@
 // "From " line), with "-N" for the Nth identical copy, so it survives rewrites of the
 // other messages. Changes are gathered and made by one rewrite of the file, only when
 // it is unchanged since it was read (size and modification time) and no other program
-// holds a lock on it; the original stays as NAME.bak until the new file is in place.
+// holds a lock on it. The rewrite holds the locks mail programs take (NAME.lock, flock
+// and an fcntl lock) throughout, and is thrown away when the file changed all the
+// same before the new one took its place; the original stays as NAME.bak until then.
 
 #include "mail/LocalMailFiles.h"
 #include "mail/MailMessage.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -34,13 +37,90 @@ struct TStamp {
     bool operator==(const TStamp&) const = default;
 };
 
+TStamp StampOf(const struct stat& status)
+{
+    return TStamp{status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
 std::optional<TStamp> StampOf(const std::string& path)
 {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return TStamp{status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+    return StampOf(status);
 }
+
+// Closes a descriptor however the code leaves.
+struct TCloseFd {
+    int Fd;
+    ~TCloseFd() { close(Fd); }
+};
+
+// Mail programs take a dot-lock older than this for one left behind.
+constexpr std::int64_t kStaleLockSeconds = 5 * 60;
+
+// Why NAME.lock keeps the folder from being changed. One left behind by a program that
+// ended (old, and its pid, if it holds one, not running) is named with how to remove
+// it; it is never removed here, as its owner cannot be known for sure.
+std::string DotLockMessage(const std::string& lock)
+{
+    struct stat status {};
+    if (stat(lock.c_str(), &status) != 0)
+        return lock + " exists; nothing was changed";
+    long pid = 0;
+    if (const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        char text[32] = {};
+        if (read(fd, text, sizeof text - 1) > 0)
+            pid = std::strtol(text, nullptr, 10);
+        close(fd);
+    }
+    const bool running = pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    const std::int64_t age = static_cast<std::int64_t>(std::time(nullptr)) - status.st_mtim.tv_sec;
+    if (running || age < kStaleLockSeconds)
+        return lock + " exists: another program is changing this folder; nothing was changed, try again later";
+    return lock + " was left behind by a program that is no longer running"
+        + (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string())
+        + "; nothing was changed. When no mail program has this folder open, remove it (rm '" + lock
+        + "') and try again";
+}
+
+// The locks mail programs take on an mbox file, held while it is rewritten: the
+// dot-lock NAME.lock (holding our pid), flock, and an fcntl write lock over the whole
+// file. The fcntl lock belongs to the open file rather than the process, so closing
+// another descriptor of the file (reading a mail) does not drop it; it still conflicts
+// with every other program's fcntl lock. EMailFolderBusy, nothing held, when another
+// program holds one of them.
+class TMboxLocks {
+public:
+    TMboxLocks(const std::string& path, int fd) : lock_(path + ".lock")
+    {
+        const int lockFd = open(lock_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (lockFd < 0 && errno == EEXIST)
+            throw EMailFolderBusy(DotLockMessage(lock_));
+        if (lockFd < 0)
+            throw EMailError("cannot lock " + path + ": " + std::strerror(errno));
+        const std::string pid = std::to_string(getpid()) + "\n";
+        const bool written = write(lockFd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+        close(lockFd);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (!written) {
+            unlink(lock_.c_str());
+            throw EMailError("cannot lock " + path + ": " + std::strerror(errno));
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+            unlink(lock_.c_str());
+            throw EMailFolderBusy("another program has locked " + path + "; nothing was changed");
+        }
+    }
+    ~TMboxLocks() { unlink(lock_.c_str()); } // flock and fcntl go with the descriptor
+    TMboxLocks(const TMboxLocks&) = delete;
+    TMboxLocks& operator=(const TMboxLocks&) = delete;
+
+private:
+    std::string lock_;
+};
 
 bool StartsLikeMbox(const std::string& path)
 {
@@ -166,24 +246,25 @@ public:
     {
         const std::size_t k = Find(folderId, itemId);
         const std::string rewritten = ReplaceSubject(MessageBytes(folderId, k), subject);
-        folders_[folderId].Pending[k] = rewritten;
+        folders_[folderId].Pending[k] = TChange{rewritten, itemId, {}};
         return IdText(Md5Of(rewritten), 1);
     }
 
-    void DeleteItem(const std::string& folderId, const std::string& itemId) override
+    void DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept) override
     {
-        folders_[folderId].Pending[Find(folderId, itemId)] = std::nullopt;
+        folders_[folderId].Pending[Find(folderId, itemId)] = TChange{std::nullopt, itemId, kept};
     }
 
-    void CommitChanges(const std::string& folderId) override
+    TMailSkips CommitChanges(const std::string& folderId) override
     {
         TFolder& folder = folders_[folderId];
         if (folder.Pending.empty())
-            return;
-        auto pending = std::move(folder.Pending);
+            return {};
+        TChanges pending = std::move(folder.Pending);
         folder.Pending.clear();
-        Rewrite(folderId, folder, pending);
+        TMailSkips skips = Rewrite(folderId, folder, pending);
         Index(folderId);
+        return skips;
     }
 
 private:
@@ -195,10 +276,16 @@ private:
         std::uint32_t Copy = 1;         // 2 for the second identical message, ...
         TMd5Digest Digest;
     };
+    struct TChange {
+        std::optional<std::string> Bytes; // the new bytes; none to delete
+        std::string ItemId;
+        TKeptCheck Kept;
+    };
+    using TChanges = std::map<std::size_t, TChange>; // by entry
     struct TFolder {
         TStamp Stamp;
         std::vector<TEntry> Entries;
-        std::map<std::size_t, std::optional<std::string>> Pending; // deleted, or the new bytes
+        TChanges Pending;
     };
 
     static TMd5Digest Md5Of(std::string_view bytes)
@@ -345,36 +432,32 @@ private:
         return bytes;
     }
 
-    std::string ReadRange(const std::string& folderId, std::int64_t offset, std::int64_t length) const
+    static int OpenToRead(const std::string& path)
     {
-        const std::string path = PathOf(folderId);
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw EMailError("cannot read " + path + ": " + std::strerror(errno));
-        try {
-            std::string bytes = ReadAt(fd, path, offset, length);
-            close(fd);
-            return bytes;
-        } catch (...) {
-            close(fd);
-            throw;
-        }
+        return fd;
     }
 
     std::string MessageBytes(const std::string& folderId, std::size_t k)
     {
         const TEntry& entry = folders_[folderId].Entries[k];
-        return ReadRange(folderId, entry.Offset + entry.FromLength, entry.MessageLength);
+        const std::string path = PathOf(folderId);
+        const TCloseFd file{OpenToRead(path)};
+        return ReadAt(file.Fd, path, entry.Offset + entry.FromLength, entry.MessageLength);
     }
 
     TMailMessage ReadEntry(const std::string& folderId, std::size_t k)
     {
         const TEntry entry = folders_[folderId].Entries[k];
-        const std::string chunk = ReadRange(folderId, entry.Offset, entry.FromLength + entry.MessageLength);
-        const std::string_view bytes(chunk);
-        TMailMessage message = ParseMailMessage(bytes.substr(entry.FromLength));
+        const std::string path = PathOf(folderId);
+        const TCloseFd file{OpenToRead(path)};
+        const std::string fromLine = ReadAt(file.Fd, path, entry.Offset, entry.FromLength);
+        // One mail at a time from the file: a large one is never copied whole.
+        TMailMessage message = ParseMailFile(file.Fd, entry.Offset + entry.FromLength, entry.MessageLength);
         message.Id = IdText(entry.Digest, entry.Copy);
-        if (const std::int64_t time = FromLineTime(bytes.substr(0, entry.FromLength)); time != 0)
+        if (const std::int64_t time = FromLineTime(fromLine); time != 0)
             message.ReceivedTime = time;
         return message;
     }
@@ -408,100 +491,6 @@ private:
         return std::string();
     }
 
-    // Why another program may be writing the file, or "".
-    static std::string ActiveWriter(const std::string& path, int fd)
-    {
-        if (access((path + ".lock").c_str(), F_OK) == 0)
-            return path + ".lock exists";
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-            return "another program has locked " + path;
-        for (const std::string& locked : {path, path + ".msf"})
-            if (RecordLocked(locked))
-                return "another program has locked " + locked;
-        if (const std::string profile = ProfileLock(path); !profile.empty() && RecordLocked(profile))
-            return "the mail program that owns this folder is running (" + profile + " is locked); close it first";
-        return std::string();
-    }
-
-    void Rewrite(const std::string& folderId, const TFolder& folder,
-                 const std::map<std::size_t, std::optional<std::string>>& pending)
-    {
-        // A folder file reached through a link is rewritten where it lies; the link stays.
-        char* real = realpath(PathOf(folderId).c_str(), nullptr);
-        if (real == nullptr)
-            throw EMailError("cannot open " + PathOf(folderId) + ": " + std::strerror(errno));
-        const std::string path = real;
-        std::free(real);
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throw EMailError("cannot open " + path + ": " + std::strerror(errno));
-        struct TClose {
-            int Fd;
-            ~TClose() { close(Fd); }
-        } closer{fd};
-        if (StampOf(path) != folder.Stamp)
-            throw EMailFolderBusy("the mbox file " + path + " was changed since the search; nothing was changed");
-        if (const std::string writer = ActiveWriter(path, fd); !writer.empty())
-            throw EMailFolderBusy(writer + "; nothing was changed");
-        // Keeps mail programs that honour dot-locks out while the file is rewritten.
-        const std::string lock = path + ".lock";
-        const int lockFd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (lockFd < 0 && errno == EEXIST)
-            throw EMailFolderBusy(lock + " exists; nothing was changed");
-        if (lockFd < 0)
-            throw EMailError("cannot lock " + path + ": " + std::strerror(errno));
-        close(lockFd);
-        struct TUnlock {
-            std::string Lock;
-            ~TUnlock() { unlink(Lock.c_str()); }
-        } unlocker{lock};
-
-        // Hidden, so that no mail program takes it for a folder should it be left behind.
-        const std::size_t slash = path.rfind('/');
-        TTempFile temp(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".twinsifter-XXXXXX");
-        struct stat status {};
-        fstat(fd, &status);
-        bool ok = fchmod(temp.Fd, status.st_mode & 07777) == 0;
-        const auto copy = [&](std::int64_t from, std::int64_t to) {
-            constexpr std::int64_t kPiece = 1 << 20;
-            for (std::int64_t at = from; ok && at < to; at += kPiece)
-                ok = WriteAll(temp.Fd, ReadAt(fd, path, at, std::min(kPiece, to - at)));
-        };
-        copy(0, folder.Entries.empty() ? status.st_size : folder.Entries.front().Offset);
-        for (std::size_t k = 0; k < folder.Entries.size(); ++k) {
-            const TEntry& entry = folder.Entries[k];
-            const auto change = pending.find(k);
-            if (change == pending.end()) {
-                copy(entry.Offset, entry.End);
-            } else if (change->second) {
-                const std::int64_t messageEnd = entry.Offset + entry.FromLength + entry.MessageLength;
-                copy(entry.Offset, entry.Offset + entry.FromLength);
-                ok = ok && WriteAll(temp.Fd, *change->second);
-                copy(messageEnd, entry.End);
-            }
-        }
-        ok = ok && fsync(temp.Fd) == 0;
-        const int error = errno;
-        if (!temp.Close() || !ok)
-            throw EMailError("cannot write " + temp.Path + ": " + std::strerror(ok ? errno : error));
-        // The original stays as NAME.bak until the new file is in place.
-        const std::string backup = path + ".bak";
-        unlink(backup.c_str());
-        if (link(path.c_str(), backup.c_str()) != 0)
-            throw EMailError("cannot keep " + path + " as " + backup + ": " + std::strerror(errno));
-        if (rename(temp.Path.c_str(), path.c_str()) != 0) {
-            const int failure = errno;
-            unlink(backup.c_str());
-            throw EMailError("cannot replace " + path + ": " + std::strerror(failure));
-        }
-        temp.Path.clear();
-        if (const int dir = open(path.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-        unlink(backup.c_str());
-    }
-
     // A temporary file made from a mkstemp pattern, removed unless renamed away (Path cleared).
     struct TTempFile {
         std::string Path;
@@ -524,6 +513,150 @@ private:
             return ok;
         }
     };
+
+    // Why another mail program may be using the file though it holds none of the
+    // locks this store takes, or "".
+    static std::string ActiveWriter(const std::string& path)
+    {
+        if (RecordLocked(path + ".msf"))
+            return "another program has locked " + path + ".msf";
+        if (const std::string profile = ProfileLock(path); !profile.empty() && RecordLocked(profile))
+            return "the mail program that owns this folder is running (" + profile + " is locked); close it first";
+        return std::string();
+    }
+
+    // Hidden, so that no mail program takes it for a folder should it be left behind.
+    static std::string TempPrefix(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".twinsifter-";
+    }
+
+    // The temporary files of rewrites that were cut short (the program killed): while
+    // this store holds the locks, no other rewrite of the file can be under way.
+    static void RemoveLeftTemps(const std::string& path)
+    {
+        const std::string prefix = TempPrefix(path);
+        const std::size_t slash = prefix.rfind('/');
+        const std::string namePrefix = prefix.substr(slash + 1);
+        for (const std::string& name : ListFolder(prefix.substr(0, slash)))
+            if (name.size() == namePrefix.size() + 6 && name.starts_with(namePrefix))
+                unlink((prefix.substr(0, slash + 1) + name).c_str());
+    }
+
+    // Whether the file at path is still the one open as fd, as the search read it.
+    static bool Unchanged(const std::string& path, int fd, const TStamp& stamp)
+    {
+        struct stat opened {};
+        struct stat named {};
+        return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino
+            && opened.st_dev == named.st_dev && StampOf(opened) == stamp;
+    }
+
+    // The new file in full: every entry copied, but for the changes.
+    static void WriteChanged(int fd, const std::string& path, const TFolder& folder, const TChanges& pending,
+                             const TTempFile& temp)
+    {
+        struct stat status {};
+        fstat(fd, &status);
+        bool ok = fchmod(temp.Fd, status.st_mode & 07777) == 0;
+        const auto copy = [&](std::int64_t from, std::int64_t to) {
+            constexpr std::int64_t kPiece = 1 << 20;
+            for (std::int64_t at = from; ok && at < to; at += kPiece)
+                ok = WriteAll(temp.Fd, ReadAt(fd, path, at, std::min(kPiece, to - at)));
+        };
+        copy(0, folder.Entries.empty() ? status.st_size : folder.Entries.front().Offset);
+        for (std::size_t k = 0; k < folder.Entries.size(); ++k) {
+            const TEntry& entry = folder.Entries[k];
+            const auto change = pending.find(k);
+            if (change == pending.end()) {
+                copy(entry.Offset, entry.End);
+            } else if (change->second.Bytes) {
+                const std::int64_t messageEnd = entry.Offset + entry.FromLength + entry.MessageLength;
+                copy(entry.Offset, entry.Offset + entry.FromLength);
+                ok = ok && WriteAll(temp.Fd, *change->second.Bytes);
+                copy(messageEnd, entry.End);
+            }
+        }
+        ok = ok && fsync(temp.Fd) == 0;
+        if (!ok)
+            throw EMailError("cannot write " + temp.Path + ": " + std::strerror(errno));
+    }
+
+    // Makes the changes but the deletions whose mail that stays is gone, which it
+    // gives back.
+    TMailSkips Rewrite(const std::string& folderId, const TFolder& folder, TChanges pending)
+    {
+        // A folder file reached through a link is rewritten where it lies; the link stays.
+        char* real = realpath(PathOf(folderId).c_str(), nullptr);
+        if (real == nullptr)
+            throw EMailError("cannot open " + PathOf(folderId) + ": " + std::strerror(errno));
+        const std::string path = real;
+        std::free(real);
+        // Open for writing only because an fcntl write lock needs it.
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            throw EMailError("cannot open " + path + ": " + std::strerror(errno));
+        const TCloseFd closer{fd};
+        if (StampOf(path) != folder.Stamp)
+            throw EMailFolderBusy("the mbox file " + path + " was changed since the search; nothing was changed");
+        if (const std::string writer = ActiveWriter(path); !writer.empty())
+            throw EMailFolderBusy(writer + "; nothing was changed");
+        const TMboxLocks locks(path, fd);
+        RemoveLeftTemps(path);
+        TMailSkips skips;
+        for (;;) {
+            TTempFile temp(TempPrefix(path) + "XXXXXX");
+            WriteChanged(fd, path, folder, pending, temp);
+            if (!temp.Close())
+                throw EMailError("cannot write " + temp.Path + ": " + std::strerror(errno));
+            BeforeRemoval();
+            // A program that takes none of the locks may still have written to it.
+            if (!Unchanged(path, fd, folder.Stamp))
+                throw EMailFolderBusy("the mbox file " + path
+                                      + " was changed by another program during the rewrite; nothing was changed, "
+                                        "search again");
+            bool keptGone = false;
+            for (auto change = pending.begin(); change != pending.end();) {
+                const std::string why = change->second.Kept ? change->second.Kept() : std::string();
+                if (why.empty()) {
+                    ++change;
+                    continue;
+                }
+                skips[change->second.ItemId] = why;
+                change = pending.erase(change);
+                keptGone = true;
+            }
+            if (pending.empty())
+                return skips;
+            if (!keptGone) {
+                Replace(path, temp);
+                return skips;
+            }
+            // Written again without the mails that must now stay.
+        }
+    }
+
+    static void Replace(const std::string& path, TTempFile& temp)
+    {
+        // The original stays as NAME.bak until the new file is in place.
+        const std::string backup = path + ".bak";
+        unlink(backup.c_str());
+        if (link(path.c_str(), backup.c_str()) != 0)
+            throw EMailError("cannot keep " + path + " as " + backup + ": " + std::strerror(errno));
+        if (rename(temp.Path.c_str(), path.c_str()) != 0) {
+            const int failure = errno;
+            unlink(backup.c_str());
+            throw EMailError("cannot replace " + path + ": " + std::strerror(failure));
+        }
+        temp.Path.clear();
+        if (const int dir = open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+        unlink(backup.c_str());
+    }
 
     static bool WriteAll(int fd, std::string_view bytes)
     {

@@ -8,6 +8,7 @@
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/MediaReaders.h"
+#include "mail/MailReport.h"
 #include "results/ResultsPage.h"
 #include "shell/Settings.h"
 

@@ -31,7 +31,6 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QStatusBar;
-class QTextEdit;
 class QToolBar;
 class QTreeView;
 
@@ -49,6 +48,7 @@ class TdtmMain;
 class TFoldersPage;
 class TMailActionPage;
 class TMailDeleter;
+class TMailReport;
 class TMailResultPage;
 class TMailSearcher;
 class TMailWhatLoader;
@@ -109,8 +109,10 @@ public:
 
     // The pause before a file action or a restore starts: the user's chance to stop it.
     void SetActionGraceMs(int milliseconds) { actionGraceMs_ = milliseconds; }
-    // Writes the restore report as rich text; false after saying why it failed.
+    // Write the restore report or the mail report as rich text; false after saying
+    // why it failed.
     bool SaveRestoreLog(const QString& name);
+    bool SaveMailLog(const QString& name);
 
     TUseFileList& FileList() { return fileList_; }
     TStepStorage& StepStorage() { return *stepStorage_; }
@@ -245,6 +247,10 @@ private:
     // After a stopped, halted or failed run; true when the window is closing.
     bool FinishAction(std::exception_ptr failure);
     void btnRestoreLogSaveClick();
+    void btnMailLogSaveClick();
+    bool SaveReport(const TReportLog& log, const QString& name);
+    // Asks for a file name (lastName offered and kept) and saves the report there.
+    void SaveReportAs(const TReportLog& log, QString& lastName);
 
     // Alt keys for the bottom buttons and the controls of the page shown.
     void AssignPageMnemonics();
@@ -270,6 +276,7 @@ private:
     std::string targetFolder_;
     int actionGraceMs_ = 3000;
     QString lastRestoreLogName_;
+    QString lastMailLogName_;
     std::vector<std::string> excludedFolders_;
     // The groups the user agreed to lose whole in the action being started.
     std::vector<TWholeGroup> confirmedWholeGroups_;
@@ -321,7 +328,8 @@ private:
     TMailActionPage* mailActionPage_ = nullptr;
     QProgressBar* pbrMailFinding = nullptr;
     QProgressBar* pbrMailDeleting = nullptr;
-    QTextEdit* memMailLog = nullptr;
+    TReportLog* mailLog_ = nullptr; // memMailLog
+    std::unique_ptr<TMailReport> mailReport_;
     // The mail workers free themselves; these go null then.
     QPointer<TMailWhatLoader> mailLoader_;
     QPointer<TMailSearcher> mailSearcher_;

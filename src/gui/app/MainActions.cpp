@@ -201,10 +201,10 @@ void TfrmMain::RunRestore()
         ShowPage(tbsRestoreLog);
 }
 
-bool TfrmMain::SaveRestoreLog(const QString& name)
+bool TfrmMain::SaveReport(const TReportLog& log, const QString& name)
 {
     std::ostringstream text;
-    WriteRtf(restoreLog_->RichLines(), text);
+    WriteRtf(log.RichLines(), text);
     const int error = WriteWholeFile(name.toStdString(), text.str());
     if (error == 0)
         return true;
@@ -212,14 +212,21 @@ bool TfrmMain::SaveRestoreLog(const QString& name)
     return false;
 }
 
-void TfrmMain::btnRestoreLogSaveClick()
+bool TfrmMain::SaveRestoreLog(const QString& name) { return SaveReport(*restoreLog_, name); }
+
+bool TfrmMain::SaveMailLog(const QString& name) { return SaveReport(*mailLog_, name); }
+
+void TfrmMain::SaveReportAs(const TReportLog& log, QString& lastName)
 {
-    const QString name = QFileDialog::getSaveFileName(this, QString(), lastRestoreLogName_,
-                                                      QStringLiteral("Rtf file (*.rtf)"));
+    const QString name = QFileDialog::getSaveFileName(this, QString(), lastName, QStringLiteral("Rtf file (*.rtf)"));
     if (name.isEmpty())
         return;
-    lastRestoreLogName_ = QString::fromStdString(AppendMissingExtension(name.toStdString(), ".rtf"));
-    SaveRestoreLog(lastRestoreLogName_);
+    lastName = QString::fromStdString(AppendMissingExtension(name.toStdString(), ".rtf"));
+    SaveReport(log, lastName);
 }
+
+void TfrmMain::btnRestoreLogSaveClick() { SaveReportAs(*restoreLog_, lastRestoreLogName_); }
+
+void TfrmMain::btnMailLogSaveClick() { SaveReportAs(*mailLog_, lastMailLogName_); }
 
 } // namespace ts::gui

@@ -73,7 +73,7 @@ constexpr TControlText kControlTexts[] = {
     {"lblMailActionTop", "3717"}, {"gbxMailActionClient", "3718"}, {"rbtMailActionDelete", "3719"},
     {"rbtMailActionRename", "3720"},
     {"lblMailDeletingTop", "3721"}, {"gbxMailDeletingClient", "3722"},
-    {"lblMailLogTop", "20118"}, {"gbxMailLogClient", "20118"},
+    {"lblMailLogTop", "20118"}, {"gbxMailLogClient", "20118"}, {"btnMailLogSave", "259"},
 };
 
 void SetCaption(QObject* control, const QString& text)

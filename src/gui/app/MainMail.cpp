@@ -9,6 +9,7 @@
 #include "mail/MailDeleter.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailPassword.h"
+#include "mail/MailReport.h"
 #include "mail/MailResultModel.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailSearcher.h"
@@ -18,7 +19,6 @@
 
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextEdit>
 
 
 namespace ts::gui {
@@ -107,6 +107,7 @@ void TfrmMain::NextOnMailAction()
     if (mode == TMailMode::Delete && !ConfirmWholeMailGroups())
         return;
     mailFailure_.clear();
+    mailReport_->Start();
     auto* deleter = new TMailDeleter(
         mailStore_, mailResultPage_->Model().Rows(), mode,
         [this](const TMailActionLine& line, const TMailRowResult& row) { MailActionDone(line, row); }, this);
@@ -118,19 +119,10 @@ void TfrmMain::NextOnMailAction()
     deleter->Launch();
 }
 
-// One log line per mail; a mail the action skipped says why.
 void TfrmMain::MailActionDone(const TMailActionLine& line, const TMailRowResult& row)
 {
     mailResultPage_->Model().UpdateRow(static_cast<int>(line.Row), row);
-    QString text = QStringLiteral("Mail date: ") + TMailResultModel::TimeText(TMailResultModel::ReceivedTime(row))
-        + QStringLiteral("; Subject: ") + QString::fromUtf8(row.Subject);
-    if (!line.Ok) {
-        static const char* const reasons[] = {"3744", "3741", "3742", "3743", "3744"};
-        text += QStringLiteral(" - ") + Text(reasons[static_cast<int>(line.Problem)]);
-        if (!line.Message.empty())
-            text += QStringLiteral(" (") + QString::fromUtf8(line.Message) + QLatin1Char(')');
-    }
-    memMailLog->append(text);
+    mailReport_->Line(line, row);
 }
 
 void TfrmMain::StartMailAnimation(QProgressBar* bar)

@@ -7,6 +7,7 @@
 #include "app/IconAnimation.h"
 #include "app/LinkLabel.h"
 #include "app/Main.h"
+#include "mail/MailReport.h"
 #include "app/MessageBoxes.h"
 #include "app/Mnemonics.h"
 #include "app/Options.h"
@@ -83,6 +84,8 @@ void TfrmMain::ConnectPageControls()
 {
     connect(findChild<QPushButton*>(QStringLiteral("btnRestoreLogSave")), &QPushButton::clicked, this,
             &TfrmMain::btnRestoreLogSaveClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnMailLogSave")), &QPushButton::clicked, this,
+            &TfrmMain::btnMailLogSaveClick);
     // Next waits for the restore listing.
     connect(restorePage_, &TRestorePage::listingRunning, this, [this](bool running) {
         if (CurrentPage() == tbsRestoreFiles)
@@ -386,6 +389,8 @@ void TfrmMain::WorkerMessage(int message, int parameter)
             return;
         if (mailAnimator_)
             mailAnimator_->deleteLater();
+        if (parameter >= 3) // the action's end
+            mailReport_->Finish();
         ShowPage(pages[parameter]);
         SetNormalButtons();
         if (!reason.isEmpty())

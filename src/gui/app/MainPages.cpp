@@ -8,6 +8,7 @@
 #include "app/NamedWidget.h"
 #include "engine/ChosenFilesPage.h"
 #include "mail/MailActionPage.h"
+#include "mail/MailReport.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
@@ -29,7 +30,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace ts::gui {
@@ -49,13 +49,6 @@ QProgressBar* AnimatedBar(const char* name)
     QProgressBar* bar = Bar(name);
     bar->setRange(0, 1000);
     return bar;
-}
-
-QTextEdit* Log(const char* name)
-{
-    QTextEdit* log = Named<QTextEdit>(name);
-    log->setReadOnly(true);
-    return log;
 }
 
 QLabel* PercentLabel(const char* name)
@@ -404,8 +397,13 @@ void TfrmMain::CreateMailPages()
     TWizardPage log = AddPage("tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
     tbsMailLog = log.Page;
     auto* layout = new QVBoxLayout(log.Client);
-    memMailLog = Log("memMailLog");
-    layout->addWidget(memMailLog);
+    mailLog_ = new TReportLog(langList_, "memMailLog");
+    mailReport_ = std::make_unique<TMailReport>(*mailLog_, langList_);
+    layout->addWidget(mailLog_, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Named<QPushButton>("btnMailLogSave"));
+    layout->addLayout(row);
 }
 
 } // namespace ts::gui

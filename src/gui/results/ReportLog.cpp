@@ -43,6 +43,7 @@ void TReportLog::Clear()
     clear();
     lines_.clear();
     summary_.clear();
+    closing_.clear();
     drawn_ = 0;
 }
 
@@ -115,9 +116,14 @@ QString TReportLog::LineText(const TActionLine& line) const
 
 void TReportLog::Line(const TActionLine& line)
 {
+    AddLine(LineText(line).toStdString(), !line.Ok);
+}
+
+void TReportLog::AddLine(std::string text, bool failed)
+{
     TRichLine rich;
-    rich.Text = LineText(line).toStdString();
-    rich.Red = !line.Ok;
+    rich.Text = std::move(text);
+    rich.Red = failed;
     lines_.push_back(std::move(rich));
 }
 
@@ -159,10 +165,22 @@ void TReportLog::WriteSummary(const char* summaryId, std::int64_t size, const ch
     moveCursor(QTextCursor::Start);
 }
 
+void TReportLog::WriteClosing(const std::string& text)
+{
+    DrawPending();
+    TRichLine closing;
+    closing.Text = text;
+    closing.Bold = true;
+    closing_ = {TRichLine(), closing};
+    for (const TRichLine& line : closing_)
+        Append(line);
+}
+
 std::vector<TRichLine> TReportLog::RichLines() const
 {
     std::vector<TRichLine> all = summary_;
     all.insert(all.end(), lines_.begin(), lines_.end());
+    all.insert(all.end(), closing_.begin(), closing_.end());
     return all;
 }
 

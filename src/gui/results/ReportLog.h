@@ -1,7 +1,8 @@
 #pragma once
-// The report of a file action or a restore (memLog, memRestoreLog): a summary line,
-// an empty line, a heading, then one line per file, failures in red. Lines arrive
-// during the run and are drawn in batches at the progress ticks.
+// The report of a file action, a restore or a mail action (memLog, memRestoreLog,
+// memMailLog): a summary line, an empty line, a heading, then one line per file,
+// failures in red; or the lines, then a closing line. Lines arrive during the run and
+// are drawn in batches at the progress ticks.
 
 #include "results/FileActions.h"
 #include "results/RtfWriter.h"
@@ -22,10 +23,13 @@ public:
 
     void Clear();
     void Line(const TActionLine& line) override; // drawn by DrawPending
+    void AddLine(std::string text, bool failed);  // drawn by DrawPending
     void DrawPending();
     // Drawn lines first, then the summary on top: text summaryId and the size, an
     // empty line, text headingId.
     void WriteSummary(const char* summaryId, std::int64_t size, const char* headingId);
+    // Drawn lines first, then an empty line and text in bold.
+    void WriteClosing(const std::string& text);
 
     // The report line of a file: "PATH - ok" or "PATH - error:"reason"".
     QString LineText(const TActionLine& line) const;
@@ -40,7 +44,8 @@ private:
     const TLangList& texts_;
     std::vector<TRichLine> lines_;
     std::size_t drawn_ = 0;
-    std::vector<TRichLine> summary_;
+    std::vector<TRichLine> summary_; // on top
+    std::vector<TRichLine> closing_; // below the lines
 };
 
 } // namespace ts::gui
