@@ -87,14 +87,15 @@ public:
             throw ELibraryError("music library \"" + file + "\": not a property list");
         return Library;
     }
-    bool RemoveLibraryTrack(const std::string& file, const std::string& path) override
+    std::size_t RemoveLibraryTracks(const std::string& file, const std::vector<std::string>& paths) override
     {
         if (LibraryBroken)
             throw ELibraryError("music library \"" + file + "\": cannot be written");
-        Removed.push_back(path);
-        return true;
+        Rewrites.push_back(paths);
+        return paths.size();
     }
-    std::vector<std::string> Removed;
+    // The paths of each rewrite of the library.
+    std::vector<std::vector<std::string>> Rewrites;
 
 private:
     static std::optional<TPictureCanvas> Grey(const std::string& content, int width, int height)
@@ -256,12 +257,31 @@ TEST_F(MediaPassTest, ABrokenLibraryIsReportedAndTheSearchGoesOn)
 TEST_F(MediaPassTest, TrackRemovalOnlyAfterALibrarySearch)
 {
     Search({smContent});
-    EXPECT_FALSE(RemoveITunesTrack(list_, "/m/a.mp3"));
+    {
+        TLibraryTrackRemoval tracks(list_);
+        tracks.Remove("/m/a.mp3");
+        EXPECT_EQ(tracks.Finish(), 0u);
+    }
+    EXPECT_TRUE(media_.Rewrites.empty());
     Search({smContent}, "", "/library.xml");
-    EXPECT_TRUE(RemoveITunesTrack(list_, "/m/a.mp3"));
-    EXPECT_EQ(media_.Removed, std::vector<std::string>{"/m/a.mp3"});
+    {
+        TLibraryTrackRemoval tracks(list_);
+        tracks.Remove("/m/a.mp3");
+        tracks.Remove("/m/b.mp3");
+        EXPECT_TRUE(media_.Rewrites.empty()) << "nothing is written before the run ends";
+        EXPECT_EQ(tracks.Finish(), 2u);
+        EXPECT_EQ(tracks.Finish(), 0u) << "finished once";
+    }
+    EXPECT_EQ(media_.Rewrites, (std::vector<std::vector<std::string>>{{"/m/a.mp3", "/m/b.mp3"}}));
+    {
+        TLibraryTrackRemoval tracks(list_);
+        tracks.Remove("/m/c.mp3");
+    }
+    EXPECT_EQ(media_.Rewrites.size(), 2u) << "a run that ends early still rewrites the library";
     media_.LibraryBroken = true;
-    EXPECT_FALSE(RemoveITunesTrack(list_, "/m/b.mp3")) << "a failing library ends the removal quietly";
+    TLibraryTrackRemoval tracks(list_);
+    tracks.Remove("/m/d.mp3");
+    EXPECT_EQ(tracks.Finish(), 0u) << "a failing library ends the removal quietly";
 }
 
 TEST_F(MediaPassTest, ByteCopiesOfAPictureAreDecodedOnce)

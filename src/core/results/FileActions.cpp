@@ -309,6 +309,8 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     if (!dryRun_)
         list_.SetDoneMarks(false);
     TCommitDoneMarks commit(list_);
+    TLibraryTrackRemoval libraryTracks(list_); // the library is rewritten once, when the run ends
+    libraryTracks_ = &libraryTracks;
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
     TPendingLines lines(moves_, [this, &report, file](std::int32_t item, const TActionLine& line) {
         Record(file(item), line, report);
@@ -418,13 +420,13 @@ bool TFileActionRun::PerformFileAction(const std::string& fullPath, TActionLine&
         line.Ok = moves_.Move(fullPath, line.Target, false, error) != TMoveBatch::TStep::Failed;
         break;
     case TFileAction::Delete:
-        RemoveITunesTrack(list_, fullPath);
+        libraryTracks_->Remove(fullPath);
         line.Ok = unlink(fullPath.c_str()) == 0;
         if (!line.Ok)
             error = std::strerror(errno);
         break;
     case TFileAction::Trash:
-        RemoveITunesTrack(list_, fullPath);
+        libraryTracks_->Remove(fullPath);
         line.Ok = RecycleFile(fullPath, error);
         break;
     }

@@ -26,6 +26,7 @@
 
 namespace ts {
 
+class TLibraryTrackRemoval;
 class TProgress;
 class TUseFileList;
 class TUseFileProperty;
@@ -168,6 +169,7 @@ private:
     std::vector<bool> handled_; // per record: taken by this run
     std::map<std::int32_t, std::vector<std::int32_t>> contentGroups_;
     std::map<std::int32_t, std::optional<std::int32_t>> stayingCopies_;
+    TLibraryTrackRemoval* libraryTracks_ = nullptr; // Run()'s, while it runs
     std::int64_t freedSize_ = 0;
     std::int32_t failures_ = 0;
 };
