@@ -2,12 +2,12 @@
 
 #include "ActionReport.h"
 #include "CommandLine.h"
-#include "JsonText.h"
 #include "TerminalProgress.h"
 
 #include "engine/UsePropertyFile.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
+#include "shell/Utf8.h"
 
 #include <cstdio>
 
