@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -144,6 +148,15 @@ protected:
         return -1;
     }
 
+    // Path and error of each skipped path, in the order they were met.
+    std::vector<std::pair<std::string, int>> Skipped() const
+    {
+        std::vector<std::pair<std::string, int>> skipped;
+        for (const TSkippedPath& path : list_.Skipped.Kept())
+            skipped.emplace_back(path.Path, path.Error);
+        return skipped;
+    }
+
     test::TempTree tree_;
     TFakeMedia media_;
     TSearchFilter filter_;
@@ -192,6 +205,43 @@ TEST_F(MediaPassTest, BrokenOrUnreachedMembersAreUnreadable)
         EXPECT_EQ(record.Viewed.GroupOf(smContent), -1) << member;
         EXPECT_EQ(record.Viewed.GroupOf(smUnreadable), 0) << member;
     }
+    // Named as the skipped folders are, so the search says it is not complete.
+    EXPECT_EQ(Skipped(), (std::vector<std::pair<std::string, int>>{{archive + " -> damaged.txt", kMemberNotUnpacked},
+                                                                 {archive + " -> late.txt", kMemberNotUnpacked}}));
+}
+
+// Named in the warning, not only put in the unreadable group; root reads everything.
+TEST_F(MediaPassTest, UnprivilegedAPictureOrSongThatCannotBeOpenedIsSkippedAndNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    tree_.File("light.png", "\xf0 light");
+    tree_.File("light copy.png", "\xf0 copy");
+    tree_.File("locked.png", "\xf0 locked");
+    tree_.File("a.mp3", "Band|Song|Album");
+    tree_.File("locked.mp3", "Band|Song|Album");
+    tree_.SetMode("locked.png", 0);
+    tree_.SetMode("locked.mp3", 0);
+    Search({smImage, smMusicTag});
+
+    std::vector<std::pair<std::string, int>> skipped = Skipped();
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, int>>{{tree_.Path("locked.mp3"), EACCES},
+                                                                 {tree_.Path("locked.png"), EACCES}}));
+    EXPECT_EQ(list_[Index(tree_.Path("locked.png"))].Viewed.GroupOf(smImage), -1);
+    EXPECT_NE(list_[Index(tree_.Path("light.png"))].Viewed.GroupOf(smImage), -1);
+}
+
+TEST_F(MediaPassTest, ALibraryTrackThatCannotBeLookedUpIsNamed)
+{
+    const std::string kept = tree_.File("music/a.mp3", "x");
+    const std::string tooLong = "/" + std::string(PATH_MAX, 'm') + ".mp3";
+    media_.Library = {kept, tree_.Path("gone.mp3"), kept + "/under a file.mp3", tooLong};
+    Search({smContent}, "", "/library.xml");
+
+    ASSERT_EQ(list_.Skipped.Count(), 1) << "a track gone or under a file hid nothing";
+    EXPECT_EQ(list_.Skipped.Kept()[0].Path, tooLong);
+    EXPECT_EQ(list_.Skipped.Kept()[0].Error, ENAMETOOLONG);
 }
 
 TEST_F(MediaPassTest, WithoutArchiveKindsAnArchiveIsAPlainFile)
