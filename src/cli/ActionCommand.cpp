@@ -3,7 +3,6 @@
 #include "ActionReport.h"
 #include "ByteCount.h"
 #include "CommandLine.h"
-#include "JsonText.h"
 #include "TerminalProgress.h"
 
 #include "engine/UsePropertyFile.h"
@@ -11,6 +10,7 @@
 #include "results/MovedFiles.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
+#include "shell/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "TerminalProgress.h"
 
 #include "shell/Diverse.h"
+#include "shell/Utf8.h"
 
 #include <cstdio>
 

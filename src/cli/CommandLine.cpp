@@ -631,9 +631,10 @@ Output:
   An action or a restore prints one line per file ("PATH - ok", "PATH -> TARGET - ok",
   "PATH - error:"REASON"") and a summary line with the size handled.
 
-Skipped: folders that cannot be read and paths longer than the system allows are
-  left out of the search; a warning on stderr names how many and the first few, and
-  --json lists them under "errors" ("path", "reason"; "errorCount": all of them).
+Skipped: folders and files that cannot be read, archive members that cannot be
+  unpacked (damaged, or locked by a password) and paths longer than the system allows
+  are left out of the search; a warning on stderr names how many and the first few,
+  and --json lists them under "errors" ("path", "reason"; "errorCount": all of them).
 
 Exit codes: 0 done (also when something was skipped), 1 failed (also: a file of an
 action failed, or a check refused it), 2 bad arguments, 3 done but something was

@@ -17,23 +17,6 @@ void AppendEscape(std::string& out, unsigned code)
 
 } // namespace
 
-std::string ReadableText(std::string_view bytes)
-{
-    std::string out;
-    for (const char32_t c : DecodeUtf8Lenient(bytes)) {
-        const int invalid = PlaceholderByte(c);
-        if (invalid >= 0 || c < 0x20 || c == 0x7f) {
-            char buffer[8];
-            const unsigned byte = invalid >= 0 ? static_cast<unsigned>(invalid) : static_cast<unsigned>(c);
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
-            out += buffer;
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
-    return out;
-}
-
 std::string JsonString(std::string_view bytes)
 {
     std::string out = "\"";

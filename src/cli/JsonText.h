@@ -11,8 +11,4 @@ namespace ts::cli {
 
 std::string JsonString(std::string_view bytes);
 
-// For a line of text output: valid UTF-8 as it is, every byte that is not valid UTF-8
-// and every control character as \xHH, so a name always stays on its own line.
-std::string ReadableText(std::string_view bytes);
-
 } // namespace ts::cli

@@ -7,6 +7,7 @@
 #include "engine/UsePropertyFile.h"
 #include "results/LoadedDates.h"
 #include "results/ProtectedFolders.h"
+#include "shell/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>

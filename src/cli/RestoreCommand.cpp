@@ -2,11 +2,11 @@
 
 #include "ActionReport.h"
 #include "CommandLine.h"
-#include "JsonText.h"
 #include "TerminalProgress.h"
 
 #include "results/MovedFiles.h"
 #include "shell/FolderChecks.h"
+#include "shell/Utf8.h"
 
 #include <atomic>
 #include <cstdio>

@@ -33,7 +33,8 @@ TResultTable TableOf(const TUseFileList& list, const TGroupRows& rows)
         for (const std::int32_t index : rows.Rows(method))
             if (!list[index].Removed)
                 present.push_back(index);
-        TResultTable part = ResultTableOf(list, method, present, Captions());
+        const TShownGroupNumbers groups(list, method, rows.Rows(method));
+        TResultTable part = ResultTableOf(list, method, groups, present, Captions());
         std::move(part.Rows.begin(), part.Rows.end(), std::back_inserter(table.Rows));
     }
     return table;

@@ -6,7 +6,9 @@
 #include "engine/GroupRows.h"
 #include "engine/UsePropertyFile.h"
 #include "results/GroupSummary.h"
+#include "results/ResultTable.h"
 #include "shell/Diverse.h"
+#include "shell/Utf8.h"
 
 #include <algorithm>
 #include <map>
@@ -62,23 +64,6 @@ std::vector<TFolderGroup> FolderGroups(const TUseFileList& list, int method)
     return groups;
 }
 
-// The engine's group numbers are sort positions (a search of /usr/share/doc numbers its
-// groups from 2536 on); a method's groups are shown as 1, 2, 3 in the order they are
-// printed, its folder groups after them, as the engine counts them.
-class TShownGroupNumbers {
-public:
-    std::int32_t Of(std::int32_t group)
-    {
-        const auto [found, added] = shown_.try_emplace(group, next_);
-        next_ += added ? 1 : 0;
-        return found->second;
-    }
-
-private:
-    std::map<std::int32_t, std::int32_t> shown_;
-    std::int32_t next_ = 1;
-};
-
 // Paths the warning names; the JSON document lists every kept one.
 constexpr std::size_t kSkippedNamed = 5;
 
@@ -98,7 +83,7 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
             continue;
         const std::vector<TGroupSpan> spans = GroupSpans(list, rows.Rows(method), method);
         std::fprintf(out, "== %s: %zu group%s ==\n", kMethodTitles[method - 1], spans.size(), spans.size() == 1 ? "" : "s");
-        TShownGroupNumbers numbers;
+        const TShownGroupNumbers numbers(list, method, rows.Rows(method));
         for (const TGroupSpan& span : spans) {
             std::fprintf(out, "[group %d]\n", numbers.Of(span.Group));
             for (std::size_t k = span.First; k < span.Last; ++k) {
@@ -140,10 +125,11 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
     for (int method = kFirstMethod; method <= kLastMethod; ++method) {
         if (!list.Request.WhatFind.Contains(method))
             continue;
+        numbers.try_emplace(method, list, method, rows.Rows(method));
         for (const TGroupSpan& span : GroupSpans(list, rows.Rows(method), method)) {
             json += first ? "" : ",";
             first = false;
-            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(numbers[method].Of(span.Group))
+            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(numbers.at(method).Of(span.Group))
                 + ",\"files\":[";
             for (std::size_t k = span.First; k < span.Last; ++k) {
                 const std::int32_t index = rows.Rows(method)[k];
@@ -165,7 +151,7 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
         for (const TFolderGroup& group : FolderGroups(list, method)) {
             json += first ? "" : ",";
             first = false;
-            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(numbers[method].Of(group.Group))
+            json += "{\"method\":" + std::to_string(method) + ",\"group\":" + std::to_string(numbers.at(method).Of(group.Group))
                 + ",\"folders\":[";
             for (std::size_t k = 0; k < group.Folders.size(); ++k)
                 json += (k == 0 ? "" : ",") + JsonString(list.Folders.Text(group.Folders[k]));

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ts::test {
 
@@ -120,6 +123,50 @@ TEST(CliSkippedTest, StrictBelongsToTheSearch)
     const TCliResult result = RunCli({"open", "--strict", "x.qbr"});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_NE(result.Err.find("unknown option \"--strict\""), std::string::npos) << result.Err;
+}
+
+// Members that cannot be unpacked are named like the folders that cannot be read.
+TEST(CliSkippedTest, AnEncryptedArchiveMemberIsNamedAndStrictFails)
+{
+    TempTree tree;
+    const std::string rar = tree.Path("locked.rar");
+    std::filesystem::copy_file(std::string(TWINSIFTER_FIXTURES_DIR) + "/rar/test_read_format_rar4_encrypted.rar", rar);
+    tree.File("eighteen bytes.txt", "eighteen bytes!!!\n"); // the members' size: they must be read
+
+    // b.txt and d.txt are encrypted, a.txt and c.txt not.
+    const TCliResult json = RunCli({"find", "--archives", "--strict", "--json", tree.Root()});
+    EXPECT_EQ(json.ExitCode, 3) << json.Err;
+    const std::string reason = "\",\"reason\":\"cannot be unpacked (damaged, or locked by a password)\"}";
+    EXPECT_NE(json.Out.find("\"errors\":[{\"path\":\"" + rar + " -> b.txt" + reason + ",{\"path\":\"" + rar + " -> d.txt"
+                            + reason + "]"),
+              std::string::npos)
+        << json.Out;
+    EXPECT_EQ(ErrorCount(json.Out), 2);
+    EXPECT_NE(json.Err.find(" 2 folders or files could not be read:\n  " + rar + " -> b.txt: cannot be unpacked"),
+              std::string::npos)
+        << json.Err;
+}
+
+// ctest runs this as an unprivileged user too; root reads every file.
+TEST(CliSkippedTest, UnprivilegedAFileWithoutReadPermissionIsNamedAndStrictFails)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    TempTree tree;
+    MakeTwins(tree);
+    tree.File("locked.txt", "twin");
+    tree.SetMode("locked.txt", 0);
+
+    const TCliResult text = RunCli({"find", "--strict", tree.Root()});
+    EXPECT_EQ(text.ExitCode, 3) << text.Err;
+    EXPECT_NE(text.Out.find(tree.Path("b.txt")), std::string::npos) << "the readable twins still form their group";
+    EXPECT_NE(text.Err.find("\n  " + tree.Path("locked.txt") + ": Permission denied"), std::string::npos) << text.Err;
+
+    const TCliResult json = RunCli({"find", "--json", tree.Root()});
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_NE(json.Out.find("\"errors\":[{\"path\":\"" + tree.Path("locked.txt") + "\",\"reason\":\"Permission denied\"}]"),
+              std::string::npos)
+        << json.Out;
 }
 
 TEST(CliSkippedTest, TextOutputEscapesControlCharactersAndInvalidUtf8)

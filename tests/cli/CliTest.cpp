@@ -265,6 +265,36 @@ TEST(CliTest, GroupsAreNumberedFromOnePerMethod)
     EXPECT_EQ(numbers, (std::vector<std::string>{"1:1 files", "1:2 files", "5:1 files", "1:3 folders"})) << listed.Out;
 }
 
+// The export's group column carries the numbers the printed output shows, not the engine's.
+TEST(CliTest, TheCsvExportNumbersGroupsAsThePrintedOutput)
+{
+    TempTree tree;
+    for (int k = 0; k < 40; ++k) // unique files ahead of the groups in the engine's order
+        tree.File("u/" + std::to_string(k) + ".txt", std::string(static_cast<std::size_t>(k + 1), 'u'));
+    tree.File("d1/a.txt", "first twin");
+    tree.File("d2/a.txt", "first twin");
+    tree.File("x/b.txt", "second twin pair");
+    tree.File("x/c.txt", "second twin pair");
+    tree.File("e1", "");
+    tree.File("e2", "");
+    TempTree out;
+    const std::string csv = out.Path("groups.csv");
+    const TCliResult result = RunCli({"find", "--methods", "content,empty", "--export", csv, tree.Root()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    // The fourth value of each line; no name here holds a ";".
+    std::vector<std::string> groups;
+    const std::string written = ReadAll(csv);
+    std::size_t start = 0;
+    for (std::size_t end = written.find("\r\n"); end != std::string::npos; end = written.find("\r\n", start)) {
+        std::string line = written.substr(start, end - start);
+        for (int k = 0; k < 3; ++k)
+            line.erase(0, line.find(';') + 1);
+        groups.push_back(line.substr(0, line.find(';')));
+        start = end + 2;
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"\"Group\"", "\"1\"", "\"1\"", "\"2\"", "\"2\"", "\"1\"", "\"1\""})) << written;
+}
+
 // The groups of a --json output: per method, the paths of each group.
 std::set<std::pair<int, std::set<std::string>>> GroupSets(const std::string& json)
 {

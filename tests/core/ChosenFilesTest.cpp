@@ -36,7 +36,7 @@ public:
     std::vector<TArcItem> ListMembers(const std::string&) override { return {}; }
     void ReadMembers(const std::string&, TMemberSink&) override {}
     std::vector<std::string> LibraryTrackPaths(const std::string&) override { return {}; }
-    bool RemoveLibraryTrack(const std::string&, const std::string&) override { return false; }
+    std::size_t RemoveLibraryTracks(const std::string&, const std::vector<std::string>&) override { return 0; }
 
 private:
     std::vector<std::string> extensions_{".PNG", ".JPG", ".GIF"};

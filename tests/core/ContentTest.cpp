@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -497,6 +499,121 @@ INSTANTIATE_TEST_SUITE_P(
                     TUnreadableCase{"Deleted", false, Delete, {smUnreadable}},
                     TUnreadableCase{"DeletedWithContent", false, Delete, {smContent, smUnreadable}}),
     [](const testing::TestParamInfo<TUnreadableCase>& info) { return std::string(info.param.Label); });
+
+// A file that the content method needs but cannot read is named among the skipped
+// paths with the reason, like a folder the walk cannot list; one removed since the
+// walk hid nothing.
+struct TSkippedReadCase {
+    const char* Label;
+    bool NeedsNonRoot;
+    std::size_t Size;
+    void (*Spoil)(test::TempTree&);
+    int Error; // 0: not named
+};
+
+void PrintTo(const TSkippedReadCase& c, std::ostream* os)
+{
+    *os << c.Label;
+}
+
+class SkippedUnreadableTest : public ContentSearchTest, public testing::WithParamInterface<TSkippedReadCase> {
+protected:
+    std::vector<std::pair<std::string, int>> Skipped() const
+    {
+        std::vector<std::pair<std::string, int>> skipped;
+        for (const TSkippedPath& path : list_.Skipped.Kept())
+            skipped.emplace_back(path.Path, path.Error);
+        EXPECT_EQ(list_.Skipped.Count(), static_cast<std::int64_t>(skipped.size()));
+        return skipped;
+    }
+};
+
+TEST_P(SkippedUnreadableTest, IsNamedAmongTheSkipped)
+{
+    const TSkippedReadCase& c = GetParam();
+    if (c.NeedsNonRoot && geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    const std::string content = RandomContent(c.Size, 12);
+    tree_.File("bad", content);
+    tree_.File("good", content);
+    SearchInSteps({smContent}, [&] { c.Spoil(tree_); });
+
+    EXPECT_TRUE(Record("bad").Item.ReadError);
+    EXPECT_EQ(Group("good"), -1);
+    using TSkipped = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(Skipped(), (c.Error == 0 ? TSkipped{} : TSkipped{{tree_.Path("bad"), c.Error}}));
+}
+
+void NoReadPermission(test::TempTree& tree)
+{
+    tree.SetMode("bad", 0);
+}
+
+void ReplaceByPipe(test::TempTree& tree)
+{
+    fs::remove(tree.Path("bad"));
+    tree.Fifo("bad");
+}
+
+void ReplaceByLink(test::TempTree& tree)
+{
+    fs::remove(tree.Path("bad"));
+    tree.Symlink(tree.Path("good"), "bad");
+}
+
+void Grow(test::TempTree& tree)
+{
+    std::ofstream(tree.Path("bad"), std::ios::binary | std::ios::app) << "more";
+}
+
+void Remove(test::TempTree& tree)
+{
+    fs::remove(tree.Path("bad"));
+}
+
+// Files up to 64 KiB are read whole at once; larger ones by their ends first.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SkippedUnreadableTest,
+    testing::Values(TSkippedReadCase{"SmallNoPermission", true, 5000, NoReadPermission, EACCES},
+                    TSkippedReadCase{"LargeNoPermission", true, 100000, NoReadPermission, EACCES},
+                    TSkippedReadCase{"ReplacedByAPipe", false, 5000, ReplaceByPipe, ESPIPE},
+                    TSkippedReadCase{"LargeReplacedByAPipe", false, 100000, ReplaceByPipe, ESPIPE},
+                    TSkippedReadCase{"ReplacedByALink", false, 5000, ReplaceByLink, ELOOP},
+                    TSkippedReadCase{"Grew", false, 5000, Grow, kChangedWhileRead},
+                    TSkippedReadCase{"Removed", false, 5000, Remove, 0}),
+    [](const testing::TestParamInfo<TSkippedReadCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(SkippedUnreadableTest, AFileThatCannotBeReadWhenTheResultIsSavedIsNamedToo)
+{
+    const std::string content = RandomContent(5000, 13);
+    tree_.File("a", content);
+    tree_.File("b", content);
+    ASSERT_TRUE(Search({smContent}));
+    ASSERT_TRUE(Skipped().empty());
+    // Both: the save reads one file of a set for all of them.
+    tree_.File("c", content);
+    for (const char* name : {"a", "b"}) {
+        fs::remove(tree_.Path(name));
+        tree_.Symlink(tree_.Path("c"), name);
+    }
+    list_.SaveToFile(tree_.Path("result.qbr"), progress_);
+    std::vector<std::pair<std::string, int>> skipped = Skipped();
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, int>>{{tree_.Path("a"), ELOOP}, {tree_.Path("b"), ELOOP}}));
+    EXPECT_TRUE(Record("a").Item.ReadError);
+}
+
+TEST(SkippedPathReasonTest, ReasonsWithoutAnErrno)
+{
+    const std::vector<std::pair<int, std::string>> cases = {
+        {kChangedWhileRead, "changed while it was read"},
+        {kMemberNotUnpacked, "cannot be unpacked (damaged, or locked by a password)"},
+        {kReadFailed, "could not be read"},
+        {EACCES, "Permission denied"},
+    };
+    for (const auto& [error, reason] : cases)
+        EXPECT_EQ((TSkippedPath{"/x", error}.Reason()), reason);
+}
 
 } // namespace
 } // namespace ts

@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -87,14 +91,15 @@ public:
             throw ELibraryError("music library \"" + file + "\": not a property list");
         return Library;
     }
-    bool RemoveLibraryTrack(const std::string& file, const std::string& path) override
+    std::size_t RemoveLibraryTracks(const std::string& file, const std::vector<std::string>& paths) override
     {
         if (LibraryBroken)
             throw ELibraryError("music library \"" + file + "\": cannot be written");
-        Removed.push_back(path);
-        return true;
+        Rewrites.push_back(paths);
+        return paths.size();
     }
-    std::vector<std::string> Removed;
+    // The paths of each rewrite of the library.
+    std::vector<std::vector<std::string>> Rewrites;
 
 private:
     static std::optional<TPictureCanvas> Grey(const std::string& content, int width, int height)
@@ -141,6 +146,15 @@ protected:
                 return i;
         ADD_FAILURE() << "no record " << display;
         return -1;
+    }
+
+    // Path and error of each skipped path, in the order they were met.
+    std::vector<std::pair<std::string, int>> Skipped() const
+    {
+        std::vector<std::pair<std::string, int>> skipped;
+        for (const TSkippedPath& path : list_.Skipped.Kept())
+            skipped.emplace_back(path.Path, path.Error);
+        return skipped;
     }
 
     test::TempTree tree_;
@@ -191,6 +205,43 @@ TEST_F(MediaPassTest, BrokenOrUnreachedMembersAreUnreadable)
         EXPECT_EQ(record.Viewed.GroupOf(smContent), -1) << member;
         EXPECT_EQ(record.Viewed.GroupOf(smUnreadable), 0) << member;
     }
+    // Named as the skipped folders are, so the search says it is not complete.
+    EXPECT_EQ(Skipped(), (std::vector<std::pair<std::string, int>>{{archive + " -> damaged.txt", kMemberNotUnpacked},
+                                                                 {archive + " -> late.txt", kMemberNotUnpacked}}));
+}
+
+// Named in the warning, not only put in the unreadable group; root reads everything.
+TEST_F(MediaPassTest, UnprivilegedAPictureOrSongThatCannotBeOpenedIsSkippedAndNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    tree_.File("light.png", "\xf0 light");
+    tree_.File("light copy.png", "\xf0 copy");
+    tree_.File("locked.png", "\xf0 locked");
+    tree_.File("a.mp3", "Band|Song|Album");
+    tree_.File("locked.mp3", "Band|Song|Album");
+    tree_.SetMode("locked.png", 0);
+    tree_.SetMode("locked.mp3", 0);
+    Search({smImage, smMusicTag});
+
+    std::vector<std::pair<std::string, int>> skipped = Skipped();
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, int>>{{tree_.Path("locked.mp3"), EACCES},
+                                                                 {tree_.Path("locked.png"), EACCES}}));
+    EXPECT_EQ(list_[Index(tree_.Path("locked.png"))].Viewed.GroupOf(smImage), -1);
+    EXPECT_NE(list_[Index(tree_.Path("light.png"))].Viewed.GroupOf(smImage), -1);
+}
+
+TEST_F(MediaPassTest, ALibraryTrackThatCannotBeLookedUpIsNamed)
+{
+    const std::string kept = tree_.File("music/a.mp3", "x");
+    const std::string tooLong = "/" + std::string(PATH_MAX, 'm') + ".mp3";
+    media_.Library = {kept, tree_.Path("gone.mp3"), kept + "/under a file.mp3", tooLong};
+    Search({smContent}, "", "/library.xml");
+
+    ASSERT_EQ(list_.Skipped.Count(), 1) << "a track gone or under a file hid nothing";
+    EXPECT_EQ(list_.Skipped.Kept()[0].Path, tooLong);
+    EXPECT_EQ(list_.Skipped.Kept()[0].Error, ENAMETOOLONG);
 }
 
 TEST_F(MediaPassTest, WithoutArchiveKindsAnArchiveIsAPlainFile)
@@ -256,12 +307,31 @@ TEST_F(MediaPassTest, ABrokenLibraryIsReportedAndTheSearchGoesOn)
 TEST_F(MediaPassTest, TrackRemovalOnlyAfterALibrarySearch)
 {
     Search({smContent});
-    EXPECT_FALSE(RemoveITunesTrack(list_, "/m/a.mp3"));
+    {
+        TLibraryTrackRemoval tracks(list_);
+        tracks.Remove("/m/a.mp3");
+        EXPECT_EQ(tracks.Finish(), 0u);
+    }
+    EXPECT_TRUE(media_.Rewrites.empty());
     Search({smContent}, "", "/library.xml");
-    EXPECT_TRUE(RemoveITunesTrack(list_, "/m/a.mp3"));
-    EXPECT_EQ(media_.Removed, std::vector<std::string>{"/m/a.mp3"});
+    {
+        TLibraryTrackRemoval tracks(list_);
+        tracks.Remove("/m/a.mp3");
+        tracks.Remove("/m/b.mp3");
+        EXPECT_TRUE(media_.Rewrites.empty()) << "nothing is written before the run ends";
+        EXPECT_EQ(tracks.Finish(), 2u);
+        EXPECT_EQ(tracks.Finish(), 0u) << "finished once";
+    }
+    EXPECT_EQ(media_.Rewrites, (std::vector<std::vector<std::string>>{{"/m/a.mp3", "/m/b.mp3"}}));
+    {
+        TLibraryTrackRemoval tracks(list_);
+        tracks.Remove("/m/c.mp3");
+    }
+    EXPECT_EQ(media_.Rewrites.size(), 2u) << "a run that ends early still rewrites the library";
     media_.LibraryBroken = true;
-    EXPECT_FALSE(RemoveITunesTrack(list_, "/m/b.mp3")) << "a failing library ends the removal quietly";
+    TLibraryTrackRemoval tracks(list_);
+    tracks.Remove("/m/d.mp3");
+    EXPECT_EQ(tracks.Finish(), 0u) << "a failing library ends the removal quietly";
 }
 
 TEST_F(MediaPassTest, ByteCopiesOfAPictureAreDecodedOnce)

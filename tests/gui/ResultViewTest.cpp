@@ -111,7 +111,8 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 1).toString(), QStringLiteral("/a/"));
         QCOMPARE(cell(1, 2).toString(), QStringLiteral("0.97kb"));
         QCOMPARE(cell(3, 2).toString(), QStringLiteral("200 897.00kb"));
-        QCOMPARE(cell(3, 3).toString(), QStringLiteral("1"));
+        // The second group of the rows, whatever the engine's number for it.
+        QCOMPARE(cell(3, 3).toString(), QStringLiteral("2"));
         QCOMPARE(cell(6, 1).toString(), QStringLiteral("/arc/pack.zip -> docs/"));
         // The archive has a check box like any file; its member has none.
         QVERIFY(cell(5, 0, Qt::CheckStateRole).isValid());

@@ -2,10 +2,19 @@
 
 #include "media/MusicLibrary.h"
 
+#include "engine/Progress.h"
+#include "engine/SearchOptions.h"
+#include "engine/UsePropertyFile.h"
+#include "filter/SearchFilter.h"
+#include "fixtures/CollectedLines.h"
 #include "fixtures/TempTree.h"
 #include "media/MediaModule.h"
+#include "results/FileActions.h"
+#include "shell/Diverse.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,7 +161,7 @@ TEST_F(MusicLibraryTest, DamagedLibraryThrowsNamingTheFile)
     };
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> calls{
         {"read", [](const std::string& f) { ReadLibraryTrackPaths(f); }},
-        {"remove", [](const std::string& f) { RemoveLibraryTrack(f, "/m/a.mp3"); }},
+        {"remove", [](const std::string& f) { RemoveLibraryTracks(f, {"/m/a.mp3"}); }},
     };
     for (const auto& c : cases) {
         for (const auto& [callName, call] : calls) {
@@ -204,7 +213,7 @@ TEST_F(MusicLibraryTest, RemovesFirstMatchingTrackAndItsPlaylistItems)
                                                                      {"Only dup", {2002}}});
     const std::string file = tree_.File("Library.xml", before);
 
-    ASSERT_TRUE(RemoveLibraryTrack(file, "/m/dup.mp3"));
+    ASSERT_EQ(RemoveLibraryTracks(file, {"/m/dup.mp3"}), 1u);
     // Everything but the track and its playlist items is kept as it was.
     const std::string once = Library({a, stream, dup2, cd}, {{"Library", {1001, 3003, 4004, 5005}},
                                                              {"Mix", {4004}},
@@ -213,11 +222,26 @@ TEST_F(MusicLibraryTest, RemovesFirstMatchingTrackAndItsPlaylistItems)
     EXPECT_EQ(ReadBytes(file + ".bak"), before);
     EXPECT_EQ(ReadLibraryTrackPaths(file), (TPaths{"/m/a.mp3", "/m/dup.mp3", "/m/c d.mp3"}));
 
-    // Through the module, and the backup is replaced by the newer one.
-    ASSERT_TRUE(TwinSifterMediaReaders()->RemoveLibraryTrack(file, "/m/dup.mp3"));
+    // Through the module; a later rewrite keeps the library as that one left it.
+    ASSERT_EQ(TwinSifterMediaReaders()->RemoveLibraryTracks(file, {"/m/dup.mp3"}), 1u);
     EXPECT_EQ(ReadBytes(file), Library({a, stream, cd}, {{"Library", {1001, 3003, 5005}}, {"Mix", {}}, {"Only dup", {}}}));
     EXPECT_EQ(ReadBytes(file + ".bak"), once);
     EXPECT_EQ(ReadLibraryTrackPaths(file), (TPaths{"/m/a.mp3", "/m/c d.mp3"}));
+}
+
+TEST_F(MusicLibraryTest, SeveralTracksGoInOneRewriteWithTheOriginalAsBackup)
+{
+    const TTrackSpec a{1, "File", "file:///m/a.mp3"};
+    const TTrackSpec dup1{2, "File", "file:///m/dup.mp3"};
+    const TTrackSpec keep{3, "File", "file:///m/keep.mp3"};
+    const TTrackSpec dup2{4, "File", "file:///m/dup.mp3"};
+    const std::string before = Library({a, dup1, keep, dup2}, {{"Mix", {1, 2, 3, 4, 1}}, {"Gone", {2, 4}}});
+    const std::string file = tree_.File("Library.xml", before);
+
+    // A path named twice takes its second track too; one not in the library is passed over.
+    EXPECT_EQ(RemoveLibraryTracks(file, {"/m/dup.mp3", "/m/none.mp3", "/m/a.mp3", "/m/dup.mp3"}), 3u);
+    EXPECT_EQ(ReadBytes(file), Library({keep}, {{"Mix", {3}}, {"Gone", {}}}));
+    EXPECT_EQ(ReadBytes(file + ".bak"), before);
 }
 
 TEST_F(MusicLibraryTest, PathNotInLibraryChangesNothing)
@@ -230,10 +254,13 @@ TEST_F(MusicLibraryTest, PathNotInLibraryChangesNothing)
     for (const char* path : {"/m/none.mp3", "/m/A.mp3", "/m/a.mp", "/m/a.mp3/", "/m/b%20c.mp3", "m/a.mp3",
                              "/m/remote.mp3", "file:///m/a.mp3", ""}) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(RemoveLibraryTrack(file, path));
+        EXPECT_EQ(RemoveLibraryTracks(file, {path}), 0u);
         EXPECT_EQ(ReadBytes(file), before);
         EXPECT_FALSE(fs::exists(file + ".bak"));
     }
+    EXPECT_EQ(RemoveLibraryTracks(file, {"/m/none.mp3", "/m/remote.mp3", ""}), 0u);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(fs::exists(file + ".bak"));
 }
 
 TEST_F(MusicLibraryTest, PathThatIsNotUtf8RoundTrips)
@@ -242,7 +269,7 @@ TEST_F(MusicLibraryTest, PathThatIsNotUtf8RoundTrips)
                                                                 {2, "File", "file:///m/caf%E9.mp3"}}));
     const TPaths paths = ReadLibraryTrackPaths(file);
     ASSERT_EQ(paths, (TPaths{"/m/bad\xFF\xFEname.mp3", "/m/caf\xE9.mp3"}));
-    ASSERT_TRUE(RemoveLibraryTrack(file, paths[0]));
+    ASSERT_EQ(RemoveLibraryTracks(file, {paths[0]}), 1u);
     EXPECT_EQ(ReadLibraryTrackPaths(file), (TPaths{"/m/caf\xE9.mp3"}));
 }
 
@@ -253,13 +280,88 @@ TEST_F(MusicLibraryTest, FailedBackupLeavesLibraryUntouched)
     // A folder where the backup belongs cannot be replaced by a file.
     tree_.Folder("Library.xml.bak/keep");
     try {
-        RemoveLibraryTrack(file, "/m/a.mp3");
+        RemoveLibraryTracks(file, {"/m/a.mp3"});
         ADD_FAILURE() << "no error";
     } catch (const ELibraryError& e) {
         EXPECT_NE(std::string(e.what()).find("music library \"" + file + "\""), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(ReadLibraryTrackPaths(file), TPaths{"/m/a.mp3"});
+}
+
+// A delete run over files of the library, as the window and the command line start it.
+class LibraryDeleteRunTest : public testing::Test {
+protected:
+    LibraryDeleteRunTest() { SetMediaReaders(TwinSifterMediaReaders()); }
+    ~LibraryDeleteRunTest() override { SetMediaReaders(nullptr); }
+
+    void Add(const std::string& path, bool marked)
+    {
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+        const std::size_t slash = path.rfind('/');
+        const std::int32_t index =
+            list_.AddFile(path.substr(0, slash + 1), path.substr(slash + 1), kNoArchiveLink, info.st_size);
+        list_[index].Stamp = TFileStamp{info.st_dev, info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+        list_[index].Viewed.SetGroup(smContent, 0);
+        list_[index].Marked = marked;
+    }
+
+    test::TempTree tree_;
+    TSearchFilter filter_;
+    TSearchOptions options_;
+    TUseFileList list_{filter_, options_};
+};
+
+// A stop after the first file: the library loses that file's track only.
+class TStopAfterFirstFile final : public TProgress {
+public:
+    void Tick(const std::string&) override
+    {
+        if (++ticks_ == 1)
+            throw EMyStop();
+    }
+
+private:
+    int ticks_ = 0;
+};
+
+TEST_F(LibraryDeleteRunTest, TwoDeletedFilesLeaveTheOriginalAsBackup)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped after the first file" : "whole run");
+        list_.Clear();
+        const std::string keep = tree_.File("m/keep.mp3", "same song");
+        const std::string a = tree_.File("m/a.mp3", "same song");
+        const std::string b = tree_.File("m/b.mp3", "same song");
+        const TTrackSpec keepTrack{1, "File", "file://" + keep};
+        const TTrackSpec bTrack{3, "File", "file://" + b};
+        const std::string before = Library({keepTrack, {2, "File", "file://" + a}, bTrack}, {{"Mix", {3, 1, 2}}});
+        const std::string library = tree_.File("Library.xml", before);
+        TMethodSet methods;
+        methods.Include(smContent);
+        list_.SetRequest(methods, {}, true, "", {});
+        list_.LibraryFile = library;
+        Add(keep, false);
+        Add(a, true);
+        Add(b, true);
+
+        TFileActionRun run(list_, TFileAction::Delete, "");
+        test::TCollectedLines lines;
+        TStopAfterFirstFile stopAfterFirst;
+        if (stopped) {
+            EXPECT_THROW(run.Run(lines, stopAfterFirst), EMyStop);
+        } else {
+            run.Run(lines, TNullProgress::Instance());
+        }
+        ASSERT_EQ(lines.Lines.size(), stopped ? 1u : 2u);
+        for (const TActionLine& line : lines.Lines)
+            EXPECT_TRUE(line.Ok) << DescribeLine(line);
+        EXPECT_EQ(ReadBytes(library + ".bak"), before);
+        EXPECT_EQ(ReadBytes(library), stopped ? Library({keepTrack, bTrack}, {{"Mix", {3, 1}}})
+                                              : Library({keepTrack}, {{"Mix", {1}}}));
+        fs::remove(library + ".bak");
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "mail/MailAction.h"
 #include "mail/MailMarks.h"
 #include "mail/MailSearch.h"
+#include "shell/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -57,13 +57,16 @@ TContentChecksums EmptyContentChecksums()
 }
 
 std::optional<TContentChecksums> ReadContentChecksums(const std::string& path, std::span<char> buffer,
-                                                      std::int64_t expectedSize, const std::atomic<bool>& cancel)
+                                                      std::int64_t expectedSize, const std::atomic<bool>& cancel,
+                                                      int& error)
 {
     TFileReader reader(path);
     TChecksumPair checksums;
     if (!reader.ReadAll(buffer, expectedSize, cancel,
-                        [&](const char* data, std::size_t length) { checksums.Update(data, length); }))
+                        [&](const char* data, std::size_t length) { checksums.Update(data, length); })) {
+        error = reader.Error();
         return std::nullopt;
+    }
     return checksums.Finish();
 }
 
@@ -81,23 +84,27 @@ void ApplyStandIn(TUseFileProperty& record, std::uint64_t wholeLow, std::uint64_
     record.WhatRead_Code = true;
 }
 
-void ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set, std::span<char> buffer,
-                        std::string& path, const std::atomic<bool>& cancel)
+std::vector<TUnreadFile> ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set,
+                                            std::span<char> buffer, std::string& path, const std::atomic<bool>& cancel)
 {
+    std::vector<TUnreadFile> unread;
     for (std::size_t k = 0; k < set.size(); ++k) {
+        int error = 0;
         const std::optional<TContentChecksums> result =
-            ReadContentChecksums(list.FullPath(set[k], path), buffer, list[set[k]].Item.Size, cancel);
+            ReadContentChecksums(list.FullPath(set[k], path), buffer, list[set[k]].Item.Size, cancel, error);
         if (!result) {
             // A read that was stopped proves nothing about the file.
             if (cancel)
-                return;
+                break;
             list[set[k]].SetReadError();
+            unread.push_back({set[k], error});
             continue;
         }
         for (std::size_t other = k; other < set.size(); ++other)
             ApplyChecksums(list[set[other]], *result);
-        return;
+        break;
     }
+    return unread;
 }
 
 void TUseFileList::CompleteChecksums(TProgress& progress)
@@ -127,14 +134,14 @@ void TUseFileList::CompleteChecksums(TProgress& progress)
     std::vector<TReadBuffer> buffers(pool.Threads());
     std::vector<std::string> paths(pool.Threads());
     std::atomic<std::int64_t> done{0};
+    std::vector<std::vector<TUnreadFile>> unread(sets.size());
     progress.Bar = TProgressBar{0, 100, 0};
     // A stop before the first read is taken at once, however fast the reads are.
     progress.Tick("");
     pool.Run(
         sets.size(),
         [&](std::size_t job, std::size_t worker) {
-            ReadChecksumsOfSet(*this, sets[job], buffers[worker].Span(),
-                               paths[worker], pool.Cancelled());
+            unread[job] = ReadChecksumsOfSet(*this, sets[job], buffers[worker].Span(), paths[worker], pool.Cancelled());
             done += (*this)[sets[job].front()].Item.Size;
         },
         [&](std::size_t finished) {
@@ -142,10 +149,13 @@ void TUseFileList::CompleteChecksums(TProgress& progress)
                 progress.Bar.Position = std::lround(static_cast<double>(done) / static_cast<double>(total) * 100.0);
             progress.Tick(" (" + std::to_string(finished) + ")");
         });
-    for (std::size_t job = 0; job < sets.size(); ++job)
+    for (std::size_t job = 0; job < sets.size(); ++job) {
+        for (const TUnreadFile& file : unread[job])
+            MarkUnreadable(file.Index, file.Error);
         if (pool.Failed(job))
             for (const std::int32_t index : sets[job])
-                (*this)[index].SetReadError();
+                MarkUnreadable(index, kReadFailed);
+    }
 }
 
 } // namespace ts

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ts {
 
@@ -40,10 +41,11 @@ private:
 // The checksums of an empty file, known without reading it.
 TContentChecksums EmptyContentChecksums();
 
-// Reads the whole file into both checksums; nothing when it cannot be read, its
-// length is not expectedSize, or cancel is set.
+// Reads the whole file into both checksums; nothing when it cannot be read (error:
+// errno), its length is not expectedSize (error: 0), or cancel is set.
 std::optional<TContentChecksums> ReadContentChecksums(const std::string& path, std::span<char> buffer,
-                                                      std::int64_t expectedSize, const std::atomic<bool>& cancel);
+                                                      std::int64_t expectedSize, const std::atomic<bool>& cancel,
+                                                      int& error);
 
 // Stores the checksums in the record and marks its content as read.
 void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums);
@@ -51,10 +53,17 @@ void ApplyChecksums(TUseFileProperty& record, const TContentChecksums& checksums
 // the 128-bit hash of the whole file (see TMd5Digest).
 void ApplyStandIn(TUseFileProperty& record, std::uint64_t wholeLow, std::uint64_t wholeHigh);
 
+// A record whose file could not be read, as ReadContentChecksums tells why.
+struct TUnreadFile {
+    std::int32_t Index = 0;
+    int Error = 0;
+};
+
 // Code and MD5 of records known to hold equal content, from one read: of the first
 // one that can be read, given to it and to every later one. Those tried before it
-// get a read error. path is a buffer for the paths.
-void ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set, std::span<char> buffer,
-                        std::string& path, const std::atomic<bool>& cancel);
+// get a read error and are returned, for the calling thread to report
+// (TUseFileList::MarkUnreadable). path is a buffer for the paths.
+std::vector<TUnreadFile> ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set,
+                                            std::span<char> buffer, std::string& path, const std::atomic<bool>& cancel);
 
 } // namespace ts

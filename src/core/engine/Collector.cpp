@@ -228,8 +228,11 @@ void TFileCollector::AddFileByPath(const std::string& path, TPathSource source)
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
 
     struct statx info {};
-    if (statx(AT_FDCWD, text.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) == 0
-        && S_ISREG(info.stx_mode)) {
+    if (statx(AT_FDCWD, text.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &info) != 0) {
+        // A file removed since it was chosen or listed in the library hid nothing.
+        if (const int error = errno; error != ENOENT && error != ENOTDIR)
+            list_.Skipped.Add(text, error);
+    } else if (S_ISREG(info.stx_mode)) {
         const bool chosen = source == TPathSource::ChosenFile;
         // Library tracks pass neither the user filter nor the archive recognition.
         if (!chosen

@@ -4,8 +4,9 @@
 // the user filter. Symbolic links are never followed, only regular files are
 // collected, /proc, /sys, /dev and /run are never entered, and a folder or file
 // reached by a second path (hard links, bind mounts, nested folders) is taken once.
-// A folder that cannot be listed and a path longer than the system takes are
-// skipped and kept in the list's Skipped.
+// A folder that cannot be listed, a path longer than the system takes and a chosen
+// file or library track that cannot be looked up are skipped and kept in the list's
+// Skipped.
 
 #include "shell/DateTime.h"
 

@@ -18,6 +18,8 @@ TFileReader::TFileReader(const std::string& path)
     fd_ = open(path.c_str(), flags | O_NOATIME);
     if (fd_ < 0 && errno == EPERM)
         fd_ = open(path.c_str(), flags);
+    if (fd_ < 0)
+        error_ = errno;
 }
 
 TFileReader::~TFileReader()
@@ -62,8 +64,12 @@ std::int64_t TFileReader::ReadUpTo(std::int64_t offset, std::span<char> buffer, 
         const ssize_t got = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<std::int64_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return got < 0 ? -1 : static_cast<std::int64_t>(done);
+        if (got < 0) {
+            error_ = errno;
+            return -1;
+        }
+        if (got == 0)
+            return static_cast<std::int64_t>(done);
         const bool shortRead = static_cast<std::size_t>(got) < buffer.size() - done;
         done += static_cast<std::size_t>(got);
         // A short read that ends where the file should end is its end: no further call to see 0.
@@ -88,8 +94,10 @@ bool TFileReader::ReadAll(std::span<char> buffer, std::int64_t expectedSize, con
         const ssize_t got = read(fd_, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            error_ = errno;
             return false;
+        }
         if (got == 0)
             break;
         total += got;

@@ -43,6 +43,8 @@ public:
     TFileReader& operator=(const TFileReader&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The errno of the failed open or read; 0 when the reads failed by their lengths alone.
+    int Error() const { return error_; }
     // The size of a regular file; -1 for anything else.
     std::int64_t Size() const;
 
@@ -62,6 +64,7 @@ public:
 
 private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // A whole file in memory, for decoders that need all of its bytes at once.

@@ -15,15 +15,28 @@ std::string ConnectITunes(const std::string& libraryFile)
     }
 }
 
-bool RemoveITunesTrack(const TUseFileList& list, const std::string& path)
+TLibraryTrackRemoval::TLibraryTrackRemoval(const TUseFileList& list)
+    : libraryFile_(list.UseITunes ? list.LibraryFile : std::string())
 {
-    if (!list.UseITunes || list.LibraryFile.empty())
-        return false;
+}
+
+void TLibraryTrackRemoval::Remove(const std::string& path)
+{
+    if (!libraryFile_.empty())
+        paths_.push_back(path);
+}
+
+std::size_t TLibraryTrackRemoval::Finish() noexcept
+{
+    if (paths_.empty())
+        return 0;
+    std::size_t removed = 0;
     try {
-        return MediaReaders().RemoveLibraryTrack(list.LibraryFile, path);
+        removed = MediaReaders().RemoveLibraryTracks(libraryFile_, paths_);
     } catch (const std::exception&) {
-        return false;
     }
+    paths_.clear();
+    return removed;
 }
 
 } // namespace ts

@@ -52,6 +52,8 @@ public:
     // member → record index, or -1 for a member that needs nothing.
     std::vector<std::int32_t> Records;
     std::vector<bool> Seen;
+    // Records of the members that could not be unpacked.
+    std::vector<std::int32_t> Unread;
 
     void Begin(std::size_t member, const TArcItem&) override
     {
@@ -85,10 +87,12 @@ public:
     {
         if (current_ < 0)
             return;
-        TUseFileProperty& record = list_[current_];
+        const std::int32_t current = current_;
+        TUseFileProperty& record = list_[current];
         current_ = -1;
         if (!complete) {
             record.SetReadError();
+            Unread.push_back(current);
             return;
         }
         if (checksums_)
@@ -218,7 +222,7 @@ void TMediaPass::ReadFiles()
         return;
     std::vector<std::int32_t> wanted;
     for (std::int32_t i = 0; i < list_.Count(); ++i)
-        if (!list_[i].IsArchiveMember(i) && (NeedsTags(i) || NeedsImage(i)))
+        if (!list_[i].IsArchiveMember(i) && !list_[i].Item.ReadError && (NeedsTags(i) || NeedsImage(i)))
             wanted.push_back(i);
     if (wanted.empty())
         return;
@@ -230,11 +234,17 @@ void TMediaPass::ReadFiles()
     TPictureCopies copies(list_, pictures);
     TWorkerPool pool;
     std::vector<std::string> paths(pool.Threads());
+    std::vector<int> openErrors(wanted.size(), 0);
     pool.Run(
         wanted.size(),
         [&](std::size_t job, std::size_t worker) {
             const std::int32_t index = wanted[job];
             const std::string& path = list_.FullPath(index, paths[worker]);
+            // The decoders do not tell a file they cannot open from one they cannot decode.
+            if (const TFileReader file(path); !file.IsOpen()) {
+                openErrors[job] = file.Error();
+                return;
+            }
             if (NeedsImage(index) && copies.Shared(list_[index].Item.Size))
                 ReadPictureWithCopies(index, path, copies);
             else
@@ -245,6 +255,9 @@ void TMediaPass::ReadFiles()
             progress_.Current = list_.DisplayPath(index);
             progress_.Tick(" (" + std::to_string(index) + ")");
         });
+    for (std::size_t job = 0; job < wanted.size(); ++job)
+        if (openErrors[job] != 0)
+            list_.MarkUnreadable(wanted[job], openErrors[job]);
 }
 
 void TMediaPass::ReadFile(std::int32_t index, const std::string& path)
@@ -282,22 +295,28 @@ void TMediaPass::ReadArchives()
     if (archives.empty())
         return;
     TWorkerPool pool;
+    std::vector<std::vector<std::int32_t>> unread(archives.size());
     pool.Run(
         archives.size(),
-        [&](std::size_t job, std::size_t) { ReadArchive(archives[job].first, archives[job].second, pool.Cancelled()); },
+        [&](std::size_t job, std::size_t) {
+            unread[job] = ReadArchive(archives[job].first, archives[job].second, pool.Cancelled());
+        },
         [&](std::size_t done) {
             const std::int32_t archive = archives[done == 0 ? 0 : done - 1].first;
             progress_.Current = list_.DisplayPath(archive);
             progress_.Tick(" (" + std::to_string(archive) + ")");
         });
-    for (std::size_t job = 0; job < archives.size(); ++job)
+    for (std::size_t job = 0; job < archives.size(); ++job) {
+        for (const std::int32_t member : unread[job])
+            list_.MarkUnreadable(member, kMemberNotUnpacked);
         if (pool.Failed(job))
             for (const std::int32_t member : archives[job].second)
-                list_[member].SetReadError();
+                list_.MarkUnreadable(member, kReadFailed);
+    }
 }
 
-void TMediaPass::ReadArchive(std::int32_t archive, const std::vector<std::int32_t>& members,
-                             const std::atomic<bool>& cancelled)
+std::vector<std::int32_t> TMediaPass::ReadArchive(std::int32_t archive, const std::vector<std::int32_t>& members,
+                                                  const std::atomic<bool>& cancelled)
 {
     // Members were added right behind their archive, in listing order.
     std::int32_t last = archive;
@@ -311,8 +330,11 @@ void TMediaPass::ReadArchive(std::int32_t archive, const std::vector<std::int32_
     MediaReaders().ReadMembers(list_.FullPath(archive), reader);
     // A member the unpacking never reached could not be read.
     for (std::size_t m = 0; m < reader.Records.size(); ++m)
-        if (reader.Records[m] >= 0 && !reader.Seen[m])
+        if (reader.Records[m] >= 0 && !reader.Seen[m]) {
             list_[reader.Records[m]].SetReadError();
+            reader.Unread.push_back(reader.Records[m]);
+        }
+    return reader.Unread;
 }
 
 } // namespace ts

@@ -33,8 +33,9 @@ private:
 
     void ReadFiles();
     void ReadArchives();
-    void ReadArchive(std::int32_t archive, const std::vector<std::int32_t>& members,
-                     const std::atomic<bool>& cancelled);
+    // The members that could not be unpacked, with their read error set.
+    std::vector<std::int32_t> ReadArchive(std::int32_t archive, const std::vector<std::int32_t>& members,
+                                          const std::atomic<bool>& cancelled);
 
     TUseFileList& list_;
     TProgress& progress_;

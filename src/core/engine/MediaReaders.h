@@ -97,9 +97,9 @@ public:
 
     // Full paths of the library's file tracks, in library order.
     virtual std::vector<std::string> LibraryTrackPaths(const std::string& libraryFile) = 0;
-    // Removes the first file track at that path; rewrites the library atomically and
-    // keeps one backup. False when no track has that path.
-    virtual bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path) = 0;
+    // Removes the first file track at each path in one atomic rewrite, keeping the
+    // library as it was as the backup; how many went (none: nothing is written).
+    virtual std::size_t RemoveLibraryTracks(const std::string& libraryFile, const std::vector<std::string>& paths) = 0;
 };
 
 // The media module, loaded on the first call; throws EMediaUnavailable.

@@ -58,6 +58,7 @@ struct TPropertyPass::TCandidate {
     bool Accounted = false; // its bytes count as done for the progress display
     bool Alive = true;
     bool Failed = false;
+    int Error = 0; // why it failed, as TFileReader::Error tells
 };
 
 TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress)
@@ -131,9 +132,10 @@ void TPropertyPass::ProbeReadability()
             progress_.Current = list_.DisplayPath(index);
             progress_.Tick(" (" + std::to_string(index) + ")");
         });
+    // The unreadable method's own finds: its groups name them.
     for (std::size_t job = 0; job < probes_.size(); ++job)
         if (unreadable[job] || pool.Failed(job))
-            MarkReadError(probes_[job]);
+            list_[probes_[job]].SetReadError();
     probes_.clear();
 }
 
@@ -191,7 +193,7 @@ void TPropertyPass::RunStage(TStage stage)
         TCandidate& candidate = candidates_[live[job]];
         if (candidate.Failed || pool.Failed(job)) {
             candidate.Alive = false;
-            MarkReadError(candidate.Index);
+            list_.MarkUnreadable(candidate.Index, candidate.Failed ? candidate.Error : kReadFailed);
             Settle(candidate);
         }
     }
@@ -217,14 +219,18 @@ bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
 {
     const std::int64_t size = candidate.Size;
     TFileReader reader(PathOf(candidate, worker));
-    if (!reader.IsOpen())
+    const auto fail = [&] {
+        candidate.Error = reader.Error();
         return false;
+    };
+    if (!reader.IsOpen())
+        return fail();
     const std::span<char> buffer = scratch_[worker].Buffer.Span();
     if (size <= kWholeInFirstStage) {
         // One byte more than the size: a file that grew shows in the length.
         const std::span<char> whole = buffer.first(static_cast<std::size_t>(size) + 1);
         if (reader.ReadUpTo(0, whole, size) != size)
-            return false;
+            return fail();
         const XXH128_hash_t hash = XXH3_128bits(whole.data(), static_cast<std::size_t>(size));
         candidate.WholeLow = hash.low64;
         candidate.WholeHigh = hash.high64;
@@ -235,7 +241,7 @@ bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
     const std::span<char> tail = buffer.subspan(kBlock, kBlock);
     // A file that shrank fails the tail read; one that grew fails the whole read.
     if (!reader.ReadAt(0, head) || !reader.ReadAt(size - static_cast<std::int64_t>(kBlock), tail))
-        return false;
+        return fail();
     if (const std::optional<std::uint64_t> place = reader.PhysicalOffset())
         candidate.Place = *place;
     candidate.Partial = XXH3_64bits_withSeed(tail.data(), tail.size(), XXH3_64bits(head.data(), head.size()));
@@ -254,8 +260,10 @@ bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
         Account(static_cast<std::int64_t>(length));
     });
     candidate.Accounted = true;
-    if (!ok)
+    if (!ok) {
+        candidate.Error = reader.Error();
         return false;
+    }
     const XXH128_hash_t whole = XXH3_128bits_digest(hasher.state);
     candidate.WholeLow = whole.low64;
     candidate.WholeHigh = whole.high64;
@@ -289,17 +297,21 @@ void TPropertyPass::FinishSets()
 
     if (!pinnedSets.empty()) {
         TWorkerPool pool;
+        std::vector<std::vector<TUnreadFile>> unread(pinnedSets.size());
         pool.Run(
             pinnedSets.size(),
             [&](std::size_t job, std::size_t worker) {
-                ReadChecksumsOfSet(list_, pinnedSets[job], scratch_[worker].Buffer.Span(), scratch_[worker].Path,
-                                   pool.Cancelled());
+                unread[job] = ReadChecksumsOfSet(list_, pinnedSets[job], scratch_[worker].Buffer.Span(),
+                                                 scratch_[worker].Path, pool.Cancelled());
             },
             [&](std::size_t done) { Tick(done == 0 ? 0 : live.front()); });
-        for (std::size_t job = 0; job < pinnedSets.size(); ++job)
+        for (std::size_t job = 0; job < pinnedSets.size(); ++job) {
+            for (const TUnreadFile& file : unread[job])
+                list_.MarkUnreadable(file.Index, file.Error);
             if (pool.Failed(job))
                 for (const std::int32_t index : pinnedSets[job])
-                    MarkReadError(index);
+                    list_.MarkUnreadable(index, kReadFailed);
+        }
     }
     for (const std::uint32_t position : live)
         Settle(candidates_[position]);
@@ -315,11 +327,6 @@ void TPropertyPass::Settle(TCandidate& candidate)
 const std::string& TPropertyPass::PathOf(const TCandidate& candidate, std::size_t worker)
 {
     return list_.FullPath(candidate.Index, scratch_[worker].Path);
-}
-
-void TPropertyPass::MarkReadError(std::int32_t index)
-{
-    list_[index].SetReadError();
 }
 
 void TPropertyPass::Account(std::int64_t bytes)
@@ -354,9 +361,11 @@ void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& pat
     if (Request.WhatFind.Contains(smContent) && !record.UniqueSize) {
         const TReadBuffer buffer;
         static const std::atomic<bool> never{false};
-        const std::optional<TContentChecksums> result = ReadContentChecksums(fullPath, buffer.Span(), record.Item.Size, never);
+        int error = 0;
+        const std::optional<TContentChecksums> result =
+            ReadContentChecksums(fullPath, buffer.Span(), record.Item.Size, never, error);
         if (!result) {
-            record.SetReadError();
+            MarkUnreadable(index, error);
             return;
         }
         ApplyChecksums(record, *result);

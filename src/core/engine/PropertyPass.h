@@ -60,7 +60,6 @@ private:
     auto Key(const TCandidate& candidate) const;
     // Stand-ins, or the real checksums where an archive member may share the content.
     void FinishSets();
-    void MarkReadError(std::int32_t index);
     // Counts a candidate's bytes as done once it leaves the stages.
     void Settle(TCandidate& candidate);
     void Account(std::int64_t bytes);

@@ -1,7 +1,8 @@
 #pragma once
-// What the walk of a search could not look at: folders it could not list and
-// paths longer than the system takes. A search that skipped some is not complete,
-// and the front ends say so.
+// What a search could not look at: folders it could not list, paths longer than
+// the system takes, files it needed to read but could not, and archive members
+// that could not be unpacked. A search that skipped some is not complete, and the
+// front ends say so.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,24 @@
 
 namespace ts {
 
-struct TSkippedPath {
-    std::string Path; // a folder ends with "/"
-    int Error = 0;    // errno: EACCES, ENAMETOOLONG, ...
+// Reasons that no errno names.
+inline constexpr int kChangedWhileRead = -1;  // the length read was not the one the walk saw
+inline constexpr int kMemberNotUnpacked = -2; // damaged, or locked by a password not given
+inline constexpr int kReadFailed = -3;        // the reading itself failed (no memory, say)
 
-    std::string Reason() const { return std::generic_category().message(Error); }
+struct TSkippedPath {
+    std::string Path; // a folder ends with "/"; an archive member is "ARCHIVE -> MEMBER"
+    int Error = 0;    // errno (EACCES, ENAMETOOLONG, ...) or one of the reasons above
+
+    std::string Reason() const
+    {
+        switch (Error) {
+        case kChangedWhileRead: return "changed while it was read";
+        case kMemberNotUnpacked: return "cannot be unpacked (damaged, or locked by a password)";
+        case kReadFailed: return "could not be read";
+        default: return std::generic_category().message(Error);
+        }
+    }
 };
 
 class TSkippedPaths {

@@ -3,6 +3,7 @@
 #include "engine/KeyValueText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace ts {
@@ -20,6 +21,14 @@ std::string TUseFileList::DisplayPath(std::int32_t index) const
     if (record.IsArchiveMember(index))
         return FullPath(record.ArchiveLink) + " -> " + FullPath(index);
     return FullPath(index);
+}
+
+void TUseFileList::MarkUnreadable(std::int32_t index, int error)
+{
+    (*this)[index].SetReadError();
+    // As in the walk, a file removed since it was listed hid nothing.
+    if (error != ENOENT && error != ENOTDIR)
+        Skipped.Add(DisplayPath(index), error == 0 ? kChangedWhileRead : error);
 }
 
 const std::string& TUseFileList::FullPath(std::int32_t index, std::string& out) const

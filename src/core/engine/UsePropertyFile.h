@@ -39,7 +39,7 @@ public:
     bool UseITunes = false;
     std::string LibraryFile; // the music library read when UseITunes is set
     FolderTable Folders;
-    // What the last walk could not look at (empty after loading a result file).
+    // What the last search could not look at (empty after loading a result file).
     TSkippedPaths Skipped;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(files_.size()); }
@@ -88,6 +88,10 @@ public:
 
     void MarkUniqueSizes();
     void ReadProperties(TProgress& progress);
+    // A file that a method needed read and that could not be: its read error, and its
+    // path in Skipped. error: errno, 0 when the length read was not the walk's, or a
+    // reason of SkippedPaths.h. Not for worker threads (Skipped is the list's own).
+    void MarkUnreadable(std::int32_t index, int error);
     // Reads one file's checksums (when its content is needed); the path is the record's
     // own full path when empty.
     void ReadFileProperties(std::int32_t index, const std::string& path);

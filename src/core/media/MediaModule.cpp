@@ -31,9 +31,9 @@ public:
     {
         return ReadLibraryTrackPaths(libraryFile);
     }
-    bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path) override
+    std::size_t RemoveLibraryTracks(const std::string& libraryFile, const std::vector<std::string>& paths) override
     {
-        return ts::RemoveLibraryTrack(libraryFile, path);
+        return ts::RemoveLibraryTracks(libraryFile, paths);
     }
 };
 

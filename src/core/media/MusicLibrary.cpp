@@ -9,7 +9,10 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ts {
 namespace {
@@ -411,7 +414,7 @@ std::vector<std::string> ReadLibraryTrackPaths(const std::string& libraryFile)
     return paths;
 }
 
-bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path)
+std::size_t RemoveLibraryTracks(const std::string& libraryFile, const std::vector<std::string>& paths)
 {
     // One snapshot serves both passes and the backup, so the element ordinals found
     // by the first pass are those the copy sees.
@@ -420,15 +423,31 @@ bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path)
     Configure(reader);
     const TLibrary library = ReadLibrary(reader, libraryFile);
 
-    const auto track = std::find_if(library.Tracks.begin(), library.Tracks.end(),
-                                    [&](const TTrack& t) { return t.Path && *t.Path == path; });
-    if (track == library.Tracks.end())
-        return false;
-    std::vector<qint64> drop{track->KeyElement, track->DictElement};
-    if (track->Id)
-        for (const TPlaylistItem& item : library.Items)
-            if (item.TrackId == track->Id)
-                drop.push_back(item.Element);
+    // Per path its file tracks in library order; each removal takes the next one.
+    std::unordered_map<std::string, std::deque<const TTrack*>> byPath;
+    for (const TTrack& track : library.Tracks)
+        if (track.Path)
+            byPath[*track.Path].push_back(&track);
+    std::vector<qint64> drop;
+    std::unordered_set<qint64> removedIds;
+    std::size_t count = 0;
+    for (const std::string& path : paths) {
+        const auto found = byPath.find(path);
+        if (found == byPath.end() || found->second.empty())
+            continue;
+        const TTrack& track = *found->second.front();
+        found->second.pop_front();
+        ++count;
+        drop.push_back(track.KeyElement);
+        drop.push_back(track.DictElement);
+        if (track.Id)
+            removedIds.insert(*track.Id);
+    }
+    if (count == 0)
+        return 0;
+    for (const TPlaylistItem& item : library.Items)
+        if (item.TrackId && removedIds.contains(*item.TrackId))
+            drop.push_back(item.Element);
     std::sort(drop.begin(), drop.end());
 
     const QString name = QtFileName(libraryFile);
@@ -446,7 +465,7 @@ bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path)
         Fail(libraryFile, "backup: " + backup.errorString().toStdString());
     if (!out.commit())
         Fail(libraryFile, out.errorString().toStdString());
-    return true;
+    return count;
 }
 
 } // namespace ts

@@ -13,10 +13,11 @@ namespace ts {
 // left out. Throws ELibraryError when the file cannot be read or is no library.
 std::vector<std::string> ReadLibraryTrackPaths(const std::string& libraryFile);
 
-// Removes the first file track at path (compared byte for byte) and its playlist
-// entries, rewriting the file atomically; the previous file is kept as
-// libraryFile + ".bak". False, with nothing written, when no file track has that
-// path. Throws ELibraryError.
-bool RemoveLibraryTrack(const std::string& libraryFile, const std::string& path);
+// Removes, for each path, the first file track at that path not removed yet
+// (compared byte for byte) with its playlist entries, in one atomic rewrite; the
+// file as it was is kept as libraryFile + ".bak", written before the library is
+// replaced. Returns how many tracks went; with none, nothing is written. Throws
+// ELibraryError.
+std::size_t RemoveLibraryTracks(const std::string& libraryFile, const std::vector<std::string>& paths);
 
 } // namespace ts

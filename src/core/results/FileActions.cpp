@@ -352,6 +352,8 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
         if (const int error = manifest.Open(target_); error != 0)
             throw ETargetFolderError("Cannot write the record of moved files in " + target_ + ": "
                                      + std::strerror(error));
+    TLibraryTrackRemoval libraryTracks(list_); // the library is rewritten once, when the run ends
+    libraryTracks_ = &libraryTracks;
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
     TPendingLines lines(moves_, [this, &report, &manifest, file](std::int32_t item, const TActionLine& line) {
         if (line.Ok && manifest.IsOpen())
@@ -508,16 +510,17 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
         break;
     }
     case TFileAction::Delete:
-        RemoveITunesTrack(list_, line.Path);
         line.Ok = unlinkat(file.Name.Folder.Fd(), file.Name.Name.c_str(), 0) == 0;
         if (!line.Ok)
             error = std::strerror(errno);
         break;
     case TFileAction::Trash:
-        RemoveITunesTrack(list_, line.Path);
         line.Ok = RecycleFile(file.Name, line.Path, error);
         break;
     }
+    // The library loses a track only when its file is gone.
+    if (line.Ok && (action_ == TFileAction::Delete || action_ == TFileAction::Trash))
+        libraryTracks_->Remove(line.Path);
     if (!line.Ok) {
         line.Problem = TActionProblem::SystemError;
         line.Message = error;

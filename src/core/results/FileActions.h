@@ -37,6 +37,7 @@ namespace ts {
 class TMoveTarget;
 struct TOpenedFile;
 class TStayingCopies;
+class TLibraryTrackRemoval;
 class TProgress;
 class TUseFileList;
 class TUseFileProperty;
@@ -217,6 +218,9 @@ private:
     std::set<std::int32_t> handledFolders_; // their folders' indexes
     std::unique_ptr<TStayingCopies> staying_;
     std::unique_ptr<TMoveTarget> moveTarget_;
+    std::map<std::int32_t, std::vector<std::int32_t>> contentGroups_;
+    std::map<std::int32_t, std::optional<std::int32_t>> stayingCopies_;
+    TLibraryTrackRemoval* libraryTracks_ = nullptr; // Run()'s, while it runs
     std::int64_t freedSize_ = 0;
     std::int32_t failures_ = 0;
 };

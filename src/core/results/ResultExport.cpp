@@ -19,12 +19,38 @@ constexpr std::string_view kHtmlStyle =
     "font-weight:bold;   font: 14px Verdana, Arial, Sans-serif; } table {   BORDER: #555555 1px solid;   "
     "border-collapse: collapse; } .table2 {   BORDER: #555555 0px solid; } </style> ";
 
+// Names are the file system's bytes: one that is not UTF-8 would make the file no
+// UTF-8, and a line break would split a row. Such bytes and every control character
+// read \xHH, as in the command line's output.
+TResultTable ReadableTable(const TResultTable& table)
+{
+    TResultTable readable;
+    for (const std::string& caption : table.Captions)
+        readable.Captions.push_back(ReadableText(caption));
+    readable.Rows.reserve(table.Rows.size());
+    for (const std::vector<std::string>& row : table.Rows) {
+        std::vector<std::string>& cells = readable.Rows.emplace_back();
+        cells.reserve(row.size());
+        for (const std::string& cell : row)
+            cells.push_back(ReadableText(cell));
+    }
+    return readable;
+}
+
+// A spreadsheet runs a cell that starts with one of these as a formula.
+bool StartsLikeFormula(std::string_view cell)
+{
+    return !cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos;
+}
+
 void WriteCsvLine(const std::vector<std::string>& cells, std::ostream& out)
 {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
             out << ';';
         out << '"';
+        if (StartsLikeFormula(cells[i]))
+            out << '\'';
         for (const char c : cells[i]) {
             if (c == '"')
                 out << '"';
@@ -106,15 +132,17 @@ std::string AppendMissingExtension(std::string_view name, std::string_view exten
     return result;
 }
 
-void WriteResultCsv(const TResultTable& table, std::ostream& out)
+void WriteResultCsv(const TResultTable& shown, std::ostream& out)
 {
+    const TResultTable table = ReadableTable(shown);
     WriteCsvLine(table.Captions, out);
     for (const std::vector<std::string>& row : table.Rows)
         WriteCsvLine(row, out);
 }
 
-void WriteResultText(const TResultTable& table, std::ostream& out)
+void WriteResultText(const TResultTable& shown, std::ostream& out)
 {
+    const TResultTable table = ReadableTable(shown);
     std::vector<std::size_t> widths(table.Captions.size());
     for (std::size_t i = 0; i < widths.size(); ++i)
         widths[i] = CharacterCount(table.Captions[i]);
@@ -126,8 +154,9 @@ void WriteResultText(const TResultTable& table, std::ostream& out)
         WriteTextLine(row, widths, out);
 }
 
-void WriteResultHtml(const TResultTable& table, std::ostream& out)
+void WriteResultHtml(const TResultTable& shown, std::ostream& out)
 {
+    const TResultTable table = ReadableTable(shown);
     out << "<table>";
     WriteHtmlRow(table.Captions, "<td><b>", "</b></td>", out);
     for (const std::vector<std::string>& row : table.Rows)
@@ -138,7 +167,7 @@ void WriteResultHtml(const TResultTable& table, std::ostream& out)
 void WriteResultHtmlPage(const TResultTable& table, std::string_view title, std::ostream& out)
 {
     out << "<html><head><meta charset=\"utf-8\"><title>";
-    WriteEscaped(title, out);
+    WriteEscaped(ReadableText(title), out);
     out << "</title>" << kHtmlStyle << "</head><body>";
     WriteResultHtml(table, out);
     out << "</body></html>";

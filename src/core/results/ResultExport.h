@@ -2,7 +2,9 @@
 // Exports of a result list as it is shown: semicolon-separated values, padded text
 // and an HTML table. All three are UTF-8 without a byte-order mark, CR LF line ends
 // where lines are written, and well-formed: CSV values quoted with inner quotes
-// doubled, HTML text escaped.
+// doubled, HTML text escaped. A byte that is not UTF-8 and a control character read
+// \xHH (ReadableText); a CSV value that a spreadsheet would take for a formula (one
+// starting with =, +, - or @) starts with '.
 
 #include "results/ResultTable.h"
 

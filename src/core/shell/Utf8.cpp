@@ -1,5 +1,7 @@
 #include "shell/Utf8.h"
 
+#include <cstdio>
+
 namespace ts {
 
 std::u32string DecodeUtf8Lenient(std::string_view bytes)
@@ -68,6 +70,23 @@ void AppendUtf8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string ReadableText(std::string_view bytes)
+{
+    std::string out;
+    for (const char32_t c : DecodeUtf8Lenient(bytes)) {
+        const int invalid = PlaceholderByte(c);
+        if (invalid >= 0 || c < 0x20 || c == 0x7f) {
+            char buffer[8];
+            const unsigned byte = invalid >= 0 ? static_cast<unsigned>(invalid) : static_cast<unsigned>(c);
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
+            out += buffer;
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
 }
 
 } // namespace ts

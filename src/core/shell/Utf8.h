@@ -19,4 +19,8 @@ inline int PlaceholderByte(char32_t c)
 // Appends the UTF-8 form of a valid code point.
 void AppendUtf8(std::string& out, char32_t c);
 
+// For a line of text output: valid UTF-8 as it is, every byte that is not valid UTF-8
+// and every control character as \xHH, so a name always stays on its own line.
+std::string ReadableText(std::string_view bytes);
+
 } // namespace ts

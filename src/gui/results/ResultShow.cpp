@@ -129,7 +129,7 @@ bool TResultModel::AnyTallRow() const
 
 QString TResultModel::cellText(int row, int column) const
 {
-    return QString::fromStdString(ResultCellText(fileList_, method_, Row(row).FileIndex, column));
+    return QString::fromStdString(ResultCellText(fileList_, method_, groupNumbers_, Row(row).FileIndex, column));
 }
 
 QString TResultModel::sizeText(int row) const
@@ -155,7 +155,7 @@ TResultTable TResultModel::Table() const
     std::vector<std::string> captions;
     for (int column = 0; column < kColumnCount; ++column)
         captions.push_back(column < titles_.size() ? titles_[column].toStdString() : std::string());
-    return ResultTableOf(fileList_, method_, FileIndexes(), std::move(captions));
+    return ResultTableOf(fileList_, method_, groupNumbers_, FileIndexes(), std::move(captions));
 }
 
 QString TResultModel::Hint(int row) const
@@ -306,6 +306,7 @@ void TResultModel::Fill(int method, const std::vector<std::int32_t>& fileIndexes
 {
     beginResetModel();
     method_ = method;
+    groupNumbers_ = TShownGroupNumbers(fileList_, method, fileIndexes);
     rows_.clear();
     rows_.resize(fileIndexes.size());
     std::vector<std::int32_t> groups(fileIndexes.size());
@@ -328,6 +329,7 @@ void TResultModel::Clear()
     rows_.clear();
     rows_.shrink_to_fit();
     method_ = -1;
+    groupNumbers_ = TShownGroupNumbers();
     endResetModel();
 }
 

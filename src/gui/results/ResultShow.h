@@ -135,6 +135,7 @@ private:
     QStringList titles_;
     TGroupColours colours_;
     int method_ = -1;
+    TShownGroupNumbers groupNumbers_; // numbered in the order the rows were filled
     std::vector<TResultShow> rows_;
 };
 
