@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"ExportAsResultFile", {"find", "--export", "out.qbr", "TREE"}, "--export"},
         TUsageCase{"ExportWithoutExtension", {"find", "--export", "out", "TREE"}, "--export"},
         TUsageCase{"RestoreWithoutFolder", {"restore"}, "exactly one folder"},
-        TUsageCase{"RestoreWithAnAction", {"restore", "TREE", "--delete"}, "unknown option"}),
+        TUsageCase{"RestoreWithAnAction", {"restore", "TREE", "--delete"}, "unknown option"},
+        TUsageCase{"CacheWithUnknownArgument", {"cache", "--all"}, "unknown argument"},
+        TUsageCase{"CacheWithTwoActions", {"cache", "--stats", "--clear"}, "only one"},
+        TUsageCase{"CacheFileWithoutValue", {"find", "TREE", "--cache-file"}, "needs a value"}),
     [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliTest, HelpListsTheCommands)
