@@ -224,6 +224,11 @@ std::string FingerprintFileOf(const TFingerprintOptions& options)
     return options.File.empty() ? DefaultFingerprintFile() : options.File;
 }
 
+std::int64_t FingerprintFileBytes(const std::string& path)
+{
+    return FileBytes(path) + FileBytes(path + "-wal");
+}
+
 std::vector<std::uint64_t> MountedDevices()
 {
     std::vector<std::uint64_t> devices;
@@ -572,7 +577,7 @@ TFingerprintStats TFingerprintStore::Stats()
         const int code = error.Code;
         Fail(code);
     }
-    stats.Bytes = FileBytes(path_) + FileBytes(path_ + "-wal");
+    stats.Bytes = FingerprintFileBytes(path_);
     return stats;
 }
 

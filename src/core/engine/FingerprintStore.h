@@ -85,6 +85,8 @@ void CountTakenFromStore(TUseFileProperty& record, TProgress& progress);
 // $XDG_CACHE_HOME/twinsifter/fingerprints.db, or ~/.cache/twinsifter/fingerprints.db.
 std::string DefaultFingerprintFile();
 std::string FingerprintFileOf(const TFingerprintOptions& options);
+// The store's size on disk, with its write-ahead log; 0 when there is none.
+std::int64_t FingerprintFileBytes(const std::string& path);
 // The devices of the mounted file systems, from /proc/self/mountinfo.
 std::vector<std::uint64_t> MountedDevices();
 
