@@ -10,6 +10,7 @@ packages=(
   qt6-translations-l10n # Qt's own dialog texts in the interface language
   fonts-dejavu-core # text renders on a bare machine, Cyrillic included
   zlib1g-dev libssl-dev libxxhash-dev
+  libsqlite3-dev # the fingerprints kept between searches
   qt6-image-formats-plugins libjpeg62-turbo-dev libtag1-dev libarchive-dev libgraphicsmagick++1-dev
   libgmime-3.0-dev libgmime-3.0-0 # mail parsing
   libgtest-dev libgmock-dev libbenchmark-dev

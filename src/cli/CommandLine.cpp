@@ -216,6 +216,10 @@ bool ParseSearchOption(const std::string& argument, TArgumentReader& reader, TCo
         line.LibraryFile = Absolute(reader.Value(argument));
     else if (argument == "--strict")
         line.Strict = true;
+    else if (argument == "--no-cache")
+        line.NoCache = true;
+    else if (argument == "--cache-file")
+        line.CacheFile = reader.Value(argument);
     else
         return false;
     return true;
@@ -446,6 +450,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.Command = TCommand::Restore;
     else if (command == "mail")
         return ParseMailCommand(reader);
+    else if (command == "cache") {
+        line.Command = TCommand::Cache;
+        line.Cache = ParseCacheCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+        return line;
+    }
     else
         throw EUsageError("unknown command \"" + command + "\"");
 
@@ -537,6 +546,8 @@ const char* UsageText()
   twinsifter-cli mail SOURCE [--folder PATH]... [--subject] [--body]
                      [--keep newest|oldest] [--delete | --prefix] [--dry-run] [--json]
                                             search a mail store for duplicate mails
+  twinsifter-cli cache --stats|--clear|--prune [--cache-file FILE]
+                                            show, empty or prune the fingerprint store
   twinsifter-cli --version                  print the version
 An option's value is the next argument or follows "=": --size ">5" or --size=">5".
 
@@ -550,6 +561,11 @@ Search methods:
                         whose files are (repeatable)
   --strict              exit with 3 when the search had to skip folders or files
                         (see "Skipped" below)
+  --no-cache            neither read nor write the fingerprint store, which keeps
+                        what a search read of each file (content hashes, picture
+                        signatures, tags) so that the next one reads only what
+                        changed; it lives in $XDG_CACHE_HOME/twinsifter/
+  --cache-file FILE     keep the fingerprint store in FILE
 Filter (files that fail are not collected):
   --include-mask MASKS  ";"-separated masks the name must match, e.g. "*.jpg;*.png"
   --exclude-mask MASKS  masks the name must not match

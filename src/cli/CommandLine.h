@@ -1,6 +1,7 @@
 #pragma once
 // The command line of twinsifter-cli, parsed into what the engine needs.
 
+#include "CacheCommand.h"
 #include "CommandErrors.h"
 #include "MailSource.h"
 
@@ -20,7 +21,7 @@
 
 namespace ts::cli {
 
-enum class TCommand { Find, Copies, Open, Restore, Mail, Help, Version };
+enum class TCommand { Find, Copies, Open, Restore, Mail, Cache, Help, Version };
 
 // Automatic marking: which file stays in each group, what must not be marked.
 struct TMarkRequest {
@@ -69,6 +70,9 @@ struct TCommandLine {
     TMailCommandLine Mail;
     bool Json = false;
     bool Strict = false; // a search that skipped paths exits with 3
+    bool NoCache = false;  // the fingerprint store is neither read nor written
+    std::string CacheFile; // the fingerprint store's file; empty: the default place
+    TCacheCommandLine Cache;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -77,7 +77,9 @@ void TTerminalProgress::Tick(const std::string& suffix)
         return;
     lastDraw_ = now;
     const long long percent = Bar.Maximum != 0 ? Bar.Position * 100 / Bar.Maximum : 0;
-    std::fprintf(stderr, "\r\033[K%s: %lld%%%s", step_.c_str(), percent, Bar.Maximum != 0 ? suffix.c_str() : "");
+    const std::string fromStore = FromStore > 0 ? ", " + std::to_string(FromStore) + " from the fingerprint store" : "";
+    std::fprintf(stderr, "\r\033[K%s: %lld%%%s%s", step_.c_str(), percent, Bar.Maximum != 0 ? suffix.c_str() : "",
+                 fromStore.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

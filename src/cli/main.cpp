@@ -1,6 +1,7 @@
 // twinsifter-cli: the duplicate search from a terminal.
 
 #include "ActionCommand.h"
+#include "CacheCommand.h"
 #include "CommandLine.h"
 #include "MailCommand.h"
 #include "Marking.h"
@@ -53,6 +54,8 @@ int Run(const TCommandLine& line)
     // The mail command's module keeps its own progress.
     if (line.Command == TCommand::Mail)
         return RunMailCommand(line.Mail, line.Json);
+    if (line.Command == TCommand::Cache)
+        return RunCacheCommand(line.Cache);
     TTerminalProgress progress;
     if (line.Command == TCommand::Restore)
         return RunRestore(line.MovedFolder, line.Act, line.Json, progress);
@@ -64,6 +67,8 @@ int Run(const TCommandLine& line)
     if (line.Command == TCommand::Find || line.Command == TCommand::Copies) {
         list.SetRequest(line.Methods, line.Folders, !line.LibraryFile.empty(), line.Archive, line.Excluded);
         list.LibraryFile = line.LibraryFile;
+        list.Fingerprints.Use = !line.NoCache;
+        list.Fingerprints.File = line.CacheFile;
         std::vector<std::string> chosenPaths;
         if (line.Command == TCommand::Copies) {
             const std::vector<TChosenFile> chosen = ChosenFilesOf(line.CopiesOf);

@@ -23,6 +23,8 @@ TCliResult RunCli(const std::vector<std::string>& arguments,
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        // The fingerprint store of the user stays untouched; a test may give its own place.
+        setenv("XDG_CACHE_HOME", outputs.Path("cache").c_str(), 1);
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"EmptyJoinedValue", {"find", "--size=", "TREE"}, "--size"},
         TUsageCase{"UnknownJoinedOption", {"find", "--fast=1", "TREE"}, "unknown option \"--fast\""},
         TUsageCase{"JoinedAfterDoubleDash", {"find", "--", "--x=y"}, "not a folder: --x=y"},
-        TUsageCase{"JoinedMailSwitch", {"mail", "--maildir=TREE", "--subject=1"}, "--subject takes no value"}),
+        TUsageCase{"JoinedMailSwitch", {"mail", "--maildir=TREE", "--subject=1"}, "--subject takes no value"},
+        TUsageCase{"CacheWithUnknownArgument", {"cache", "--all"}, "unknown argument"},
+        TUsageCase{"CacheWithTwoActions", {"cache", "--stats", "--clear"}, "only one"},
+        TUsageCase{"CacheFileWithoutValue", {"find", "TREE", "--cache-file"}, "needs a value"}),
     [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
 
 struct TJoinedCase {

@@ -8,6 +8,7 @@
 #include "engine/SearchSequence.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
+#include "fixtures/FakeMedia.h"
 #include "fixtures/RecordingProgress.h"
 #include "fixtures/TempTree.h"
 
@@ -25,104 +26,7 @@
 namespace ts {
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Tags are "artist|title|album" file contents; a picture is grey, as light as its first byte.
-class TFakeMedia final : public TMediaReaders {
-public:
-    struct TMember {
-        TArcItem Item;
-        std::string Content;
-        bool Complete = true;
-    };
-    std::map<std::string, std::vector<TMember>> Archives;
-    std::vector<std::string> Library;
-    bool LibraryBroken = false;
-    bool StopAfterFirstMember = false;
-
-    const std::vector<std::string>& ImageExtensions() const override { return extensions_; }
-    std::optional<TPictureCanvas> RenderPicture(const std::string& path, int width, int height, bool) override
-    {
-        ++Renders;
-        return Grey(ReadText(path), width, height);
-    }
-    std::optional<TPictureCanvas> RenderPicture(const TMemoryFile& file, int width, int height, bool) override
-    {
-        ++Renders;
-        return Grey(std::string(file.Data.data(), file.Data.size()), width, height);
-    }
-    std::atomic<int> Renders = 0;
-    bool ReadMusicTag(const std::string& path, TMusicTag& tag) override { return Tag(ReadText(path), tag); }
-    bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) override
-    {
-        return Tag(std::string(file.Data.data(), file.Data.size()), tag);
-    }
-    bool CarriesZipArchive(const std::string& path) override { return Archives.count(path) > 0; }
-    std::vector<TArcItem> ListMembers(const std::string& path) override
-    {
-        std::vector<TArcItem> items;
-        for (const TMember& member : Archives[path])
-            items.push_back(member.Item);
-        return items;
-    }
-    void ReadMembers(const std::string& path, TMemberSink& sink) override
-    {
-        const std::vector<TMember>& members = Archives[path];
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            sink.Begin(m, members[m].Item);
-            const std::string& content = members[m].Content;
-            // In two blocks, as an unpacker delivers them.
-            sink.Data(std::span<const char>(content.data(), content.size() / 2));
-            sink.Data(std::span<const char>(content.data() + content.size() / 2, content.size() - content.size() / 2));
-            sink.End(members[m].Complete);
-            if (StopAfterFirstMember)
-                return;
-        }
-    }
-    std::vector<std::string> LibraryTrackPaths(const std::string& file) override
-    {
-        if (LibraryBroken)
-            throw ELibraryError("music library \"" + file + "\": not a property list");
-        return Library;
-    }
-    std::size_t RemoveLibraryTracks(const std::string& file, const std::vector<std::string>& paths) override
-    {
-        if (LibraryBroken)
-            throw ELibraryError("music library \"" + file + "\": cannot be written");
-        Rewrites.push_back(paths);
-        return paths.size();
-    }
-    // The paths of each rewrite of the library.
-    std::vector<std::vector<std::string>> Rewrites;
-
-private:
-    static std::optional<TPictureCanvas> Grey(const std::string& content, int width, int height)
-    {
-        if (content.empty())
-            return std::nullopt;
-        TPictureCanvas canvas{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3,
-                                                                       static_cast<std::uint8_t>(content[0])),
-                              100, 100};
-        return canvas;
-    }
-    static bool Tag(const std::string& content, TMusicTag& tag)
-    {
-        tag = TMusicTag();
-        std::stringstream fields(content);
-        std::getline(fields, tag.Artist, '|');
-        std::getline(fields, tag.SongName, '|');
-        std::getline(fields, tag.Album, '|');
-        return true;
-    }
-
-    std::vector<std::string> extensions_{".PNG"};
-};
+using test::TFakeMedia;
 
 class MediaPassTest : public testing::Test {
 protected:

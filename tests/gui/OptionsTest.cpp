@@ -2,9 +2,11 @@
 // and the language switch that takes effect at once.
 
 #include "app/Options.h"
+#include "engine/FingerprintStore.h"
 #include "gui/GuiTestSupport.h"
 #include "shell/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -122,6 +124,35 @@ private Q_SLOTS:
         QCOMPARE(Setting(QStringLiteral("Language")), russian);
         QCOMPARE(Setting(QStringLiteral("MinimizeToTrayOfFind")), kMissing);
         QCOMPARE(Setting(QStringLiteral("AnimationIcon")), kMissing);
+    }
+
+    void fingerprintStoreCanBeSwitchedOffAndCleared()
+    {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const QByteArray before = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        const std::string path = DefaultFingerprintFile();
+        {
+            TFingerprintStore store(path, {});
+            TFingerprint values;
+            values.Partial = 1;
+            store.Put({1, 1, 1, 1, 1}, values);
+            store.Flush();
+        }
+        TLangList langList = test::ShippedLanguages();
+        TfrmOptions dialog(langList, nullptr);
+        auto* remember = Child<QCheckBox>(dialog, "chkRememberFingerprints");
+        QVERIFY(remember->isChecked());
+        QVERIFY(Child<QLabel>(dialog, "lblFingerprintSize")->text().contains(QStringLiteral("kb")));
+        Child<QPushButton>(dialog, "btnClearFingerprints")->click();
+        QCOMPARE(TFingerprintStore(path, {}).Stats().Entries, 0);
+
+        remember->setChecked(false);
+        Child<QPushButton>(dialog, "btnOk")->click();
+        QCOMPARE(Setting(QStringLiteral("RememberFingerprints")), QStringLiteral("2"));
+        QVERIFY(!FingerprintSettings().Use);
+        qputenv("XDG_CACHE_HOME", before);
     }
 
     void translatorLineFollowsTheLanguage()

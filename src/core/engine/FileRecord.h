@@ -111,6 +111,8 @@ public:
     // Marked for an action; one of the files the search was asked to compare.
     bool Marked : 1 = false;
     bool Chosen : 1 = false;
+    // The search took what it needed of this file from the fingerprint store.
+    bool TakenFromStore : 1 = false;
     // Index of the archive record: kNoArchiveLink for a plain file, the record's
     // own index for an opened archive, the archive's index for a member.
     std::int32_t ArchiveLink = kNoArchiveLink;

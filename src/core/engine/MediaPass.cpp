@@ -2,6 +2,7 @@
 
 #include "engine/Checksums.h"
 #include "engine/FileReading.h"
+#include "engine/FingerprintStore.h"
 #include "engine/MediaReaders.h"
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
@@ -183,8 +184,8 @@ private:
     std::map<std::tuple<std::size_t, std::uint64_t, std::uint64_t>, TEntry> entries_;
 };
 
-TMediaPass::TMediaPass(TUseFileList& list, TProgress& progress)
-    : list_(list), progress_(progress), tags_(list.Request.WhatFind.Contains(smMusicTag)),
+TMediaPass::TMediaPass(TUseFileList& list, TProgress& progress, TFingerprintStore* store)
+    : list_(list), progress_(progress), store_(store), tags_(list.Request.WhatFind.Contains(smMusicTag)),
       images_(list.Request.WhatFind.Contains(smImage)), content_(list.Request.WhatFind.Contains(smContent))
 {
 }
@@ -224,11 +225,12 @@ void TMediaPass::ReadFiles()
     for (std::int32_t i = 0; i < list_.Count(); ++i)
         if (!list_[i].IsArchiveMember(i) && !list_[i].Item.ReadError && (NeedsTags(i) || NeedsImage(i)))
             wanted.push_back(i);
-    if (wanted.empty())
-        return;
     // Node order follows the place on the disk on most file systems.
     std::stable_sort(wanted.begin(), wanted.end(),
                      [&](std::int32_t a, std::int32_t b) { return list_[a].Stamp.Inode < list_[b].Stamp.Inode; });
+    const std::vector<std::optional<TFingerprintKey>> keys = TakeFromStore(wanted);
+    if (wanted.empty())
+        return;
     std::vector<std::int32_t> pictures;
     std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(pictures), [&](std::int32_t i) { return NeedsImage(i); });
     TPictureCopies copies(list_, pictures);
@@ -258,6 +260,58 @@ void TMediaPass::ReadFiles()
     for (std::size_t job = 0; job < wanted.size(); ++job)
         if (openErrors[job] != 0)
             list_.MarkUnreadable(wanted[job], openErrors[job]);
+    WriteToStore(wanted, keys, pool);
+}
+
+std::vector<std::optional<TFingerprintKey>> TMediaPass::TakeFromStore(std::vector<std::int32_t>& wanted)
+{
+    std::vector<std::optional<TFingerprintKey>> keys;
+    if (store_ == nullptr)
+        return keys;
+    std::vector<std::int32_t> left;
+    std::string path;
+    for (const std::int32_t index : wanted) {
+        TUseFileProperty& record = list_[index];
+        const std::optional<TFingerprintKey> key = FingerprintKeyOf(record, index, list_.FullPath(index, path));
+        const std::optional<TFingerprint> found = key ? store_->Find(*key) : std::nullopt;
+        const bool tags = NeedsTags(index);
+        const bool image = NeedsImage(index);
+        if (!found || (tags && !found->Tag) || (image && !found->Image)) {
+            left.push_back(index);
+            keys.push_back(key);
+            continue;
+        }
+        if (tags) {
+            record.EditMusicTag() = *found->Tag;
+            record.WhatRead_Mp3 = true;
+        }
+        if (image)
+            record.EditImage() = *found->Image;
+        CountTakenFromStore(record, progress_);
+    }
+    wanted = std::move(left);
+    return keys;
+}
+
+void TMediaPass::WriteToStore(const std::vector<std::int32_t>& read, const std::vector<std::optional<TFingerprintKey>>& keys,
+                              const TWorkerPool& pool)
+{
+    if (store_ == nullptr)
+        return;
+    for (std::size_t job = 0; job < read.size(); ++job) {
+        const std::int32_t index = read[job];
+        const TUseFileProperty& record = list_[index];
+        if (!keys[job] || pool.Failed(job))
+            continue;
+        TFingerprint values;
+        if (NeedsTags(index) && record.WhatRead_Mp3)
+            values.Tag = record.MusicTag();
+        if (NeedsImage(index) && record.Image() != nullptr && record.Image()->IsValid())
+            values.Image = *record.Image();
+        if (values.Tag || values.Image)
+            store_->Put(*keys[job], std::move(values));
+    }
+    store_->Flush();
 }
 
 void TMediaPass::ReadFile(std::int32_t index, const std::string& path)

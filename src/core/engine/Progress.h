@@ -32,6 +32,8 @@ public:
     TProgressBar Bar;
     // The file being read, for the display; empty when the work reads no one file.
     std::string Current;
+    // Files whose reading the fingerprint store spared in this search.
+    std::int64_t FromStore = 0;
 };
 
 // For callers that want no display and no stop.

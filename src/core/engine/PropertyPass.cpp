@@ -2,6 +2,7 @@
 
 #include "engine/Checksums.h"
 #include "engine/FileReading.h"
+#include "engine/FingerprintStore.h"
 #include "engine/MediaPass.h"
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
@@ -52,7 +53,15 @@ struct TPropertyPass::TCandidate {
     std::uint64_t Partial = 0;
     std::uint64_t WholeLow = 0;
     std::uint64_t WholeHigh = 0;
+    // The whole-file hash the store holds, taken where the stages would compute it,
+    // so that the keys after each stage stay alike for every candidate.
+    std::uint64_t StoredLow = 0;
+    std::uint64_t StoredHigh = 0;
+    bool WholeInStore = false;
+    bool PartialKnown = false;
     bool WholeKnown = false;
+    bool InStore = false; // the store knew some of its hashes
+    bool Read = false;    // some stage read it
     // Shares its size with an archive member, whose content no stage sees: always digested.
     bool Pinned = false;
     bool Accounted = false; // its bytes count as done for the progress display
@@ -61,8 +70,8 @@ struct TPropertyPass::TCandidate {
     int Error = 0; // why it failed, as TFileReader::Error tells
 };
 
-TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress)
-    : list_(list), progress_(progress), scratch_(TWorkerPool::DefaultThreadCount())
+TPropertyPass::TPropertyPass(TUseFileList& list, TProgress& progress, TFingerprintStore* store)
+    : list_(list), progress_(progress), store_(store), scratch_(TWorkerPool::DefaultThreadCount())
 {
 }
 
@@ -148,9 +157,64 @@ void TPropertyPass::RunBatch(const std::vector<std::int32_t>& indexes)
         candidates_[k].Place = list_[indexes[k]].Stamp.Inode;
         candidates_[k].Pinned = memberSizes_.count(candidates_[k].Size) > 0;
     }
+    TakeFromStore();
     RunStage(&TPropertyPass::ReadEnds);
     RunStage(&TPropertyPass::ReadWhole);
     FinishSets();
+    WriteToStore();
+}
+
+void TPropertyPass::TakeFromStore()
+{
+    if (store_ == nullptr)
+        return;
+    keys_.assign(candidates_.size(), std::nullopt);
+    std::string path;
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+        TCandidate& candidate = candidates_[k];
+        keys_[k] = FingerprintKeyOf(list_[candidate.Index], candidate.Index, list_.FullPath(candidate.Index, path));
+        const std::optional<TFingerprint> found = keys_[k] ? store_->Find(*keys_[k]) : std::nullopt;
+        if (!found)
+            continue;
+        // Small files have no partial hash: the first stage hashes them whole.
+        if (found->Partial && candidate.Size > kWholeInFirstStage) {
+            candidate.Partial = *found->Partial;
+            candidate.PartialKnown = true;
+        }
+        if (found->Whole && (candidate.PartialKnown || candidate.Size <= kWholeInFirstStage)) {
+            candidate.StoredLow = found->Whole->first;
+            candidate.StoredHigh = found->Whole->second;
+            candidate.WholeInStore = true;
+        }
+        candidate.InStore = candidate.PartialKnown || candidate.WholeInStore;
+    }
+}
+
+void TPropertyPass::WriteToStore()
+{
+    if (store_ == nullptr)
+        return;
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+        const TCandidate& candidate = candidates_[k];
+        TUseFileProperty& record = list_[candidate.Index];
+        // A candidate that failed is read again next time; one read in no part gave nothing new.
+        if (candidate.Failed || record.Item.ReadError)
+            continue;
+        if (!candidate.Read) {
+            if (candidate.InStore && !candidate.Pinned)
+                CountTakenFromStore(record, progress_);
+            continue;
+        }
+        if (!keys_[k])
+            continue;
+        TFingerprint values;
+        if (candidate.PartialKnown)
+            values.Partial = candidate.Partial;
+        if (candidate.WholeKnown)
+            values.Whole = {candidate.WholeLow, candidate.WholeHigh};
+        store_->Put(*keys_[k], std::move(values));
+    }
+    store_->Flush();
 }
 
 std::vector<std::uint32_t> TPropertyPass::LivePositions() const
@@ -215,9 +279,24 @@ void TPropertyPass::DropUnshared()
     }
 }
 
+bool TPropertyPass::TakeStoredWhole(TCandidate& candidate)
+{
+    if (!candidate.WholeInStore)
+        return false;
+    candidate.WholeLow = candidate.StoredLow;
+    candidate.WholeHigh = candidate.StoredHigh;
+    candidate.WholeKnown = true;
+    return true;
+}
+
 bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
 {
     const std::int64_t size = candidate.Size;
+    if (size <= kWholeInFirstStage && TakeStoredWhole(candidate))
+        return true;
+    if (candidate.PartialKnown)
+        return true;
+    candidate.Read = true;
     TFileReader reader(PathOf(candidate, worker));
     const auto fail = [&] {
         candidate.Error = reader.Error();
@@ -245,13 +324,15 @@ bool TPropertyPass::ReadEnds(TCandidate& candidate, std::size_t worker)
     if (const std::optional<std::uint64_t> place = reader.PhysicalOffset())
         candidate.Place = *place;
     candidate.Partial = XXH3_64bits_withSeed(tail.data(), tail.size(), XXH3_64bits(head.data(), head.size()));
+    candidate.PartialKnown = true;
     return true;
 }
 
 bool TPropertyPass::ReadWhole(TCandidate& candidate, std::size_t worker)
 {
-    if (candidate.WholeKnown)
+    if (candidate.WholeKnown || TakeStoredWhole(candidate))
         return true;
+    candidate.Read = true;
     thread_local TXxh3State hasher;
     XXH3_128bits_reset(hasher.state);
     TFileReader reader(PathOf(candidate, worker));
@@ -350,8 +431,27 @@ void TPropertyPass::Tick(std::size_t candidate)
 
 void TUseFileList::ReadProperties(TProgress& progress)
 {
-    TPropertyPass(*this, progress).Run();
-    TMediaPass(*this, progress).Run();
+    const std::unique_ptr<TFingerprintStore> store = OpenFingerprintStore(progress);
+    TPropertyPass(*this, progress, store.get()).Run();
+    TMediaPass(*this, progress, store.get()).Run();
+    if (store)
+        store->Prune(Fingerprints.Limits, MountedDevices());
+}
+
+std::unique_ptr<TFingerprintStore> TUseFileList::OpenFingerprintStore(TProgress& progress) const
+{
+    const bool reads = Request.WhatFind.Contains(smContent) || Request.WhatFind.Contains(smImage)
+        || Request.WhatFind.Contains(smMusicTag);
+    if (!Fingerprints.Use || !reads)
+        return nullptr;
+    try {
+        return std::make_unique<TFingerprintStore>(FingerprintFileOf(Fingerprints),
+                                                   [&progress](const std::string& message) { progress.Warning(message); });
+    } catch (const EFingerprintStoreError& error) {
+        // The search goes on reading every file.
+        progress.Warning(error.what());
+        return nullptr;
+    }
 }
 
 void TUseFileList::ReadFileProperties(std::int32_t index, const std::string& path)

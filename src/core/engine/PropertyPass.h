@@ -21,24 +21,32 @@
 // so the pass needs little memory beside the records. Reads run on a worker pool;
 // the calling thread only ticks the progress display. The walk's look-up gave the
 // sizes: the reads check them through the lengths they return, without a second one.
+//
+// With a fingerprint store, a candidate whose key the store knows takes the stages'
+// hashes from it and is read only for what the store lacks; what was read is written
+// back after each batch.
 
 #include "engine/FileReading.h"
+#include "engine/FingerprintStore.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace ts {
 
+class TFingerprintStore;
 class TProgress;
 class TUseFileList;
 
 class TPropertyPass {
 public:
-    TPropertyPass(TUseFileList& list, TProgress& progress);
+    // store may be null: every candidate is read.
+    TPropertyPass(TUseFileList& list, TProgress& progress, TFingerprintStore* store = nullptr);
     void Run();
 
 private:
@@ -51,6 +59,8 @@ private:
     // and read their first byte.
     void ProbeReadability();
     void RunBatch(const std::vector<std::int32_t>& indexes);
+    void TakeFromStore();
+    void WriteToStore();
     std::vector<std::uint32_t> LivePositions() const;
     // Runs the stage on every live candidate, then drops the candidates whose key no
     // other candidate shares.
@@ -65,12 +75,16 @@ private:
     void Account(std::int64_t bytes);
     void Tick(std::size_t candidate);
 
+    static bool TakeStoredWhole(TCandidate& candidate);
     bool ReadEnds(TCandidate& candidate, std::size_t worker);
     bool ReadWhole(TCandidate& candidate, std::size_t worker);
 
     TUseFileList& list_;
     TProgress& progress_;
+    TFingerprintStore* store_;
     std::vector<TCandidate> candidates_;
+    // Per candidate, taken before any read; nothing where the store cannot key the file.
+    std::vector<std::optional<TFingerprintKey>> keys_;
     std::vector<std::int32_t> probes_;
     std::unordered_set<std::int64_t> memberSizes_;
     // The running stage's stop flag: a long whole-file read ends as soon as it is set.

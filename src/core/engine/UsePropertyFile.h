@@ -8,12 +8,14 @@
 
 #include "engine/ChunkedVector.h"
 #include "engine/FileRecord.h"
+#include "engine/FingerprintStore.h"
 #include "engine/FolderTable.h"
 #include "engine/Progress.h"
 #include "engine/SearchRequest.h"
 #include "engine/SkippedPaths.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ public:
     TFilter Request;
     bool UseITunes = false;
     std::string LibraryFile; // the music library read when UseITunes is set
+    // Whether ReadProperties takes fingerprints from the store and keeps what it read.
+    TFingerprintOptions Fingerprints;
     FolderTable Folders;
     // What the last search could not look at (empty after loading a result file).
     TSkippedPaths Skipped;
@@ -103,6 +107,9 @@ public:
     void CompleteChecksums(TProgress& progress);
 
 private:
+    // Null when the store is off, not needed or cannot be opened (with a warning).
+    std::unique_ptr<TFingerprintStore> OpenFingerprintStore(TProgress& progress) const;
+
     TSearchFilter& filter_;
     TSearchOptions& options_;
     TChunkedVector<TUseFileProperty> files_;

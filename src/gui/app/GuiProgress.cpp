@@ -50,7 +50,7 @@ void TGuiProgress::Tick(const std::string& suffix)
     const qint64 remaining = known ? static_cast<qint64>(static_cast<double>(elapsed) * static_cast<double>(left)
                                                          / static_cast<double>(done))
                                    : -1;
-    main_.ShowProgressDetails(elapsed, remaining, QString::fromStdString(Current));
+    main_.ShowProgressDetails(elapsed, remaining, QString::fromStdString(Current), FromStore);
     main_.ProgressTick(QString::fromStdString(suffix));
 }
 

@@ -90,7 +90,7 @@ public:
     void SetStepText(int textId);
     // The time the step has run, the time it still needs (-1: no estimate) and the file
     // being read, below the search's bar.
-    void ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file);
+    void ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file, qint64 fromStore);
     bool Paused() const { return paused_; }
 
     void ShowPage(QWidget* page);

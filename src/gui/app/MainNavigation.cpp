@@ -242,6 +242,7 @@ void TfrmMain::RunSearch(const std::vector<std::string>& folders)
     fileList_.SetRequest(methods, folders, foldersPage_->iTunesBox()->isChecked(),
                          foldersPage_->archiveBox()->isChecked() ? "zr" : "", excludedFolders_);
     fileList_.LibraryFile = MusicLibraryFile();
+    fileList_.Fingerprints = FingerprintSettings();
     std::vector<std::string> chosenPaths;
     if (CopiesTask()) {
         // The copies are looked for among every file of the folders: no user filter.

@@ -118,11 +118,13 @@ void TfrmMain::ResetProgress()
 
 void TfrmMain::SetStepText(int textId) { lblStep->setText(Text(std::to_string(textId).c_str())); }
 
-void TfrmMain::ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file)
+void TfrmMain::ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const QString& file, qint64 fromStore)
 {
     QString time = FormatText(Text("20245"), {DurationText(elapsedMs)});
     if (remainingMs >= 0)
         time += QStringLiteral("    ") + FormatText(Text("20246"), {DurationText(remainingMs)});
+    if (fromStore > 0)
+        time += QStringLiteral("    ") + FormatText(Text("20604"), {QString::number(fromStore)});
     lblFindingTime->setText(time);
     lblFindingFile->setText(lblFindingFile->fontMetrics().elidedText(file, Qt::ElideMiddle, lblFindingFile->width()));
     lblFindingFile->setToolTip(file);

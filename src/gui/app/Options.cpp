@@ -2,9 +2,12 @@
 
 #include "app/DialogButtons.h"
 #include "app/NamedWidget.h"
+#include "engine/FingerprintStore.h"
+#include "shell/Diverse.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +22,7 @@ namespace {
 
 const QString kMinimizeToTray = QStringLiteral("MinimizeToTrayOfFind");
 const QString kAnimationIcon = QStringLiteral("AnimationIcon");
+const QString kRememberFingerprints = QStringLiteral("RememberFingerprints");
 
 } // namespace
 
@@ -30,6 +34,17 @@ bool ReadOptionOn(const QString& name)
 void WriteOptionOn(const QString& name, bool on)
 {
     WriteStringValue(name, on ? QStringLiteral("1") : QStringLiteral("2"));
+}
+
+TFingerprintOptions FingerprintSettings()
+{
+    TFingerprintOptions options;
+    options.Use = ReadOptionOn(kRememberFingerprints);
+    options.Limits.MaxAgeDays = ReadIntegerValue(QStringLiteral("FingerprintDays"), options.Limits.MaxAgeDays);
+    options.Limits.MaxBytes = std::int64_t{ReadIntegerValue(QStringLiteral("FingerprintMegabytes"),
+                                                            static_cast<int>(options.Limits.MaxBytes >> 20))}
+        << 20;
+    return options;
 }
 
 TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
@@ -44,6 +59,10 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     , boxAnimationIcon_(Named<QGroupBox>("boxAnimationIcon", this))
     , rbtAnimationIcon_(Named<QRadioButton>("rbtAnimationIcon", boxAnimationIcon_))
     , rbtNoAnimationIcon_(Named<QRadioButton>("rbtNoAnimationIcon", boxAnimationIcon_))
+    , boxFingerprints_(Named<QGroupBox>("boxFingerprints", this))
+    , chkRememberFingerprints_(Named<QCheckBox>("chkRememberFingerprints", boxFingerprints_))
+    , lblFingerprintSize_(Named<QLabel>("lblFingerprintSize", boxFingerprints_))
+    , btnClearFingerprints_(Named<QPushButton>("btnClearFingerprints", boxFingerprints_))
 {
     setObjectName(QStringLiteral("frmOptions"));
 
@@ -56,11 +75,18 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     auto* animationLayout = new QVBoxLayout(boxAnimationIcon_);
     animationLayout->addWidget(rbtAnimationIcon_);
     animationLayout->addWidget(rbtNoAnimationIcon_);
+    auto* fingerprintLayout = new QVBoxLayout(boxFingerprints_);
+    fingerprintLayout->addWidget(chkRememberFingerprints_);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(lblFingerprintSize_, 1);
+    sizeRow->addWidget(btnClearFingerprints_);
+    fingerprintLayout->addLayout(sizeRow);
     QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(boxLanguage_);
     layout->addWidget(boxTray_);
     layout->addWidget(boxAnimationIcon_);
+    layout->addWidget(boxFingerprints_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -70,8 +96,10 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     cmbLanguage_->setCurrentIndex(names.Selected);
     (ReadOptionOn(kMinimizeToTray) ? rbtMinimizeToTrayOfFind_ : rbtNoMinimizeToTrayOfFind_)->setChecked(true);
     (ReadOptionOn(kAnimationIcon) ? rbtAnimationIcon_ : rbtNoAnimationIcon_)->setChecked(true);
+    chkRememberFingerprints_->setChecked(ReadOptionOn(kRememberFingerprints));
 
     connect(cmbLanguage_, &QComboBox::currentIndexChanged, this, &TfrmOptions::cmbLanguageChange);
+    connect(btnClearFingerprints_, &QPushButton::clicked, this, &TfrmOptions::btnClearFingerprintsClick);
     connect(btnOk_, &QPushButton::clicked, this, &TfrmOptions::btnOkClick);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -88,8 +116,37 @@ void TfrmOptions::ApplyLanguage()
     boxAnimationIcon_->setTitle(text("2016"));
     rbtAnimationIcon_->setText(text("2017"));
     rbtNoAnimationIcon_->setText(text("2018"));
+    boxFingerprints_->setTitle(text("20600"));
+    chkRememberFingerprints_->setText(text("20601"));
+    btnClearFingerprints_->setText(text("20603"));
+    ShowFingerprintSize();
     btnOk_->setText(text("209"));
     btnCancel_->setText(text("2010"));
+}
+
+void TfrmOptions::ShowFingerprintSize()
+{
+    std::int64_t bytes = 0;
+    try {
+        bytes = FingerprintFileBytes(FingerprintFileOf(FingerprintSettings()));
+    } catch (const EFingerprintStoreError&) {
+        // No folder for it: nothing kept.
+    }
+    lblFingerprintSize_->setText(
+        FormatText(langList_.GetText(QStringLiteral("20602")), {QString::fromStdString(FormatSizeKb(bytes))}));
+}
+
+void TfrmOptions::btnClearFingerprintsClick()
+{
+    try {
+        const std::string path = FingerprintFileOf(FingerprintSettings());
+        // An absent store stays absent.
+        if (FingerprintFileBytes(path) > 0)
+            TFingerprintStore(path, {}).Clear();
+    } catch (const EFingerprintStoreError&) {
+        // Nothing that could be cleared.
+    }
+    ShowFingerprintSize();
 }
 
 void TfrmOptions::cmbLanguageChange(int index)
@@ -107,6 +164,7 @@ void TfrmOptions::btnOkClick()
 {
     WriteOptionOn(kAnimationIcon, rbtAnimationIcon_->isChecked());
     WriteOptionOn(kMinimizeToTray, rbtMinimizeToTrayOfFind_->isChecked());
+    WriteOptionOn(kRememberFingerprints, chkRememberFingerprints_->isChecked());
     accept();
 }
 
