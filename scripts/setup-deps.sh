@@ -16,6 +16,7 @@ packages=(
   libetpan-dev libetpan20 # the IMAP client
   dovecot-imapd openssl # the IMAP server the tests start, and their certificate
   ffmpeg # encodes the music the tag tests read
+  xvfb xauth x11-apps # the window driven on a virtual screen (xvfb-run) and its screenshots (xwd)
   ghostscript # a desktop has it; GraphicsMagick hands it PostScript, which must stay quiet
   dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
 )

@@ -116,6 +116,13 @@ void TReportLog::Line(const TActionLine& line)
     lines_.push_back(std::move(rich));
 }
 
+void TReportLog::Note(const QString& text)
+{
+    TRichLine rich;
+    rich.Text = text.toStdString();
+    lines_.push_back(std::move(rich));
+}
+
 void TReportLog::Append(const TRichLine& line)
 {
     QTextCursor cursor(document());
