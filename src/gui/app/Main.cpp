@@ -44,6 +44,13 @@ private:
 
 const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
 
+// Two thirds of a large screen; most of a small one, where two thirds would leave the
+// file list too narrow for its paths.
+QSize FirstWindowSize(const QSize& area)
+{
+    return (area * 2 / 3).expandedTo((area * 9 / 10).boundedTo(QSize(1100, 760)));
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget* parent)
@@ -108,7 +115,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
 
 void TfrmMain::RestoreWindowGeometry()
 {
-    // Where the user left the window; at first two thirds of the screen, centred.
+    // Where the user left the window; at first centred on the screen.
     const QByteArray saved = QByteArray::fromBase64(ReadStringValue(kWindowGeometrySetting, QString()).toLatin1());
     if (!saved.isEmpty() && restoreGeometry(saved)) {
         FitIntoScreen();
@@ -116,7 +123,7 @@ void TfrmMain::RestoreWindowGeometry()
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        resize((area.size() * 2 / 3).expandedTo(size()).boundedTo(area.size()));
+        resize(FirstWindowSize(area.size()).expandedTo(size()).boundedTo(area.size()));
         move(area.center() - rect().center());
         FitIntoScreen();
     }

@@ -153,7 +153,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The size and place of the last run, or two thirds of the screen at first.
+    // The size and place of the last run, or at first most of the screen.
     void RestoreWindowGeometry();
     // Shrinks and moves the window until all of it is on its screen.
     void FitIntoScreen();
