@@ -139,6 +139,28 @@ private Q_SLOTS:
         QCOMPARE(messages.Texts, message.isEmpty() ? QStringList() : QStringList{window_->Text(message.toLatin1().constData())});
     }
 
+    // Each options link of the criteria page is one Tab stop; Space there opens the options.
+    void optionLinksAreOneTabStopEach()
+    {
+        Next();
+        QCOMPARE(Page(), window_->tbsWhat);
+        auto* box = Control<QWidget>("cbxSearchMethodMp3");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Tab);
+        QWidget* link = window_->focusWidget();
+        QCOMPARE(link->objectName(), QStringLiteral("lblSearchMethodMp3Options"));
+        QString dialog;
+        test::OnNextModal([&](QWidget* shown) {
+            dialog = shown->objectName();
+            shown->close();
+        });
+        QTest::keyClick(link, Qt::Key_Space);
+        QVERIFY(!dialog.isEmpty());
+        QCOMPARE(Page(), window_->tbsWhat);
+        QTest::keyClick(link, Qt::Key_Tab);
+        QCOMPARE(window_->focusWidget()->objectName(), QStringLiteral("cbxSearchMethodProperty"));
+    }
+
     void restoredPlaceFitsASmallerScreen()
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
