@@ -12,6 +12,7 @@
 
 #include <QAbstractProxyModel>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,50 @@ private Q_SLOTS:
         QCOMPARE(Page(), window_->tbsWhat);
         QTest::keyClick(link, Qt::Key_Tab);
         QCOMPARE(window_->focusWidget()->objectName(), QStringLiteral("cbxSearchMethodProperty"));
+    }
+
+    // Every page the user stops at has its help, by the button and by F1.
+    void everyPageHasItsHelp_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const char* page : {"tbsFirst", "tbsWhat", "tbsFolders", "tbsResults", "tbsAction", "tbsOpenMoveFolder",
+                                 "tbsLog", "tbsOpenResult", "tbsOpenRestoreFolder", "tbsRestoreFiles", "tbsRestoreLog",
+                                 "tbsFindOneFilesSelect", "tbsOneWhat", "tbsMailWhat", "tbsMailResult",
+                                 "tbsMailAction", "tbsMailLog"})
+            QTest::newRow(page) << QString::fromLatin1(page);
+    }
+    void everyPageHasItsHelp()
+    {
+        QFETCH(QString, page);
+        window_->ShowPage(window_->findChild<QWidget*>(page));
+        QVERIFY(window_->HelpTopic() != 0);
+        QVERIFY(Control<QPushButton>("btnHelp")->isVisible());
+        QString shown;
+        test::OnNextModal([&](QWidget* dialog) {
+            shown = dialog->objectName();
+            dialog->close();
+        });
+        window_->activateWindow(); // F1 is a shortcut of the active window
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTest::keyClick(window_.get(), Qt::Key_F1);
+        QCOMPARE(shown, QStringLiteral("frmHelpForm"));
+    }
+
+    void settingsHaveTheirHelp()
+    {
+        QString shown;
+        test::OnNextModal([&](QWidget* options) {
+            // Runs inside the help's own loop, once the help is up.
+            QTimer::singleShot(0, options, [&] {
+                QWidget* help = QApplication::activeModalWidget();
+                shown = help->objectName();
+                help->close();
+            });
+            test::Child<QPushButton>(*options, "btnHelp")->click();
+            options->close();
+        });
+        Control<QPushButton>("btnOptions")->click();
+        QCOMPARE(shown, QStringLiteral("frmHelpForm"));
     }
 
     void restoredPlaceFitsASmallerScreen()

@@ -464,7 +464,8 @@ int TfrmMain::HelpTopic() const
         {&TfrmMain::tbsRestoreFiles, 12}, {&TfrmMain::tbsFindOneFilesSelect, 13},
         {&TfrmMain::tbsOneWhat, 14},    {&TfrmMain::tbsMailWhat, 16},
         {&TfrmMain::tbsMailResult, 17}, {&TfrmMain::tbsMailAction, 18},
-        {&TfrmMain::tbsMailLog, 18},
+        {&TfrmMain::tbsMailLog, 18},    {&TfrmMain::tbsOpenMoveFolder, 19},
+        {&TfrmMain::tbsRestoreLog, 20},
     };
     QWidget* page = CurrentPage();
     if (page == tbsFolders && CopiesTask())

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/DialogButtons.h"
+#include "app/HelpForm.h"
 #include "app/NamedWidget.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ts::gui {
@@ -19,6 +21,7 @@ namespace {
 
 const QString kMinimizeToTray = QStringLiteral("MinimizeToTrayOfFind");
 const QString kAnimationIcon = QStringLiteral("AnimationIcon");
+constexpr int kHelpTopic = 21;
 
 } // namespace
 
@@ -56,7 +59,8 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     auto* animationLayout = new QVBoxLayout(boxAnimationIcon_);
     animationLayout->addWidget(rbtAnimationIcon_);
     animationLayout->addWidget(rbtNoAnimationIcon_);
-    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
+    QHBoxLayout* buttons =
+        DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}, {&btnHelp_, "btnHelp"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(boxLanguage_);
     layout->addWidget(boxTray_);
@@ -74,6 +78,9 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     connect(cmbLanguage_, &QComboBox::currentIndexChanged, this, &TfrmOptions::cmbLanguageChange);
     connect(btnOk_, &QPushButton::clicked, this, &TfrmOptions::btnOkClick);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const auto help = [this] { ShowHelp(this, kHelpTopic); };
+    connect(btnHelp_, &QPushButton::clicked, this, help);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, help);
 }
 
 void TfrmOptions::ApplyLanguage()
@@ -90,6 +97,7 @@ void TfrmOptions::ApplyLanguage()
     rbtNoAnimationIcon_->setText(text("2018"));
     btnOk_->setText(text("209"));
     btnCancel_->setText(text("2010"));
+    btnHelp_->setText(text("361"));
 }
 
 void TfrmOptions::cmbLanguageChange(int index)

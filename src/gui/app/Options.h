@@ -46,6 +46,7 @@ private:
     QRadioButton* rbtNoAnimationIcon_;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
 };
 
 } // namespace ts::gui
