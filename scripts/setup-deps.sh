@@ -17,6 +17,7 @@ packages=(
   libetpan-dev libetpan20 # the IMAP client
   dovecot-imapd openssl # the IMAP server the tests start, and their certificate
   ffmpeg # encodes the music the tag tests read
+  xvfb xauth x11-apps # the window driven on a virtual screen (xvfb-run) and its screenshots (xwd)
   ghostscript # a desktop has it; the tests show that no PostScript or PDF reaches it
   dpkg-dev desktop-file-utils appstream shared-mime-info # the Debian package and the install-tree checks
   xfsprogs btrfs-progs e2fsprogs # loop-mounted file systems for the link and reflink tests

@@ -69,5 +69,19 @@ TEST(MatchSystemFoldersTest, MatchesTickedFoldersAtOrAboveSystemFolders)
         EXPECT_EQ(MatchSystemFolders(system, c.Input), c.Expected) << c.Name;
 }
 
+TEST(FoldersLeftTest, DropsOnlyExcludedFoldersThemselves)
+{
+    const TPaths excluded = {"/usr/", "/etc/", "/var/lib/"};
+    const std::vector<TListCase> cases = {
+        {"nothing chosen", {}, {}},
+        {"only excluded folders", {"/etc/", "/usr"}, {}},
+        {"a folder below an excluded one stays", {"/usr/share/"}, {"/usr/share/"}},
+        {"a folder above an excluded one stays", {"/var/"}, {"/var/"}},
+        {"mixed, in order", {"/home/", "/etc", "/tmp/"}, {"/home/", "/tmp/"}},
+    };
+    for (const TListCase& c : cases)
+        EXPECT_EQ(FoldersLeft(c.Input, excluded), c.Expected) << c.Name;
+}
+
 } // namespace
 } // namespace ts

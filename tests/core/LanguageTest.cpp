@@ -181,6 +181,70 @@ TEST(LangFolderTest, EndsWithLanguage)
     EXPECT_TRUE(LanguageFolder().endsWith("/Language"));
 }
 
+struct TPluralCase {
+    const char* rule;
+    std::int64_t count;
+    int form;
+};
+
+class LangPluralFormTest : public testing::TestWithParam<TPluralCase> {};
+
+TEST_P(LangPluralFormTest, FormOfCount)
+{
+    EXPECT_EQ(PluralFormIndex(GetParam().rule, GetParam().count), GetParam().form)
+        << GetParam().rule << " " << GetParam().count;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lang, LangPluralFormTest, testing::Values(
+    TPluralCase{"en", 0, 1}, TPluralCase{"en", 1, 0}, TPluralCase{"en", 2, 1}, TPluralCase{"en", 21, 1},
+    TPluralCase{"", 1, 0}, TPluralCase{"", 5, 1},
+    TPluralCase{"ru", 0, 2}, TPluralCase{"ru", 1, 0}, TPluralCase{"ru", 2, 1}, TPluralCase{"ru", 4, 1},
+    TPluralCase{"ru", 5, 2}, TPluralCase{"ru", 11, 2}, TPluralCase{"ru", 12, 2}, TPluralCase{"ru", 14, 2},
+    TPluralCase{"ru", 21, 0}, TPluralCase{"ru", 22, 1}, TPluralCase{"ru", 25, 2}, TPluralCase{"ru", 101, 0},
+    TPluralCase{"ru", 111, 2}, TPluralCase{"ru", 112, 2}, TPluralCase{"ru", 1000000001, 0}));
+
+struct TCountsCase {
+    const char* name;
+    QString pattern;
+    std::vector<std::int64_t> counts;
+    QString rule;
+    QString expected;
+};
+
+class LangFormatCountsTest : public testing::TestWithParam<TCountsCase> {};
+
+TEST_P(LangFormatCountsTest, Fills)
+{
+    EXPECT_EQ(FormatCounts(GetParam().pattern, GetParam().counts, GetParam().rule), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lang, LangFormatCountsTest, testing::Values(
+    TCountsCase{"One", "%s {group;groups}", {1}, "en", "1 group"},
+    TCountsCase{"Other", "%s {group;groups}", {3}, "en", "3 groups"},
+    TCountsCase{"RussianFew", QString::fromUtf8("%s {группа;группы;групп}"), {23}, "ru", QString::fromUtf8("23 группы")},
+    TCountsCase{"RussianMany", QString::fromUtf8("%s {группа;группы;групп}"), {11}, "ru", QString::fromUtf8("11 групп")},
+    TCountsCase{"EachPartFollowsItsCount", "%s {file;files} read, %s {file;files} left", {1, 2}, "en",
+                "1 file read, 2 files left"},
+    TCountsCase{"PartBeforeAnyCountTakesTheFirst", "{One;Several} left: %s", {4}, "en", "Several left: 4"},
+    TCountsCase{"MissingFormIsTheLast", "%s {only}", {7}, "ru", "7 only"},
+    TCountsCase{"UnclosedBraceStays", "%s {file", {2}, "en", "2 {file"},
+    TCountsCase{"NoCountsLeavesText", "%s {a;b}", {}, "en", "%s {a;b}"},
+    TCountsCase{"SurplusPlacesStay", "%s and %s", {1}, "en", "1 and %s"}),
+    [](const testing::TestParamInfo<TCountsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LangListTest, CountedTextFollowsTheFilesRule)
+{
+    tree_.File("a.qbl", "Language=English\nPluralRule=en\n1=%s {day;days}\n");
+    tree_.File("b.qbl", "Language=Russian\nPluralRule=ru\n1=%s {day;few;many}\n");
+    tree_.File("c.qbl", "Language=Other\n1=%s {one;other;third}\n");
+    TLangList list(Folder(), "Russian");
+    EXPECT_EQ(list.GetCounted("1", {2}), "2 few");
+    list.CurrentLanguage = "English";
+    EXPECT_EQ(list.GetCounted("1", {2}), "2 days");
+    list.CurrentLanguage = "Other"; // no rule named: one and other
+    EXPECT_EQ(list.GetCounted("1", {5}), "5 other");
+}
+
 // The shipped files: both load, declare their names and define the same text IDs.
 TEST(LangDataTest, ShippedFilesMatch)
 {
@@ -206,6 +270,18 @@ TEST(LangDataTest, ShippedFilesMatch)
 
     const TLangList list(folder, "English");
     EXPECT_EQ(list.GetText("209"), en.Find("209"));
+
+    // Each word with forms has as many as its language's rule asks for.
+    const auto formCounts = [](const TLang& lang, qsizetype wanted) {
+        for (const TLangItem& item : lang.Items)
+            for (qsizetype open = item.Text.indexOf(u'{'); open >= 0; open = item.Text.indexOf(u'{', open + 1))
+                EXPECT_EQ(item.Text.mid(open, item.Text.indexOf(u'}', open) - open).count(u';') + 1, wanted)
+                    << item.Name.toStdString();
+    };
+    EXPECT_EQ(en.Find("PluralRule"), "en");
+    EXPECT_EQ(ru.Find("PluralRule"), "ru");
+    formCounts(en, 2);
+    formCounts(ru, 3);
 }
 
 } // namespace

@@ -304,7 +304,7 @@ private Q_SLOTS:
         Next();
         QCOMPARE(Page(), window_->tbsAction);
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
-        QVERIFY(messages.Texts.first().startsWith(window_->Text("20128").replace(QStringLiteral("%s"), QStringLiteral("2"))));
+        QVERIFY(messages.Texts.first().startsWith(window_->CountedText("20128", 2)));
         QVERIFY2(messages.Texts.first().contains(FormatText(window_->Text("20153"), {QString::fromStdString(archive)})),
                  qPrintable(messages.Texts.first()));
         QVERIFY(Exists(first) && Exists(second) && Exists(solo));
@@ -359,7 +359,7 @@ private Q_SLOTS:
         Next();
         QCOMPARE(Page(), window_->tbsAction);
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
-        QVERIFY(messages.Texts.first().startsWith(window_->Text("20128").replace(QStringLiteral("%s"), QStringLiteral("1"))));
+        QVERIFY(messages.Texts.first().startsWith(window_->CountedText("20128", 1)));
         QVERIFY(messages.Texts.first().contains(QString::fromStdString(copies.first)));
         QVERIFY(Exists(copies.first) && Exists(copies.second) && Exists(copies.third));
 
@@ -419,7 +419,9 @@ private Q_SLOTS:
         QTimer::singleShot(100, this, [this] { Back(); }); // Back is Stop while it runs
         Next();
         QCOMPARE(Page(), window_->tbsLog);
-        QCOMPARE(Log("memLog").split(QLatin1Char('\n')).size(), 3);
+        const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.last(), window_->Text("20652"));
         QVERIFY(Exists(copies.second) && Exists(copies.first) && Exists(copies.third));
         QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
     }

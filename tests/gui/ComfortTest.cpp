@@ -243,7 +243,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("topic");
         for (const char* file : {"index.html", "index.ru.html"})
-            for (int topic = 1; topic <= 15; ++topic)
+            for (int topic = 1; topic <= 21; ++topic)
                 QTest::addRow("%s m%d", file, topic) << QString::fromLatin1(file) << topic;
     }
     void helpHasEveryTopic()

@@ -586,7 +586,7 @@ private Q_SLOTS:
         messages.AnswerNext(yes);
         Act({3, 4}, "rbtMailActionDelete");
         QCOMPARE(messages.Texts.size(), 1);
-        QVERIFY(messages.Texts[0].startsWith(FormatText(window_->Text("3739"), {"1"})));
+        QVERIFY(messages.Texts[0].startsWith(window_->CountedText("3739", 1)));
         if (!yes) {
             QCOMPARE(Page(), window_->tbsMailAction);
             QCOMPARE(mails.Disk(), before);

@@ -498,7 +498,8 @@ private Q_SLOTS:
         const QRect moved(area.left() + 40, area.top() + 30, 700, 500);
         {
             TfrmMain window(dataModule, test::LanguageFolderOfSources());
-            QCOMPARE(window.size(), (area.size() * 2 / 3).expandedTo(QSize(640, 520)).boundedTo(area.size()));
+            // Two thirds of a large screen, most of a small one such as this.
+            QCOMPARE(window.size(), (area.size() * 9 / 10).boundedTo(QSize(1100, 760)).expandedTo(area.size() * 2 / 3));
             QVERIFY(area.contains(window.geometry()));
             window.show();
             window.setGeometry(moved);

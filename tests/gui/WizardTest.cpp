@@ -175,9 +175,9 @@ private Q_SLOTS:
         const TSkippedPaths& skipped = window_->FileList().Skipped;
         QVERIFY(skipped.Count() >= 1);
         QVERIFY(!messages.Texts.isEmpty());
-        QCOMPARE(messages.Kinds.first(), TMessageKind::Error);
+        QCOMPARE(messages.Kinds.first(), TMessageKind::Warning);
         const QString& text = messages.Texts.first();
-        QVERIFY2(text.startsWith(FormatText(window_->Text("20160"), {QString::number(skipped.Count())})), qPrintable(text));
+        QVERIFY2(text.startsWith(window_->CountedText("20160", skipped.Count())), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("\n") + QString::fromStdString(tooLong) + QStringLiteral(" (")),
                  qPrintable(text));
         if (duplicates) {
@@ -428,7 +428,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << "missing" << "2073";
-        QTest::newRow("empty text") << "" << "2073";
+        QTest::newRow("empty text") << "" << "20654";
+        QTest::newRow("blanks only") << "  " << "20654";
         QTest::newRow("not empty") << "full" << "2514";
     }
     void targetFolderChecks()
@@ -439,7 +440,7 @@ private Q_SLOTS:
         test::TempTree tree;
         tree.File("full/file", "x");
         window_->ShowPage(window_->tbsOpenMoveFolder);
-        QString text = relative.isEmpty() ? QString() : QString::fromStdString(tree.Path(relative.toStdString()));
+        QString text = relative.trimmed().isEmpty() ? relative : QString::fromStdString(tree.Path(relative.toStdString()));
         Control<QLineEdit>("edtFolder")->setText(text);
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text(message.toLatin1().constData())});
@@ -452,9 +453,10 @@ private Q_SLOTS:
         test::TempTree tree;
         tree.File("moved/notes.txt", "x");
         window_->ShowPage(window_->tbsOpenRestoreFolder);
+        Next(); // nothing typed yet
         Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(tree.Path("moved")));
         Next();
-        QCOMPARE(messages.Texts, QStringList{window_->Text("2511")});
+        QCOMPARE(messages.Texts, (QStringList{window_->Text("20654"), window_->Text("2511")}));
         Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(tree.Folder("empty")));
         Next();
         QCOMPARE(Page(), window_->tbsRestoreFiles);

@@ -74,4 +74,18 @@ std::vector<std::string> MatchSystemFolders(const std::vector<std::string>& syst
     return matches;
 }
 
+std::vector<std::string> FoldersLeft(const std::vector<std::string>& folders,
+                                     const std::vector<std::string>& excluded)
+{
+    std::vector<std::string> left;
+    for (const std::string& folder : folders) {
+        const std::string form = IncludeTrailingSlash(folder);
+        const bool skipped = std::any_of(excluded.begin(), excluded.end(),
+                                         [&](const std::string& other) { return IncludeTrailingSlash(other) == form; });
+        if (!skipped)
+            left.push_back(folder);
+    }
+    return left;
+}
+
 } // namespace ts

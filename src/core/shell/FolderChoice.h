@@ -19,4 +19,9 @@ std::vector<std::string> TunedFolders(const std::vector<std::string>& entries);
 std::vector<std::string> MatchSystemFolders(const std::vector<std::string>& systemFolders,
                                             const std::vector<std::string>& tickedPaths);
 
+// The folders of a search that are not excluded. An excluded folder is skipped as a
+// whole entry, as the search skips it: a folder below it is still searched.
+std::vector<std::string> FoldersLeft(const std::vector<std::string>& folders,
+                                     const std::vector<std::string>& excluded);
+
 } // namespace ts

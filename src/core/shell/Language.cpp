@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ts {
 namespace {
 
@@ -133,6 +135,11 @@ QString TLangList::TranslatorLine() const
     return translator.isEmpty() ? QString() : GetText(QStringLiteral("2019")) + u' ' + translator;
 }
 
+QString TLangList::GetCounted(const QString& id, const std::vector<std::int64_t>& counts) const
+{
+    return FormatCounts(GetText(id), counts, GetText(QStringLiteral("PluralRule")));
+}
+
 QString DataFolder(const QString& name)
 {
     QString exeDir;
@@ -163,6 +170,42 @@ QString FormatText(QString pattern, const QStringList& arguments)
         from = at + argument.size();
     }
     return pattern;
+}
+
+int PluralFormIndex(const QString& rule, std::int64_t count)
+{
+    const std::int64_t n = count < 0 ? -count : count;
+    if (rule == QLatin1String("ru")) {
+        if (n % 10 == 1 && n % 100 != 11)
+            return 0;
+        if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14))
+            return 1;
+        return 2;
+    }
+    return n == 1 ? 0 : 1;
+}
+
+QString FormatCounts(const QString& pattern, const std::vector<std::int64_t>& counts, const QString& rule)
+{
+    QString text;
+    std::size_t filled = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's' && filled < counts.size()) {
+            text += QString::number(counts[filled++]);
+            ++i;
+            continue;
+        }
+        const qsizetype close = pattern[i] == u'{' ? pattern.indexOf(u'}', i) : -1;
+        if (close < 0 || counts.empty()) {
+            text += pattern[i];
+            continue;
+        }
+        const QStringList forms = pattern.mid(i + 1, close - i - 1).split(u';');
+        const std::int64_t count = counts[filled == 0 ? 0 : filled - 1];
+        text += forms[std::min<qsizetype>(PluralFormIndex(rule, count), forms.size() - 1)];
+        i = close;
+    }
+    return text;
 }
 
 } // namespace ts

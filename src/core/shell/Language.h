@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 #include <vector>
 
 namespace ts {
@@ -47,6 +49,9 @@ public:
     // The Options dialog's translator label: text 2019, a blank and the translator,
     // or empty when the "Translator" entry is empty.
     QString TranslatorLine() const;
+    // Text id with its "%s" places filled by the counts and its word forms chosen by
+    // them under the language's "PluralRule" (see FormatCounts).
+    QString GetCounted(const QString& id, const std::vector<std::int64_t>& counts) const;
 
     std::vector<TLang> Languages;
     QString CurrentLanguage;
@@ -54,6 +59,16 @@ public:
 
 // A language text with its "%s" places filled by the arguments, in order.
 QString FormatText(QString pattern, const QStringList& arguments);
+
+// Which of a word's forms a count takes, by the rule a language file names in its
+// "PluralRule" entry: "ru" has one (1, 21, 31...), few (2-4, 22-24...) and many; any
+// other rule, English among them, has one (1) and other.
+int PluralFormIndex(const QString& rule, std::int64_t count);
+
+// A language text with its "%s" places filled by the counts, in order, and each
+// "{form;form;...}" part replaced by the form that the count of the nearest "%s" before
+// it takes (the first count's when no "%s" comes before). A missing form is the last one.
+QString FormatCounts(const QString& pattern, const std::vector<std::int64_t>& counts, const QString& rule);
 
 // The data folder shipped with the program: the first existing of <executable dir>/name
 // and <executable dir>/../share/twinsifter/name; the first of them when neither exists.

@@ -22,4 +22,14 @@ QHBoxLayout* DialogButtonRow(QWidget* dialog, std::initializer_list<std::pair<QP
     return row;
 }
 
+namespace {
+
+const char* const kKeepsEnterProperty = "keepsEnter";
+
+} // namespace
+
+void KeepEnter(QWidget* control) { control->setProperty(kKeepsEnterProperty, true); }
+
+bool KeepsEnter(const QWidget* control) { return control->property(kKeepsEnterProperty).toBool(); }
+
 } // namespace ts::gui

@@ -14,4 +14,8 @@ namespace ts::gui {
 // Creates each button into its field with its objectName and returns their row.
 QHBoxLayout* DialogButtonRow(QWidget* dialog, std::initializer_list<std::pair<QPushButton**, const char*>> buttons);
 
+// A control that acts on Enter itself: the main window's default button leaves Enter to it.
+void KeepEnter(QWidget* control);
+bool KeepsEnter(const QWidget* control);
+
 } // namespace ts::gui

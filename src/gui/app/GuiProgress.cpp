@@ -65,7 +65,7 @@ void TGuiProgress::SetStep(int textId)
     main_.SetStepText(textId);
 }
 
-void TGuiProgress::Warning(const std::string& message) { ShowError(QString::fromStdString(message)); }
+void TGuiProgress::Warning(const std::string& message) { ShowWarning(QString::fromStdString(message)); }
 
 TGuiActionProgress::TGuiActionProgress(TfrmMain& main, QProgressBar& bar, std::function<void()> draw)
     : main_(main), bar_(bar), draw_(std::move(draw))

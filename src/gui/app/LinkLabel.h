@@ -1,5 +1,6 @@
 #pragma once
 // An underlined label that acts like a button: the option and network-drive links.
+// One Tab stop that shows its focus; Space or Enter follows the link, as a click does.
 
 #include <QLabel>
 
@@ -14,6 +15,10 @@ public:
 
 Q_SIGNALS:
     void clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace ts::gui

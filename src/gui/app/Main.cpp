@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/DMMain.h"
+#include "app/DialogButtons.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
 #include "app/Icons.h"
@@ -15,11 +16,15 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ts::gui {
 
@@ -39,6 +44,13 @@ private:
 };
 
 const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
+
+// Two thirds of a large screen; most of a small one, where two thirds would leave the
+// file list too narrow for its paths.
+QSize FirstWindowSize(const QSize& area)
+{
+    return (area * 2 / 3).expandedTo((area * 9 / 10).boundedTo(QSize(1100, 760)));
+}
 
 } // namespace
 
@@ -104,15 +116,37 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
 
 void TfrmMain::RestoreWindowGeometry()
 {
-    // Where the user left the window; at first two thirds of the screen, centred.
+    // Where the user left the window; at first centred on the screen.
     const QByteArray saved = QByteArray::fromBase64(ReadStringValue(kWindowGeometrySetting, QString()).toLatin1());
-    if (!saved.isEmpty() && restoreGeometry(saved))
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        FitIntoScreen();
         return;
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        resize((area.size() * 2 / 3).expandedTo(size()).boundedTo(area.size()));
+        resize(FirstWindowSize(area.size()).expandedTo(size()).boundedTo(area.size()));
         move(area.center() - rect().center());
+        FitIntoScreen();
     }
+}
+
+void TfrmMain::FitIntoScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    // Before the window is shown its frame is not known: room is kept for a title bar and borders.
+    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull()) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    const QRect room = screen()->availableGeometry().marginsRemoved(frame);
+    QRect fitted = geometry();
+    fitted.setSize(fitted.size().boundedTo(room.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), room.left(), std::max(room.left(), room.right() + 1 - fitted.width())));
+    fitted.moveTop(std::clamp(fitted.top(), room.top(), std::max(room.top(), room.bottom() + 1 - fitted.height())));
+    setGeometry(fitted);
 }
 
 TfrmMain::~TfrmMain()
@@ -160,6 +194,23 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     bool workerPage = CurrentPage() == tbsMailFinding || CurrentPage() == tbsMailDeleting;
     if (workerPage)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    QWidget* focus = focusWidget();
+    if (!enter || (focus != nullptr && KeepsEnter(focus))) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // A focused button takes Enter as it takes Space; elsewhere Next does.
+    auto* button = qobject_cast<QPushButton*>(focus);
+    if (button == nullptr || !button->isEnabled())
+        button = btnNext;
+    if (button->isVisible() && button->isEnabled())
+        button->click();
 }
 
 void TfrmMain::LoadSearchOptions()

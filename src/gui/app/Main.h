@@ -77,6 +77,8 @@ public:
 
     void ApplyLanguage();
     QString Text(const char* id) const;
+    // Text id with its count filled in and its words in the count's form.
+    QString CountedText(const char* id, std::int64_t count) const;
 
     // Long work: the ticks show the progress, pump events, wait while paused and
     // throw EMyStop after a confirmed Stop (EMyHalt when the window closes).
@@ -151,10 +153,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter that no control took presses Next, the default button, on every page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The size and place of the last run, or two thirds of the screen at first.
+    // The size and place of the last run, or at first most of the screen.
     void RestoreWindowGeometry();
+    // Shrinks and moves the window until all of it is on its screen.
+    void FitIntoScreen();
 
     // MainPages.cpp: the controls of every page.
     void CreatePages();
@@ -239,11 +245,12 @@ private:
     // True when the user restores such files too; false when there are none.
     bool RestoreUnlisted(const std::vector<TRestoreEntry>& files);
     // What both runs share: the buttons, the bar, the log, the grace, the ticks. The
-    // error that ended the run, if any.
-    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, TReportLog& log,
+    // error that ended the run, if any; a stop during the grace says so in the log.
+    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
                                        const std::function<void(TProgress& progress)>& run);
-    // The 3-second pause before a run, ticking so that Stop acts at once.
-    void ActionGrace();
+    // The 3-second pause before a run, its seconds counted down on the page, ticking so
+    // that Stop acts at once.
+    void ActionGrace(QLabel& countdown);
     // After a stopped, halted or failed run; true when the window is closing.
     bool FinishAction(std::exception_ptr failure);
     void btnRestoreLogSaveClick();
@@ -316,12 +323,14 @@ private:
     TReportLog* actionLog_ = nullptr;
     QProgressBar* pbrDeleting = nullptr;
     QLabel* lblDeletingPercent = nullptr;
+    QLabel* lblDeletingGrace = nullptr;
     QLineEdit* edtResultOpen = nullptr;
     TTargetFolderPage* restoreFolderPage_ = nullptr;
     TRestorePage* restorePage_ = nullptr;
     TReportLog* restoreLog_ = nullptr;
     QProgressBar* pbrRestoring = nullptr;
     QLabel* lblRestoringPercent = nullptr;
+    QLabel* lblRestoringGrace = nullptr;
     TChosenFilesPage* chosenFilesPage_ = nullptr;
     TMailWhatPage* mailWhatPage_ = nullptr;
     TMailResultPage* mailResultPage_ = nullptr;

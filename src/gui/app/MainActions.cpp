@@ -45,7 +45,7 @@ bool TfrmMain::ConfirmWholeGroups()
     const std::vector<TWholeGroup> lost = GroupsLeftWithoutCopy(fileList_);
     if (lost.empty())
         return true;
-    const bool confirmed = ConfirmLosingGroups(FormatText(Text("20128"), {QString::number(lost.size())}), lost.size(),
+    const bool confirmed = ConfirmLosingGroups(CountedText("20128", lost.size()), lost.size(),
                                [&](std::size_t i) {
                                    QStringList paths;
                                    for (const std::int32_t file : lost[i].Files)
@@ -93,11 +93,13 @@ QString TfrmMain::NamedMembers(const QStringList& names)
     return lines.join(QLatin1Char('\n'));
 }
 
-void TfrmMain::ActionGrace()
+void TfrmMain::ActionGrace(QLabel& countdown)
 {
+    const auto clear = qScopeGuard([&countdown] { countdown.clear(); });
     QElapsedTimer elapsed;
     elapsed.start();
     for (qint64 left = actionGraceMs_; left > 0; left = actionGraceMs_ - elapsed.elapsed()) {
+        countdown.setText(CountedText("20651", (left + 999) / 1000));
         ActionProgressTick();
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(std::min<qint64>(left, kGracePollMs)), &loop, &QEventLoop::quit);
@@ -123,7 +125,7 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
     return false;
 }
 
-std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent, TReportLog& log,
+std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
                                              const std::function<void(TProgress& progress)>& run)
 {
     btnOptions->setEnabled(false);
@@ -138,7 +140,12 @@ std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent,
     bar.setValue(0);
     percent.setText(QStringLiteral("0%"));
     try {
-        ActionGrace();
+        try {
+            ActionGrace(countdown);
+        } catch (const EMyStop&) {
+            log.Note(Text("20652"));
+            throw;
+        }
         TGuiActionProgress progress(*this, bar, [&log] { log.DrawPending(); });
         run(progress);
     } catch (...) {
@@ -166,7 +173,7 @@ void TfrmMain::RunFileAction()
     run.AllowWholeGroups(confirmedWholeGroups_);
     run.SetLinkKind(actionPage_->LinkKind());
     const std::exception_ptr failure = RunOnActionPage(
-        *pbrDeleting, *lblDeletingPercent, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
+        *pbrDeleting, *lblDeletingPercent, *lblDeletingGrace, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
     // For a copy the run's size is the size copied.
     actionLog_->WriteSummary(actionPage_->Action() == TFileAction::Copy ? "20152" : "20119", run.FreedSize(), "20120");
     if (!FinishAction(failure))
@@ -181,7 +188,7 @@ bool TfrmMain::RestoreUnlisted(const std::vector<TRestoreEntry>& files)
             unlisted << QString::fromUtf8(file.FormerPath);
     if (unlisted.empty())
         return false;
-    return Confirm(FormatText(Text("2527"), {QString::number(unlisted.size())}) + QStringLiteral("\n\n")
+    return Confirm(CountedText("2527", unlisted.size()) + QStringLiteral("\n\n")
                    + NamedMembers(unlisted) + QStringLiteral("\n\n") + Text("2528"));
 }
 
@@ -194,7 +201,7 @@ void TfrmMain::RunRestore()
     ShowPage(tbsRestoring);
     TRestoreRun run(files, options, restorePage_->Skipped());
     const std::exception_ptr failure = RunOnActionPage(
-        *pbrRestoring, *lblRestoringPercent, *restoreLog_, [&](TProgress& progress) { run.Run(*restoreLog_, progress); });
+        *pbrRestoring, *lblRestoringPercent, *lblRestoringGrace, *restoreLog_, [&](TProgress& progress) { run.Run(*restoreLog_, progress); });
     restoreLog_->WriteSummary("2515", run.RestoredSize(), "2516");
     restorePage_->Clear();
     if (!FinishAction(failure))

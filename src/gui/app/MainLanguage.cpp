@@ -102,6 +102,11 @@ void SetHint(QObject* control, const QString& text)
 
 QString TfrmMain::Text(const char* id) const { return langList_.GetText(QString::fromLatin1(id)); }
 
+QString TfrmMain::CountedText(const char* id, std::int64_t count) const
+{
+    return langList_.GetCounted(QString::fromLatin1(id), {count});
+}
+
 void TfrmMain::ApplyLanguage()
 {
     for (const TControlText& entry : kControlTexts) {

@@ -90,7 +90,7 @@ bool TfrmMain::ConfirmWholeMailGroups()
     const std::vector<std::int32_t> lost = MailGroupsLostWhole(rows);
     if (lost.empty())
         return true;
-    return ConfirmLosingGroups(FormatText(Text("3739"), {QString::number(lost.size())}), lost.size(),
+    return ConfirmLosingGroups(CountedText("3739", lost.size()), lost.size(),
                                [&](std::size_t i) {
                                    QStringList mails;
                                    for (const TMailRowResult& row : rows)

@@ -29,6 +29,7 @@
 #include "results/SaveResult.h"
 #include "results/TargetFolderPage.h"
 #include "shell/Diverse.h"
+#include "shell/FolderChoice.h"
 #include "shell/Settings.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ constexpr std::size_t kSkippedNamed = 5;
 // After a search that could not look everywhere: how much it left out and where.
 QString SkippedMessage(const TfrmMain& main, const TSkippedPaths& skipped)
 {
-    QString text = FormatText(main.Text("20160"), {QString::number(skipped.Count())}) + QStringLiteral("\n");
+    QString text = main.CountedText("20160", skipped.Count()) + QStringLiteral("\n");
     const std::vector<TSkippedPath>& kept = skipped.Kept();
     for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
         text += QStringLiteral("\n") + QString::fromUtf8(kept[k].Path) + QStringLiteral(" (")
@@ -209,6 +210,11 @@ void TfrmMain::NextOnFolders()
         ShowInfo(Text("2038"));
         return;
     }
+    // Every folder chosen left out as a system folder: the search would find nothing.
+    if (FoldersLeft(folders, excludedFolders_).empty() && !foldersPage_->iTunesBox()->isChecked()) {
+        ShowInfo(Text("20650"));
+        return;
+    }
     btnOptions->setEnabled(false);
     SetWorkButtons();
     workStartPage_ = tbsFolders;
@@ -220,7 +226,7 @@ void TfrmMain::NextOnFolders()
         });
         RunSearch(folders);
         if (!fileList_.Skipped.Empty())
-            ShowError(SkippedMessage(*this, fileList_.Skipped));
+            ShowWarning(SkippedMessage(*this, fileList_.Skipped));
         if (fileList_.AnyGrouped()) {
             stepStorage_->Next();
         } else {
@@ -464,7 +470,8 @@ int TfrmMain::HelpTopic() const
         {&TfrmMain::tbsRestoreFiles, 12}, {&TfrmMain::tbsFindOneFilesSelect, 13},
         {&TfrmMain::tbsOneWhat, 14},    {&TfrmMain::tbsMailWhat, 16},
         {&TfrmMain::tbsMailResult, 17}, {&TfrmMain::tbsMailAction, 18},
-        {&TfrmMain::tbsMailLog, 18},
+        {&TfrmMain::tbsMailLog, 18},    {&TfrmMain::tbsOpenMoveFolder, 19},
+        {&TfrmMain::tbsRestoreLog, 20},
     };
     QWidget* page = CurrentPage();
     if (page == tbsFolders && CopiesTask())

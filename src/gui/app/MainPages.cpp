@@ -51,11 +51,17 @@ QProgressBar* AnimatedBar(const char* name)
     return bar;
 }
 
-QLabel* PercentLabel(const char* name)
+QLabel* CentredLabel(const char* name)
 {
     QLabel* label = Named<QLabel>(name);
-    label->setText(QStringLiteral("0%"));
     label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* PercentLabel(const char* name)
+{
+    QLabel* label = CentredLabel(name);
+    label->setText(QStringLiteral("0%"));
     return label;
 }
 
@@ -285,7 +291,8 @@ void TfrmMain::CreateActionPages()
     tbsDeleting = deleting.Page;
     pbrDeleting = Bar("pbrDeleting");
     lblDeletingPercent = PercentLabel("lblDeletingPercent");
-    ProgressLayout(deleting.Client, {pbrDeleting, lblDeletingPercent});
+    lblDeletingGrace = CentredLabel("lblDeletingGrace");
+    ProgressLayout(deleting.Client, {pbrDeleting, lblDeletingPercent, lblDeletingGrace});
 
     TWizardPage target = AddPage("tbsOpenMoveFolder", "lblOpenMoveFolderTop", nullptr, 3);
     tbsOpenMoveFolder = target.Page;
@@ -324,7 +331,8 @@ void TfrmMain::CreateRestorePages()
     tbsRestoring = restoring.Page;
     pbrRestoring = Bar("pbrRestoring");
     lblRestoringPercent = PercentLabel("lblRestoringPercent");
-    ProgressLayout(restoring.Client, {pbrRestoring, lblRestoringPercent});
+    lblRestoringGrace = CentredLabel("lblRestoringGrace");
+    ProgressLayout(restoring.Client, {pbrRestoring, lblRestoringPercent, lblRestoringGrace});
 
     TWizardPage log = AddPage("tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
     tbsRestoreLog = log.Page;

@@ -30,6 +30,9 @@ bool Show(TMessageKind kind, const QString& text, QWidget* over = nullptr)
     case TMessageKind::Info:
         QMessageBox::information(owner, state.caption, text);
         return true;
+    case TMessageKind::Warning:
+        QMessageBox::warning(owner, state.caption, text);
+        return true;
     case TMessageKind::Error:
         QMessageBox::critical(owner, state.caption, text);
         return true;
@@ -47,6 +50,7 @@ void SetMessageOwner(QWidget* owner) { State().owner = owner; }
 void SetMessageCaption(const QString& caption) { State().caption = caption; }
 
 void ShowInfo(const QString& text, QWidget* over) { Show(TMessageKind::Info, text, over); }
+void ShowWarning(const QString& text) { Show(TMessageKind::Warning, text); }
 void ShowError(const QString& text) { Show(TMessageKind::Error, text); }
 bool Confirm(const QString& text) { return Show(TMessageKind::Confirm, text); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Every message box of the program goes through these functions: an information
-// box, an error box and a Yes/No question with "No" as default, all with the
+// box, a warning box, an error box and a Yes/No question with "No" as default, all with the
 // caption text 2045 over the main window. Tests install an answerer instead.
 
 #include <QString>
@@ -11,7 +11,7 @@ class QWidget;
 
 namespace ts::gui {
 
-enum class TMessageKind { Info, Error, Confirm };
+enum class TMessageKind { Info, Warning, Error, Confirm };
 
 // Returns the answer of a confirmation (true for "Yes"); ignored for the others.
 using TMessageAnswerer = std::function<bool(TMessageKind kind, const QString& text)>;
@@ -26,6 +26,8 @@ void SetMessageCaption(const QString& caption);
 
 // over: a dialog the box belongs to instead of the main window.
 void ShowInfo(const QString& text, QWidget* over = nullptr);
+// Work that went on, but not all of it: what was left out.
+void ShowWarning(const QString& text);
 void ShowError(const QString& text);
 bool Confirm(const QString& text);
 

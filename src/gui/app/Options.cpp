@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/DialogButtons.h"
+#include "app/HelpForm.h"
 #include "app/NamedWidget.h"
 #include "engine/FingerprintStore.h"
 #include "shell/Diverse.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ts::gui {
@@ -23,6 +25,7 @@ namespace {
 const QString kMinimizeToTray = QStringLiteral("MinimizeToTrayOfFind");
 const QString kAnimationIcon = QStringLiteral("AnimationIcon");
 const QString kRememberFingerprints = QStringLiteral("RememberFingerprints");
+constexpr int kHelpTopic = 21;
 
 } // namespace
 
@@ -82,6 +85,8 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     sizeRow->addWidget(btnClearFingerprints_);
     fingerprintLayout->addLayout(sizeRow);
     QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
+    QHBoxLayout* buttons =
+        DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}, {&btnHelp_, "btnHelp"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(boxLanguage_);
     layout->addWidget(boxTray_);
@@ -102,6 +107,9 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     connect(btnClearFingerprints_, &QPushButton::clicked, this, &TfrmOptions::btnClearFingerprintsClick);
     connect(btnOk_, &QPushButton::clicked, this, &TfrmOptions::btnOkClick);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const auto help = [this] { ShowHelp(this, kHelpTopic); };
+    connect(btnHelp_, &QPushButton::clicked, this, help);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, help);
 }
 
 void TfrmOptions::ApplyLanguage()
@@ -122,6 +130,7 @@ void TfrmOptions::ApplyLanguage()
     ShowFingerprintSize();
     btnOk_->setText(text("209"));
     btnCancel_->setText(text("2010"));
+    btnHelp_->setText(text("361"));
 }
 
 void TfrmOptions::ShowFingerprintSize()

@@ -58,6 +58,7 @@ private:
     QPushButton* btnClearFingerprints_;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
 };
 
 } // namespace ts::gui

@@ -1,5 +1,6 @@
 #include "mail/MailWhatPage.h"
 
+#include "app/DialogButtons.h"
 #include "app/NamedWidget.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailSourceFinder.h"
@@ -134,8 +135,10 @@ TMailWhatPage::TMailWhatPage(const TLangList& texts, QString& lastBrowsedFolder,
     connect(btnMailSourceLoad_, &QPushButton::clicked, this, &TMailWhatPage::loadRequested);
     connect(cmbMailSourceFound_, &QComboBox::activated, this, &TMailWhatPage::loadRequested);
     // Enter in a field of the source loads it, as the button does.
-    for (QLineEdit* edit : {edtMailSourceFolder_, edtMailImapServer_, edtMailImapUser_})
+    for (QLineEdit* edit : {edtMailSourceFolder_, edtMailImapServer_, edtMailImapUser_}) {
         connect(edit, &QLineEdit::returnPressed, this, &TMailWhatPage::loadRequested);
+        KeepEnter(edit);
+    }
     FindLocalFolders();
     ShowSourceState();
 }

@@ -246,8 +246,8 @@ void TfrmMarker::btnCriterionsOkClick()
     });
     accept();
     if (dates.Read > 0 || !dates.Unreadable.empty())
-        ShowInfo(FormatText(texts_.GetText(QStringLiteral("2441")),
-                            {QString::number(dates.Read), QString::number(dates.Unreadable.size())}),
+        ShowInfo(texts_.GetCounted(QStringLiteral("2441"),
+                                   {dates.Read, static_cast<std::int64_t>(dates.Unreadable.size())}),
                  parentWidget());
 }
 

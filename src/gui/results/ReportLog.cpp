@@ -127,6 +127,13 @@ void TReportLog::AddLine(std::string text, bool failed)
     lines_.push_back(std::move(rich));
 }
 
+void TReportLog::Note(const QString& text)
+{
+    TRichLine rich;
+    rich.Text = text.toStdString();
+    lines_.push_back(std::move(rich));
+}
+
 void TReportLog::Append(const TRichLine& line)
 {
     QTextCursor cursor(document());

@@ -24,6 +24,8 @@ public:
     void Clear();
     void Line(const TActionLine& line) override; // drawn by DrawPending
     void AddLine(std::string text, bool failed);  // drawn by DrawPending
+    // A line about the run as a whole, drawn as the file lines are.
+    void Note(const QString& text);
     void DrawPending();
     // Drawn lines first, then the summary on top: text summaryId and the size, an
     // empty line, text headingId.

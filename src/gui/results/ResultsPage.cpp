@@ -165,7 +165,8 @@ TResultsPage::TResultsPage(TUseFileList& fileList, const TLangList& texts, QWidg
     connect(folderModel_, &TFolderResultModel::folderChecking, this, &TResultsPage::grdFolderResultChecking);
     connect(trvResult_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuResults_->popup(trvResult_->viewport()->mapToGlobal(at)); });
-    connect(trvResult_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TResultsPage::updatePreview);
+    // A click makes the row current before it selects it: the preview follows the selection.
+    connect(trvResult_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TResultsPage::updatePreview);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         SetThumbnailQueueLimit(screen->geometry().height() / 60);

@@ -68,6 +68,8 @@ std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t marked
         ShowInfo(FormatText(texts_.GetText(QString::fromLatin1(id)), {argument}));
         return std::nullopt;
     };
+    if (edit_->text().trimmed().isEmpty())
+        return refuse("20654");
     if (kind_ == TKind::MovedFiles) {
         if (!IsFolder(folder))
             return refuse("2073");
@@ -77,8 +79,7 @@ std::optional<std::string> TTargetFolderPage::AcceptedFolder(std::int64_t marked
         if (TargetInsideSearch(*movedFrom, folder))
             return refuse("2529");
         if (const TStaleStaging stale = FindStaleStaging(folder); !stale.Files.empty())
-            ShowInfo(FormatText(texts_.GetText(QStringLiteral("2530")),
-                                {QString::number(RemoveStaleStaging(folder, stale))}));
+            ShowInfo(texts_.GetCounted(QStringLiteral("2530"), {static_cast<std::int64_t>(RemoveStaleStaging(folder, stale))}));
     }
     switch (CheckTargetFolder(folder, markedSize)) {
     case TTargetFolderProblem::None:
