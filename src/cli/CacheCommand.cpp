@@ -5,6 +5,7 @@
 #include "TerminalProgress.h"
 
 #include "engine/FingerprintStore.h"
+#include "shell/Utf8.h"
 
 #include <cstdio>
 #include <ctime>
