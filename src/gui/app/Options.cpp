@@ -84,7 +84,6 @@ TfrmOptions::TfrmOptions(TLangList& langList, QWidget* parent)
     sizeRow->addWidget(lblFingerprintSize_, 1);
     sizeRow->addWidget(btnClearFingerprints_);
     fingerprintLayout->addLayout(sizeRow);
-    QHBoxLayout* buttons = DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}});
     QHBoxLayout* buttons =
         DialogButtonRow(this, {{&btnOk_, "btnOk"}, {&btnCancel_, "btnCancel"}, {&btnHelp_, "btnHelp"}});
     auto* layout = new QVBoxLayout(this);
