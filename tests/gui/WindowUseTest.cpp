@@ -12,6 +12,8 @@
 
 #include <QAbstractProxyModel>
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -204,6 +206,36 @@ private Q_SLOTS:
         });
         Control<QPushButton>("btnOptions")->click();
         QCOMPARE(shown, QStringLiteral("frmHelpForm"));
+    }
+
+    // The methods, the archive option and the folders of a search are there at the next start.
+    void searchChoicesAreKeptForTheNextStart()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("a.txt", "same");
+        tree.File("b.txt", "same");
+        const std::string gone = tree.Folder("gone");
+        Next();
+        test::SetControls(*window_, {"cbxSearchMethodCrc=1", "cbxSearchMethodImage=0", "cbxSearchMethodMp3=0",
+                                     "cbxSearchMethodProperty=1", "cbxSearchMethodZero=0"});
+        Next();
+        auto* folders = window_->findChild<TFoldersPage*>();
+        folders->TickFolder(QString::fromStdString(tree.Path("a.txt")).section(u'/', 0, -2));
+        folders->TickFolder(QString::fromStdString(gone));
+        test::OnNextModal([](QWidget* notice) { notice->close(); }); // about archives
+        test::SetControls(*window_, {"cbxSearchArchive=1"});
+        Next();
+        QCOMPARE(Page(), window_->tbsResults);
+        QDir(QString::fromStdString(gone)).removeRecursively();
+
+        ReopenWindow(QString());
+        for (const auto& [box, ticked] : {std::pair{"cbxSearchMethodCrc", true}, std::pair{"cbxSearchMethodImage", false},
+                                          std::pair{"cbxSearchMethodMp3", false}, std::pair{"cbxSearchMethodProperty", true},
+                                          std::pair{"cbxSearchMethodZero", false}, std::pair{"cbxSearchArchive", true}})
+            QVERIFY2(Control<QCheckBox>(box)->isChecked() == ticked, box);
+        // The folder that went is not ticked again.
+        QCOMPARE(window_->findChild<TFoldersPage*>()->TickedPaths(), std::vector<std::string>{tree.Root()});
     }
 
     void restoredPlaceFitsASmallerScreen()

@@ -6,6 +6,7 @@
 #include "app/IconAnimation.h"
 #include "app/Icons.h"
 #include "app/MessageBoxes.h"
+#include "app/SearchChoices.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/MediaReaders.h"
@@ -13,6 +14,7 @@
 #include "results/ResultsPage.h"
 #include "shell/Settings.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace ts::gui {
 
@@ -44,6 +47,10 @@ private:
 };
 
 const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
+const QString kMethodsSetting = QStringLiteral("SearchMethods");
+const QString kCopiesMethodsSetting = QStringLiteral("CopiesSearchMethods");
+const QString kArchivesSetting = QStringLiteral("SearchArchives");
+const QString kFoldersSetting = QStringLiteral("SearchFolders");
 
 // Two thirds of a large screen; most of a small one, where two thirds would leave the
 // file list too narrow for its paths.
@@ -79,6 +86,7 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     CreatePages();
     CreateBottomPanel();
     foldersPage_->SetCreating(true);
+    LoadSearchChoices();
 
     RestoreWindowGeometry();
     stepStorage_ = std::make_unique<TStepStorage>(*this, fileList_, groupRows_);
@@ -223,6 +231,24 @@ void TfrmMain::LoadSearchOptions()
     } catch (const std::exception&) {
         searchOptions_.SetDefaults(); // a damaged value is no reason not to start
     }
+}
+
+void TfrmMain::LoadSearchChoices()
+{
+    LoadTicks(kMethodsSetting, cbxSearchMethod);
+    LoadTicks(kCopiesMethodsSetting, cbxOneSearchMethod);
+    LoadTicks(kArchivesSetting, std::array{foldersPage_->archiveBox()});
+    for (const QString& folder : LoadFolders(kFoldersSetting))
+        foldersPage_->TickFolder(folder);
+}
+
+void TfrmMain::StoreSearchChoices() const
+{
+    StoreTicks(CopiesTask() ? kCopiesMethodsSetting : kMethodsSetting,
+               CopiesTask() ? std::span<QCheckBox* const>(cbxOneSearchMethod) : std::span<QCheckBox* const>(cbxSearchMethod));
+    if (!CopiesTask())
+        StoreTicks(kArchivesSetting, std::array{foldersPage_->archiveBox()});
+    StoreFolders(kFoldersSetting, foldersPage_->TickedPaths());
 }
 
 void TfrmMain::StoreSearchOptions() const

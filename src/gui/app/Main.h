@@ -264,6 +264,9 @@ private:
     // The search options are kept in the settings between runs.
     void LoadSearchOptions();
     void StoreSearchOptions() const;
+    // So are the methods, the archive option and the folders of the last file search.
+    void LoadSearchChoices();
+    void StoreSearchChoices() const;
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
     void ApplyPageLanguage();

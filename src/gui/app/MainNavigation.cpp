@@ -215,6 +215,7 @@ void TfrmMain::NextOnFolders()
         ShowInfo(Text("20650"));
         return;
     }
+    StoreSearchChoices();
     btnOptions->setEnabled(false);
     SetWorkButtons();
     workStartPage_ = tbsFolders;
