@@ -1,13 +1,13 @@
 // The window side of long work: the two progress ticks, pause, stop and the
 // faces of Next and Back while work runs.
 
-#include "app/Icons.h"
 #include "app/IconAnimation.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "app/SearchTray.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
