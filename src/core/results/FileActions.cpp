@@ -10,6 +10,7 @@
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -45,12 +46,19 @@ void SetSystemError(TActionLine& line, int error)
     line.Message = std::strerror(error);
 }
 
-// A batch is committed at this many staged files or bytes: few flushes, and the
-// report lines wait little.
-constexpr std::size_t kBatchFiles = 256;
+// A batch is committed at this many staged files or bytes. The first is small, so that
+// the report's first lines wait little; each next one holds twice as many files, so
+// that a long run pays few flushes (each costs a wait of its own beyond the bytes).
+constexpr std::size_t kFirstBatchFiles = 256;
+constexpr std::size_t kMostBatchFiles = 8192;
 constexpr std::int64_t kBatchBytes = 256LL << 20;
 
 } // namespace
+
+TPendingLines::TPendingLines(TMoveBatch& batch, TRecord record)
+    : batch_(batch), record_(std::move(record)), batchFiles_(kFirstBatchFiles)
+{
+}
 
 void TPendingLines::Run(std::size_t count, TProgress& progress,
                         const std::function<TActionLine(std::int32_t item)>& handle,
@@ -87,8 +95,10 @@ void TPendingLines::Add(std::int32_t item, TActionLine line, bool staged, std::i
 
 void TPendingLines::CommitIfFull()
 {
-    if (batch_.Staged() >= kBatchFiles || stagedBytes_ >= kBatchBytes)
+    if (batch_.Staged() >= batchFiles_ || stagedBytes_ >= kBatchBytes) {
         Commit();
+        batchFiles_ = std::min(batchFiles_ * 2, kMostBatchFiles);
+    }
 }
 
 void TPendingLines::Commit()

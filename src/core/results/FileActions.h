@@ -108,7 +108,7 @@ public:
 class TPendingLines {
 public:
     using TRecord = std::function<void(std::int32_t item, const TActionLine& line)>;
-    TPendingLines(TMoveBatch& batch, TRecord record) : batch_(batch), record_(std::move(record)) {}
+    TPendingLines(TMoveBatch& batch, TRecord record);
 
     // Handles items 0 .. count-1 in order, each by handle (which may stage a move in
     // the batch), with the bar and one tick per item; commits whatever waits however
@@ -130,6 +130,7 @@ private:
     TRecord record_;
     std::vector<TPending> pending_;
     std::int64_t stagedBytes_ = 0;
+    std::size_t batchFiles_;
 };
 
 // The report in English, for the command line: "PATH - ok" or "PATH - error: "reason"".
