@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, GroupSummaryTest, testing::Values(
     TSummaryCase{"three equal then two", {{100, 0}, {100, 0}, {100, 0}, {7, 1}, {7, 1}},
                  {{0, 3, 300, 200}, {3, 2, 14, 7}}},
     TSummaryCase{"unequal sizes keep the largest", {{10, 4}, {30, 4}, {20, 4}}, {{0, 3, 60, 30}}},
-    TSummaryCase{"a removed file is gone already", {{50, 2}, {50, 2, true}, {50, 2}}, {{0, 3, 100, 50}}},
+    TSummaryCase{"a removed file is gone already", {{50, 2}, {50, 2, true}, {50, 2}}, {{0, 2, 100, 50}}},
+    TSummaryCase{"every file of the group removed", {{50, 3, true}, {50, 3, true}}, {{0, 0, 0, 0}}},
     TSummaryCase{"a group number that returns is a new run", {{1, 5}, {2, 6}, {3, 5}},
                  {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 1, 3, 0}}},
     TSummaryCase{"large files", {{kBig, 0}, {kBig, 0}}, {{0, 2, 2 * kBig, kBig}}},
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GroupSummaryTest, testing::Values(
     TSummaryCase{"one of three with other names", {{100, 0, false, 1}, {100, 0, false, 2}, {100, 0, false, 1}},
                  {{0, 3, 300, 100, 1}}},
     TSummaryCase{"a removed file with other names is gone", {{100, 0, true, 2}, {100, 0}, {100, 0}},
-                 {{0, 3, 200, 100, 0}}},
+                 {{0, 2, 200, 100, 0}}},
     TSummaryCase{"an archive member is never removed", {{100, 0}, {100, 0, false, 0, true}, {100, 0}},
                  {{0, 3, 300, 100}}},
     TSummaryCase{"only a member beside the file", {{100, 0}, {100, 0, false, 0, true}}, {{0, 2, 200, 0}}}));

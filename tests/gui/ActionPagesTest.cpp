@@ -141,6 +141,11 @@ private Q_SLOTS:
         for (const QModelIndex& row : test::ResultFileRows(*Results()))
             removed += row.data(Qt::CheckStateRole).isValid() ? 0 : 1;
         QCOMPARE(removed, 2);
+        // The group line and the status count the one file left, not the moved ones.
+        QVERIFY2(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 1, size: 0.01kb")),
+                 qPrintable(Results()->index(0, 0).data().toString()));
+        const QString left = Control<QLabel>("lblResultStatus")->text();
+        QVERIFY2(left.startsWith(QStringLiteral("Marked 0 of 1,")), qPrintable(left));
         test::SaveShot(*window_, QStringLiteral("action-results-after"));
 
         // The restore task lists the folder and puts every file back.

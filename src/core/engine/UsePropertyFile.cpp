@@ -140,6 +140,9 @@ TTotals TUseFileList::GetTotals() const
 {
     TTotals totals;
     files_.for_each([&totals](const TUseFileProperty& record) {
+        // A file an action removed keeps its row but is no longer there to count.
+        if (record.Removed)
+            return;
         if (record.Marked) {
             totals.MarkedSize += record.Item.Size;
             ++totals.MarkedCount;

@@ -35,8 +35,8 @@ std::vector<TGroupSummary> SummariseGroups(const TUseFileList& list, int method,
             most = 0;
         }
         TGroupSummary& summary = groups.back();
-        ++summary.Files;
         if (!file.Removed) {
+            ++summary.Files;
             summary.Size += file.Item.Size;
             summary.Linked += HasOtherNames(file) ? 1 : 0;
             const std::int64_t bytes = FreedBySize(file, rows[row]);

@@ -12,8 +12,9 @@ class TUseFileProperty;
 
 struct TGroupSummary {
     std::int32_t FirstRow = 0; // position of the group's first row in the list
+    // Both of the files still present (not removed); a removed file keeps its row.
     std::int32_t Files = 0;
-    std::int64_t Size = 0;     // of the files still present (not removed)
+    std::int64_t Size = 0;
     // The least space freed whichever one present file is kept: the space each other
     // file would free (FreedBySize), less the most that one file would free.
     std::int64_t Freeable = 0;

@@ -64,6 +64,11 @@ void TfrmMain::StartMailLoader()
 
 void TfrmMain::NextOnMailWhat()
 {
+    // An account not opened yet: Next opens it, and its folders are ticked next.
+    if (!mailStore_ && mailWhatPage_->Source().Kind == TMailSourceKind::Imap) {
+        StartMailLoader();
+        return;
+    }
     if (!mailStore_ || mailWhatPage_->Tree()->CountTickedMailFolders() == 0) {
         ShowInfo(Text("2038"));
         return;

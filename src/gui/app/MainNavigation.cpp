@@ -171,7 +171,9 @@ void TfrmMain::NextOnFirst()
     else if (rbtFirstMail->isChecked()) {
         ShowPage(tbsMailWhat);
         mailWhatPage_->FindLocalFolders();
-        StartMailLoader();
+        // A server wants its password: it is asked only when the user goes on with it.
+        if (mailWhatPage_->Source().Kind != TMailSourceKind::Imap)
+            StartMailLoader();
     }
     taskPage_ = CurrentPage();
     foldersPage_->iTunesBox()->setChecked(false);

@@ -100,7 +100,7 @@ QString TReportLog::Notes(const TActionLine& line) const
         if ((line.Notes & note) != 0)
             notes << texts_.GetText(QString::fromLatin1(id));
     if (line.OtherNames > 0)
-        notes << texts_.GetText(QStringLiteral("20502")).replace(QStringLiteral("%s"), QString::number(line.OtherNames));
+        notes << texts_.GetCounted(QStringLiteral("20502"), {line.OtherNames});
     return notes.join(QStringLiteral("; "));
 }
 
