@@ -371,8 +371,9 @@ TEST(CliTest, JsonGivesTheLinkCountOfAFileWithOtherNames)
         << found.Out;
 }
 
-// On a file system that shares blocks: a reflinked pair and two names of one inode
-// hold one copy of their data, which the listing says; a plain pair does not.
+// On a file system that shares blocks: a reflinked pair holds one copy of its data,
+// which the listing says; a plain pair does not. (Two names of one inode are one file
+// to the walk, listed once.)
 TEST(CliTest, JsonSaysWhichFilesShareTheirData)
 {
     TempTree tree;
@@ -382,8 +383,6 @@ TEST(CliTest, JsonSaysWhichFilesShareTheirData)
     const std::string folder = fileSystem.Folder();
     tree.File(folder + "reflink/a", "reflinked words");
     ASSERT_TRUE(ReflinkCopy(tree.Path(folder + "reflink/a"), tree.Path(folder + "reflink/b")));
-    tree.File(folder + "hard/a", "hard-linked words");
-    tree.HardLink(folder + "hard/a", folder + "hard/b");
     tree.File(folder + "plain/a", "plain words");
     tree.File(folder + "plain/b", "plain words");
     sync();
@@ -391,8 +390,6 @@ TEST(CliTest, JsonSaysWhichFilesShareTheirData)
     ASSERT_EQ(found.ExitCode, 0) << found.Err;
     for (const auto& [name, entry] : {std::pair{"reflink/a", ",\"size\":15,\"marked\":false,\"shared\":true}"},
                                       {"reflink/b", ",\"size\":15,\"marked\":false,\"shared\":true}"},
-                                      {"hard/a", ",\"size\":17,\"marked\":false,\"links\":2,\"shared\":true}"},
-                                      {"hard/b", ",\"size\":17,\"marked\":false,\"links\":2,\"shared\":true}"},
                                       {"plain/a", ",\"size\":11,\"marked\":false}"},
                                       {"plain/b", ",\"size\":11,\"marked\":false}"}})
         EXPECT_NE(found.Out.find("\"path\":\"" + tree.Path(folder + name) + "\"" + entry), std::string::npos)

@@ -40,15 +40,12 @@ TEST(SharedDataTest, MarksFilesThatHoldOneCopyOfTheirData)
     };
     const TCase cases[] = {
         {"reflinked pair", {{"reflink/a", true}, {"reflink/b", true}}, 0},
-        {"hard-linked pair", {{"hard/a", true}, {"hard/b", true}}, 0},
         {"plain pair", {{"plain/a", false}, {"plain/b", false}}, kSize},
         {"reflinked pair and a plain copy", {{"mixed/a", true}, {"mixed/b", true}, {"mixed/c", false}}, kSize},
         {"reflinked, then one block written again", {{"partly/a", false}, {"partly/b", false}}, kSize},
     };
     tree.SizedFile(folder + "reflink/a", kSize, 1);
     ASSERT_TRUE(test::ReflinkCopy(path("reflink/a"), path("reflink/b")));
-    tree.SizedFile(folder + "hard/a", kSize, 2);
-    tree.HardLink(folder + "hard/a", folder + "hard/b");
     tree.SizedFile(folder + "plain/a", kSize, 3);
     tree.SizedFile(folder + "plain/b", kSize, 3);
     tree.SizedFile(folder + "mixed/a", kSize, 4);
