@@ -120,6 +120,32 @@ void TPendingLines::Commit()
     stagedBytes_ = 0;
 }
 
+namespace {
+
+// A system error and a change since the search are lines of their own kind.
+std::string LinkProblemText(TLinkProblem problem)
+{
+    switch (problem) {
+    case TLinkProblem::None:
+    case TLinkProblem::SystemError:
+    case TLinkProblem::ChangedSinceSearch:
+        break;
+    case TLinkProblem::CannotShare:
+        return "the file system cannot share blocks between these files; nothing shared";
+    case TLinkProblem::ContentDiffers:
+        return "the files differ; nothing shared";
+    case TLinkProblem::SharedNothing:
+        return "the file system shared nothing";
+    case TLinkProblem::OtherFileSystem:
+        return "the copy that stays is on another file system: no hard link can join them";
+    case TLinkProblem::StayingChanged:
+        return "the copy that stays changed; not touched";
+    }
+    return std::string();
+}
+
+} // namespace
+
 std::string DescribeProblem(const TActionLine& line)
 {
     switch (line.Problem) {
@@ -144,7 +170,7 @@ std::string DescribeProblem(const TActionLine& line)
     case TActionProblem::NotSameContent:
         return "only files of same-content groups are replaced by links; not touched";
     case TActionProblem::LinkFailed:
-        return line.Message;
+        return LinkProblemText(line.Link);
     case TActionProblem::FolderIsLink:
         return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
     case TActionProblem::FolderIsFile:
@@ -486,9 +512,19 @@ void TFileActionRun::ReplaceByLink(const TOpenedFile& file, std::int32_t staying
     line.Bytes = outcome.Freed;
     if (!outcome.Lost.empty())
         line.Notes |= kNoteTookAttributes;
-    if (!outcome.Ok) {
-        line.Problem = TActionProblem::LinkFailed;
+    switch (outcome.Problem) {
+    case TLinkProblem::None:
+        break;
+    case TLinkProblem::SystemError:
+        line.Problem = TActionProblem::SystemError;
         line.Message = outcome.Error;
+        break;
+    case TLinkProblem::ChangedSinceSearch:
+        line.Problem = TActionProblem::ChangedSinceSearch;
+        break;
+    default:
+        line.Problem = TActionProblem::LinkFailed;
+        line.Link = outcome.Problem;
     }
 }
 
