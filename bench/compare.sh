@@ -171,7 +171,8 @@ set_cmd() {
 forget() {
   case $1 in
     ours|ours-img|ours-mus) rm -f "$store" "$store-wal" "$store-shm" ;;
-    rmlint) if [[ ${#rmlint_cache[@]} -gt 0 ]]; then rmlint --xattr-clear "$tree" > /dev/null 2>&1 || true; fi ;;
+    # From the scratch folder: rmlint writes its script and report where it runs.
+    rmlint) if [[ ${#rmlint_cache[@]} -gt 0 ]]; then (cd "$work" && rmlint --xattr-clear "$tree" > /dev/null 2>&1) || true; fi ;;
   esac
 }
 
