@@ -363,20 +363,22 @@ TEST_F(FingerprintSearchTest, ChecksumsReadOnceAreTakenFromTheStoreNextTime)
     const TContentChecksums real{list_[indexOf("a")].Item.Code, list_[indexOf("a")].Item.MD5};
     ASSERT_FALSE(real.MD5.IsStandIn());
     ASSERT_FALSE(real.MD5.Empty());
-    // What the store holds for "a" is what the next search gives both files: a made-up
-    // value shows that nothing was read.
+    // What the store holds is what the next search gives both files: a made-up value
+    // shows that nothing was read.
     const TContentChecksums madeUp{12345, *TMd5Digest::FromText("00112233445566778899AABBCCDDEEFF")};
     {
         TFingerprintStore store(StorePath(), {});
-        const std::optional<TFingerprintKey> key = FingerprintKeysOf(list_, std::vector<std::int32_t>{indexOf("a")}).front();
-        ASSERT_TRUE(key);
-        const std::optional<TFingerprint> found = store.Find(*key);
-        ASSERT_TRUE(found && found->Checksums);
-        EXPECT_EQ(found->Checksums->Code, real.Code);
-        EXPECT_EQ(found->Checksums->MD5, real.MD5);
-        TFingerprint values;
-        values.Checksums = madeUp;
-        store.Put(*key, values);
+        for (const char* name : {"a", "b"}) {
+            const std::optional<TFingerprintKey> key = FingerprintKeysOf(list_, std::vector<std::int32_t>{indexOf(name)}).front();
+            ASSERT_TRUE(key);
+            const std::optional<TFingerprint> found = store.Find(*key);
+            ASSERT_TRUE(found && found->Checksums) << name;
+            EXPECT_EQ(found->Checksums->Code, real.Code);
+            EXPECT_EQ(found->Checksums->MD5, real.MD5);
+            TFingerprint values;
+            values.Checksums = madeUp;
+            store.Put(*key, values);
+        }
         store.Flush();
     }
     search();
