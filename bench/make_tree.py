@@ -11,6 +11,8 @@ as ffmpeg's encoder is). Kinds:
   large    --files files of --size-mb MiB in identical pairs; pairs differ in their last bytes
   images   JPEG photos of 3, 6 and 12 megapixels (ffmpeg), a tenth byte copies and a
            tenth re-encoded near copies
+  music    MP3 tracks of 2 to 9 seconds (ffmpeg) with ID3v2.3 tags, a tenth byte copies
+           and a tenth the same tags on other audio
 """
 
 import argparse
@@ -26,7 +28,7 @@ import sys
 import time
 
 # Per kind: a change to the files of one kind regenerates only the trees of that kind.
-GENERATOR_VERSION = {"mix": 3, "million": 3, "five-million": 1, "large": 3, "images": 3}
+GENERATOR_VERSION = {"mix": 3, "million": 3, "five-million": 1, "large": 3, "images": 3, "music": 1}
 KIB = 1024
 MIB = 1024 * KIB
 # Every file's bytes are a slice of this pool plus a few unique stamps, so writing
@@ -346,6 +348,58 @@ def write_images(target, n, seed):
     return f"photos:          {originals} originals, {near} near copies, {copies} byte copies"
 
 
+def id3v23(frames):
+    """An ID3v2.3 tag of Latin-1 text frames: a header and the frames, sizes as the format
+    wants them (the tag's in 7-bit bytes, each frame's plain big-endian)."""
+    body = b"".join(name.encode() + struct.pack(">IH", len(text) + 1, 0) + b"\0" + text.encode("latin-1")
+                    for name, text in frames)
+    size = len(body)
+    header = b"ID3\3\0\0" + bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return header + body
+
+
+def write_music(target, n, seed):
+    """Tagged MP3 tracks: ffmpeg encodes 64 clips of 2 to 9 seconds once (tones, no tags); each
+    track is a tag of its own in front of one clip. A tenth are byte copies of another track
+    and a tenth carry another track's tags in front of other audio."""
+    os.makedirs(target, exist_ok=True)
+    rng = random.Random(seed)
+    clips_dir = os.path.join(target, ".clips")
+    os.makedirs(clips_dir, exist_ok=True)
+    clips = []
+    for k in range(64):
+        path = os.path.join(clips_dir, f"clip{k:02d}.mp3")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        f"sine=frequency={220 + 7 * k}:duration={2 + k % 8}", "-b:a", "128k",
+                        "-id3v2_version", "0", "-write_id3v1", "0", "-map_metadata", "-1", path], check=True)
+        with open(path, "rb") as f:
+            clips.append(f.read())
+    shutil.rmtree(clips_dir)
+    artists = [f"{rng.choice(WORDS).title()} {rng.choice(DIR_WORDS).title()}" for _ in range(300)]
+    tracks = []
+    copies = n // 10
+    retagged = n // 10
+    for k in range(n - copies - retagged):
+        artist = rng.choice(artists)
+        tags = [("TIT2", f"{rng.choice(WORDS).title()} {rng.choice(WORDS)} {k}"), ("TPE1", artist),
+                ("TALB", f"{artist} album {k % 40}"), ("TRCK", str(k % 20 + 1))]
+        tracks.append((tags, id3v23(tags) + clips[rng.randrange(len(clips))]))
+    for k in range(retagged):
+        tags, _ = tracks[rng.randrange(len(tracks))]
+        tracks.append((tags, id3v23(tags) + clips[rng.randrange(len(clips))]))
+    for k in range(copies):
+        tracks.append(tracks[rng.randrange(len(tracks))])
+    total = 0
+    for k, (_, data) in enumerate(tracks):
+        folder = os.path.join(target, f"album{k // 200:03d}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"track_{k:06d}.mp3"), "wb") as f:
+            f.write(data)
+        total += len(data)
+    return (f"tracks:          {n} ({total / 2**20:.1f} MiB), {copies} byte copies, "
+            f"{retagged} with another track's tags")
+
+
 def stamp_path(target):
     return os.path.normpath(target) + ".stamp"
 
@@ -353,7 +407,7 @@ def stamp_path(target):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("target", help="folder to fill (created; replaced if it holds an older tree)")
-    parser.add_argument("--kind", choices=["mix", "million", "five-million", "large", "images"], default="mix")
+    parser.add_argument("--kind", choices=["mix", "million", "five-million", "large", "images", "music"], default="mix")
     parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--size-mb", type=int, default=1024, help="size of each large file (kind large)")
     parser.add_argument("--seed", type=int, default=20240601)
@@ -397,6 +451,8 @@ def main():
             summary = write_five_million(target, args.files, args.seed)
         elif args.kind == "large":
             summary = write_large(target, args.files, args.size_mb, pool)
+        elif args.kind == "music":
+            summary = write_music(target, args.files, args.seed)
         else:
             summary = write_images(target, args.files, args.seed)
         return finish(target, stamp, params, summary, started)
