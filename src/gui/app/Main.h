@@ -145,10 +145,8 @@ public:
     QWidget* tbsMailDeleting = nullptr;
     QWidget* tbsMailLog = nullptr;
 
-    // What the workers report to the window (the mail searcher and deleter with
-    // 1295, the mail folder loader with 1296). Workers invoke it queued.
-    static constexpr int kMailWorkMessage = 1295;
-    static constexpr int kMailFolderMessage = 1296;
+    // What the mail workers report (kMailWorkMessage, kMailFolderMessage), queued
+    // from their threads.
     Q_INVOKABLE void WorkerMessage(int message, int parameter);
 
 protected:

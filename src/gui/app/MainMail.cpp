@@ -1,6 +1,6 @@
 // The mail task: the folder tree loader, the search and the action run on their
 // own worker threads; the window starts them, pauses and stops them, and moves on
-// when they report with message 1295 or 1296.
+// when they report (WorkerMessage).
 
 #include "app/Main.h"
 #include "app/ThreadProgressing.h"
@@ -50,6 +50,7 @@ void TfrmMain::StartMailLoader()
                                            KeepMailPassword(source, password);
                                        });
     mailLoader_ = loader;
+    connect(loader, &TMailWorker::reported, this, &TfrmMain::WorkerMessage);
     connect(loader, &TMailWorker::failed, this, [this](const QString& reason) {
         mailFailure_ = reason;
         mailAskPassword_ = true; // a kept password may be the reason
@@ -77,6 +78,7 @@ void TfrmMain::NextOnMailWhat()
     auto* searcher = new TMailSearcher(mailStore_, mailWhatPage_->Tree()->TickedFolders(), criteria,
                                        mailResultPage_->Model(), this);
     mailSearcher_ = searcher;
+    connect(searcher, &TMailWorker::reported, this, &TfrmMain::WorkerMessage);
     connect(searcher, &TMailWorker::failed, this, [this](const QString& reason) { mailFailure_ = reason; });
     SetWorkButtons();
     ShowPage(tbsMailFinding);
@@ -112,6 +114,7 @@ void TfrmMain::NextOnMailAction()
         mailStore_, mailResultPage_->Model().Rows(), mode,
         [this](const TMailActionLine& line, const TMailRowResult& row) { MailActionDone(line, row); }, this);
     mailDeleter_ = deleter;
+    connect(deleter, &TMailWorker::reported, this, &TfrmMain::WorkerMessage);
     connect(deleter, &TMailWorker::failed, this, [this](const QString& reason) { mailFailure_ = reason; });
     SetWorkButtons();
     ShowPage(tbsMailDeleting);

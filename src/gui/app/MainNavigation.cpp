@@ -18,6 +18,7 @@
 #include "mail/MailReport.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailWhatPage.h"
+#include "mail/MailWorker.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
 #include "results/RestorePage.h"
