@@ -498,7 +498,7 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
     switch (action_) {
     case TFileAction::Copy: {
         const TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
-        line.Ok = CopyFile(file.Fd, target, error);
+        line.Ok = CopyFile(file.Fd(), target, error);
         break;
     }
     case TFileAction::Move: {
