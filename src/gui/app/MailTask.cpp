@@ -39,7 +39,9 @@ void TMailTask::Start()
 {
     window_.ShowPage(pages_.What);
     pages_.WhatPage->FindLocalFolders();
-    StartLoader();
+    // A server wants its password: it is asked only when the user goes on with it.
+    if (pages_.WhatPage->Source().Kind != TMailSourceKind::Imap)
+        StartLoader();
 }
 
 void TMailTask::Next(QWidget* page)
@@ -133,6 +135,11 @@ void TMailTask::StartLoader()
 
 void TMailTask::NextOnWhat()
 {
+    // An account not opened yet: Next opens it, and its folders are ticked next.
+    if (!store_ && pages_.WhatPage->Source().Kind == TMailSourceKind::Imap) {
+        StartLoader();
+        return;
+    }
     if (!store_ || pages_.WhatPage->Tree()->CountTickedMailFolders() == 0) {
         ShowInfo(window_.Text("2038"));
         return;

@@ -124,7 +124,7 @@ void TfrmMain::ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const Q
     if (remainingMs >= 0)
         time += QStringLiteral("    ") + FormatText(Text("20246"), {DurationText(remainingMs)});
     if (fromStore > 0)
-        time += QStringLiteral("    ") + FormatText(Text("20604"), {QString::number(fromStore)});
+        time += QStringLiteral("    ") + CountedText("20604", fromStore);
     lblFindingTime->setText(time);
     lblFindingFile->setText(lblFindingFile->fontMetrics().elidedText(file, Qt::ElideMiddle, lblFindingFile->width()));
     lblFindingFile->setToolTip(file);
