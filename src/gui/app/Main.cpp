@@ -3,11 +3,11 @@
 #include "app/DMMain.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
+#include "app/MailTask.h"
 #include "app/SearchChoices.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/MediaReaders.h"
-#include "mail/MailReport.h"
 #include "results/ResultsPage.h"
 #include "shell/Settings.h"
 #include "widgets/DialogButtons.h"
@@ -161,7 +161,7 @@ TfrmMain::~TfrmMain()
 {
     WriteStringValue(kWindowGeometrySetting, QString::fromLatin1(saveGeometry().toBase64()));
     resultsPage_->StopThumbnails();
-    StopMailWorkers();
+    mailTask_->StopWorkers();
     SetMessageOwner(nullptr);
     fileGroups_.Save();
     // The pages read the file list, the language list and the folders chosen: they
