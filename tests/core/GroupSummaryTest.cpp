@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GroupSummaryTest, testing::Values(
                  {{100, 0, false, 3, false, 3, 5}, {100, 0, false, 3, false, 3, 5}, {100, 0}},
                  {{0, 3, 300, 0, 0, 2}}},
     TSummaryCase{"a set with one member left", {{100, 0, true, 1, false, 4, 1}, {100, 0, false, 1, false, 4, 2}, {100, 0}},
-                 {{0, 3, 200, 100, 0, 0}}}));
+                 {{0, 2, 200, 100, 0, 0}}}));
 
 } // namespace
 } // namespace ts

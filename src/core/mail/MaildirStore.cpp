@@ -185,6 +185,12 @@ public:
             const std::string aside = FolderPath(folderId) + "/tmp/" + file.substr(4) + std::string(kSetAside) + "."
                 + file.substr(0, 3);
             mkdir((FolderPath(folderId) + "/tmp").c_str(), 0700);
+            // The check of the mail that stays may list this folder again.
+            settingAside_ = aside;
+            const struct TClear {
+                std::string& Text;
+                ~TClear() { Text.clear(); }
+            } clear{settingAside_};
             if (rename(path.c_str(), aside.c_str()) != 0) {
                 if (errno == ENOENT)
                     continue;
@@ -267,6 +273,8 @@ private:
         for (const std::string& name : ListFolder(folder + "/tmp")) {
             const std::size_t at = name.rfind(kSetAside);
             if (at == std::string::npos || at == 0)
+                continue;
+            if (folder + "/tmp/" + name == settingAside_)
                 continue;
             const std::string_view from = std::string_view(name).substr(at + kSetAside.size());
             if (!from.empty() && from != ".cur" && from != ".new")
@@ -404,6 +412,7 @@ private:
 
     std::string root_;
     std::map<std::string, TListing> listings_;
+    std::string settingAside_; // the mail in tmp/ whose deletion is under way
 };
 
 } // namespace
