@@ -22,6 +22,15 @@ QLocale LanguageLocale(const QString& languageName)
     return QLocale::c();
 }
 
+QLocale InterfaceLocale(const QString& languageName)
+{
+    const QLocale language = LanguageLocale(languageName);
+    const QLocale system = QLocale::system();
+    if (language.language() == QLocale::C || language.language() == system.language())
+        return system;
+    return language;
+}
+
 bool LoadQtTranslations(const QString& languageName)
 {
     static std::unique_ptr<QTranslator> installed;
