@@ -106,12 +106,12 @@ QString TReportLog::Notes(const TActionLine& line) const
 
 QString TReportLog::LineText(const TActionLine& line) const
 {
-    const QString path = QString::fromUtf8(line.Path);
+    const QString path = QString::fromUtf8(line.Path) + QStringLiteral(" - ");
     if (line.Ok && (line.Notes != 0 || line.OtherNames > 0))
-        return path + QStringLiteral(" - ok (") + Notes(line) + QLatin1Char(')');
+        return path + texts_.GetText(QStringLiteral("20757")) + QStringLiteral(" (") + Notes(line) + QLatin1Char(')');
     if (line.Ok)
-        return path + QStringLiteral(" - ok");
-    return path + QStringLiteral(" - error:\"") + Reason(line) + QLatin1Char('"');
+        return path + texts_.GetText(QStringLiteral("20757"));
+    return path + texts_.GetText(QStringLiteral("20758")) + QStringLiteral(":\"") + Reason(line) + QLatin1Char('"');
 }
 
 void TReportLog::Line(const TActionLine& line)
