@@ -225,7 +225,7 @@ bool TfrmMain::SaveMailLog(const QString& name) { return SaveReport(*mailLog_, n
 
 void TfrmMain::SaveReportAs(const TReportLog& log, QString& lastName)
 {
-    const QString name = QFileDialog::getSaveFileName(this, QString(), lastName, QStringLiteral("Rtf file (*.rtf)"));
+    const QString name = QFileDialog::getSaveFileName(this, QString(), lastName, FileFilter(langList_, "20755", "*.rtf"));
     if (name.isEmpty())
         return;
     lastName = QString::fromStdString(AppendMissingExtension(name.toStdString(), ".rtf"));

@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "app/NamedWidget.h"
 #include "engine/OneFolderAddThread.h"
+#include "shell/Language.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ void TChosenFilesPage::Merge(const std::vector<TChosenFile>& files, bool select)
 
 void TChosenFilesPage::mniOneFileAddClick()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), lastBrowsedFolder_, QStringLiteral("* (*)"));
+    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), lastBrowsedFolder_, FileFilter(texts_, "20756", "*"));
     AddFiles(files);
 }
 

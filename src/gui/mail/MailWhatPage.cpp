@@ -284,7 +284,8 @@ void TMailWhatPage::btnMailSourceFileClick()
 void TMailWhatPage::btnMailImapCertificateClick()
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), lastBrowsedFolder_,
-                                                      QStringLiteral("PEM (*.pem *.crt);;* (*)"));
+                                                      QStringLiteral("PEM (*.pem *.crt);;")
+                                                          + FileFilter(texts_, "20756", "*"));
     if (!file.isEmpty())
         edtMailImapCertificate_->setText(file);
 }
