@@ -38,12 +38,14 @@ private:
     TUseFileList& list_;
 };
 
-void SetSystemError(TActionLine& line, int error)
+void SetFailure(TActionLine& line, TFailure failure)
 {
     line.Ok = false;
-    line.Problem = TActionProblem::SystemError;
-    line.Message = std::strerror(error);
+    line.Problem = failure.Problem;
+    line.Message = std::move(failure.Message);
 }
+
+void SetSystemError(TActionLine& line, int error) { SetFailure(line, SystemFailure(error)); }
 
 // A batch is committed at this many staged files or bytes: few flushes, and the
 // report lines wait little.
@@ -93,16 +95,13 @@ void TPendingLines::CommitIfFull()
 
 void TPendingLines::Commit()
 {
-    const std::vector<std::string> errors = batch_.Commit();
+    std::vector<TFailure> failures = batch_.Commit();
     std::size_t next = 0;
     for (TPending& pending : pending_) {
         if (pending.Staged) {
-            const std::string& error = errors[next++];
-            if (!error.empty()) {
-                pending.Line.Ok = false;
-                pending.Line.Problem = TActionProblem::SystemError;
-                pending.Line.Message = error;
-            }
+            TFailure& failure = failures[next++];
+            if (failure.Problem != TActionProblem::None)
+                SetFailure(pending.Line, std::move(failure));
         }
         record_(pending.Item, pending.Line);
     }
@@ -133,8 +132,6 @@ std::string DescribeProblem(const TActionLine& line)
         return "a folder of its path is a symbolic link or no folder now; not touched";
     case TActionProblem::NotSameContent:
         return "only files of same-content groups are replaced by links; not touched";
-    case TActionProblem::LinkFailed:
-        return line.Message;
     case TActionProblem::FolderIsLink:
         return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
     case TActionProblem::FolderIsFile:
@@ -149,6 +146,22 @@ std::string DescribeProblem(const TActionLine& line)
         return "not a regular file (a named pipe, device or socket); skipped";
     case TActionProblem::SkippedStaging:
         return "a partial copy left by an interrupted move; skipped";
+    case TActionProblem::OtherFileSystem:
+        return "the copy that stays is on another file system: no hard link can join them";
+    case TActionProblem::StayingChanged:
+        return "the copy that stays changed; not touched";
+    case TActionProblem::FilesDiffer:
+        return "the files differ; nothing shared";
+    case TActionProblem::NoBlockSharing:
+        return "the file system cannot share blocks between these files; nothing shared";
+    case TActionProblem::NothingShared:
+        return "the file system shared nothing";
+    case TActionProblem::NoTrashFolder:
+        return "no trash folder on its file system: " + line.Message;
+    case TActionProblem::ChangedAfterCopy:
+        return "changed after it was copied; left in place";
+    case TActionProblem::RemovedAfterCopy:
+        return "removed by another program after it was copied; the copy stays";
     }
     return std::string();
 }
@@ -476,10 +489,8 @@ void TFileActionRun::ReplaceByLink(const TOpenedFile& file, std::int32_t staying
     line.Bytes = outcome.Freed;
     if (!outcome.Lost.empty())
         line.Notes |= kNoteTookAttributes;
-    if (!outcome.Ok) {
-        line.Problem = TActionProblem::LinkFailed;
-        line.Message = outcome.Error;
-    }
+    if (!outcome.Ok)
+        SetFailure(line, std::move(outcome.Failure));
 }
 
 void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
@@ -494,11 +505,14 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
             line.Problem = TActionProblem::ChangedSinceSearch;
         return;
     }
-    std::string error;
+    TFailure failure;
     switch (action_) {
     case TFileAction::Copy: {
         const TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
+        std::string error;
         line.Ok = CopyFile(file.Fd, target, error);
+        if (!line.Ok)
+            failure = {TActionProblem::SystemError, error};
         break;
     }
     case TFileAction::Move: {
@@ -506,25 +520,23 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
         TAnchoredName source;
         source.Name = file.Name.Name;
         source.Folder = std::move(file.Name.Folder);
-        line.Ok = moves_.Move(std::move(source), std::move(target), state, false, error) != TMoveBatch::TStep::Failed;
+        line.Ok = moves_.Move(std::move(source), std::move(target), state, false, failure) != TMoveBatch::TStep::Failed;
         break;
     }
     case TFileAction::Delete:
         line.Ok = unlinkat(file.Name.Folder.Fd(), file.Name.Name.c_str(), 0) == 0;
         if (!line.Ok)
-            error = std::strerror(errno);
+            failure = SystemFailure(errno);
         break;
     case TFileAction::Trash:
-        line.Ok = RecycleFile(file.Name, line.Path, error);
+        line.Ok = RecycleFile(file.Name, line.Path, failure);
         break;
     }
     // The library loses a track only when its file is gone.
     if (line.Ok && (action_ == TFileAction::Delete || action_ == TFileAction::Trash))
         libraryTracks_->Remove(line.Path);
-    if (!line.Ok) {
-        line.Problem = TActionProblem::SystemError;
-        line.Message = error;
-    }
+    if (!line.Ok)
+        SetFailure(line, std::move(failure));
 }
 
 } // namespace ts

@@ -26,12 +26,14 @@ std::function<void()>& LinkHook()
     return hook;
 }
 
-TLinkOutcome Failed(std::string error)
+TLinkOutcome Failed(TFailure failure)
 {
     TLinkOutcome outcome;
-    outcome.Error = std::move(error);
+    outcome.Failure = std::move(failure);
     return outcome;
 }
+
+TLinkOutcome Failed(TActionProblem problem) { return Failed(TFailure{problem, {}}); }
 
 // What a hard link takes from the staying copy that the duplicate had of its own.
 std::string LostByHardLink(const struct stat& duplicate, const struct stat& staying)
@@ -62,26 +64,25 @@ TLinkOutcome PlaceOver(const TOpenedFile& duplicate, const std::function<int(con
         if (error == 0)
             break;
         if (error != EEXIST || attempt == 100)
-            return Failed(error == EXDEV ? "the copy that stays is on another file system: no hard link can join them"
-                                         : std::strerror(error));
+            return error == EXDEV ? Failed(TActionProblem::OtherFileSystem) : Failed(SystemFailure(error));
     }
     const auto takeBack = [&] { unlinkat(folder, temporary.c_str(), 0); };
     struct stat made {};
     if (fstatat(folder, temporary.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !expected(made)) {
         takeBack();
-        return Failed("the copy that stays changed; not touched");
+        return Failed(TActionProblem::StayingChanged);
     }
     if (LinkHook())
         LinkHook()();
     int error = 0;
     if (!StillTheSame(duplicate.Name, TFileState::Of(duplicate.Info), error)) {
         takeBack();
-        return Failed(error != 0 ? std::strerror(error) : "changed since the search; not touched");
+        return error != 0 ? Failed(SystemFailure(error)) : Failed(TActionProblem::ChangedSinceSearch);
     }
     if (renameat(folder, temporary.c_str(), folder, duplicate.Name.Name.c_str()) != 0) {
         const int failed = errno;
         takeBack();
-        return Failed(std::strerror(failed));
+        return Failed(SystemFailure(failed));
     }
     TLinkOutcome outcome;
     outcome.Ok = true;
@@ -128,13 +129,13 @@ TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& stayin
 {
     const std::int64_t size = duplicate.Info.st_size;
     if (size != staying.Info.st_size)
-        return Failed("the files differ; nothing shared");
+        return Failed(TActionProblem::FilesDiffer);
     // The kernel wants the destination open for writing unless the caller owns it.
     const TFileDescriptor writable(
         openat(duplicate.Name.Folder.Fd(), duplicate.Name.Name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened {};
     if (writable.Get() >= 0 && (fstat(writable.Get(), &opened) != 0 || !SameFile(opened, duplicate.Info)))
-        return Failed("changed since the search; not touched");
+        return Failed(TActionProblem::ChangedSinceSearch);
     const int destinationFd = writable.Get() >= 0 ? writable.Get() : duplicate.Fd;
 
     const std::int64_t sharedBefore = SharedBytes(destinationFd);
@@ -149,16 +150,16 @@ TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& stayin
         range->info[0].dest_offset = static_cast<std::uint64_t>(offset);
         if (ioctl(staying.Fd, FIDEDUPERANGE, range) != 0) {
             if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV)
-                return Failed("the file system cannot share blocks between these files; nothing shared");
-            return Failed(std::strerror(errno));
+                return Failed(TActionProblem::NoBlockSharing);
+            return Failed(SystemFailure(errno));
         }
         const file_dedupe_range_info& info = range->info[0];
         if (info.status == FILE_DEDUPE_RANGE_DIFFERS)
-            return Failed("the files differ; nothing shared");
+            return Failed(TActionProblem::FilesDiffer);
         if (info.status < 0)
-            return Failed(std::strerror(-info.status));
+            return Failed(SystemFailure(-info.status));
         if (info.bytes_deduped == 0)
-            return Failed("the file system shared nothing");
+            return Failed(TActionProblem::NothingShared);
         offset += static_cast<std::int64_t>(info.bytes_deduped);
     }
     TLinkOutcome outcome;

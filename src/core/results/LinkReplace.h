@@ -9,6 +9,7 @@
 //     every moment.
 // The caller has checked both files (StayingCopy.h); these act on the open folders.
 
+#include "results/ActionProblem.h"
 #include "shell/OpenFolder.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ enum class TLinkKind { SharedBlocks, Hard, Symbolic, SymbolicRelative };
 
 struct TLinkOutcome {
     bool Ok = false;
-    std::string Error;        // why not, when not Ok
+    TFailure Failure;         // why not, when not Ok
     std::int64_t Freed = 0;   // bytes the file system gets back
     std::string Lost;         // for a hard link: what the duplicate's own owner, mode and times became
 };

@@ -71,8 +71,6 @@ QString TReportLog::Reason(const TActionLine& line) const
         return texts_.GetText(QStringLiteral("20501"));
     case TActionProblem::NotSameContent:
         return texts_.GetText(QStringLiteral("20503"));
-    case TActionProblem::LinkFailed:
-        return QString::fromUtf8(line.Message);
     case TActionProblem::FolderIsLink:
         return texts_.GetText(QStringLiteral("2517")).replace(QStringLiteral("%s"), other);
     case TActionProblem::FolderIsFile:
@@ -87,6 +85,22 @@ QString TReportLog::Reason(const TActionLine& line) const
         return texts_.GetText(QStringLiteral("2522"));
     case TActionProblem::SkippedStaging:
         return texts_.GetText(QStringLiteral("2523"));
+    case TActionProblem::OtherFileSystem:
+        return texts_.GetText(QStringLiteral("20760"));
+    case TActionProblem::StayingChanged:
+        return texts_.GetText(QStringLiteral("20761"));
+    case TActionProblem::FilesDiffer:
+        return texts_.GetText(QStringLiteral("20762"));
+    case TActionProblem::NoBlockSharing:
+        return texts_.GetText(QStringLiteral("20763"));
+    case TActionProblem::NothingShared:
+        return texts_.GetText(QStringLiteral("20764"));
+    case TActionProblem::NoTrashFolder:
+        return FormatText(texts_.GetText(QStringLiteral("20765")), {QString::fromUtf8(line.Message)});
+    case TActionProblem::ChangedAfterCopy:
+        return texts_.GetText(QStringLiteral("20766"));
+    case TActionProblem::RemovedAfterCopy:
+        return texts_.GetText(QStringLiteral("20767"));
     }
     return QString();
 }
