@@ -170,6 +170,7 @@ void TMailWhatPage::ApplyLanguage()
     for (int i = 0; i < 3; ++i)
         cmbMailImapSecurity_->setItemText(i, Text(i == 0 ? "3733" : i == 1 ? "3734" : "3735"));
     edtMailImapCertificate_->setPlaceholderText(Text("3748"));
+    trvMailFolders_->SetInboxName(Text("20759"));
     if (!cmbMailSourceFound_->itemData(0).isValid())
         cmbMailSourceFound_->setItemText(0, Text("3738"));
 }
