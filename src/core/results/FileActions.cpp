@@ -109,6 +109,13 @@ void TPendingLines::Commit()
     stagedBytes_ = 0;
 }
 
+ETargetFolderError::ETargetFolderError(TKind kind, const std::string& folder, int error)
+    : std::runtime_error((kind == TKind::CreateFolder ? "Cannot create the folder " : "Cannot write the record of moved files in ")
+                         + folder + ": " + std::strerror(error)),
+      Kind(kind), Folder(folder), SystemMessage(std::strerror(error))
+{
+}
+
 std::string DescribeProblem(const TActionLine& line)
 {
     switch (line.Problem) {
@@ -215,7 +222,7 @@ std::string UniqueTargetName(const std::string& target, const std::string& fullP
 {
     const std::string folder = MirrorFolderName(fullPath, target);
     if (const int error = MakeFolders(folder); error != 0)
-        throw ETargetFolderError("Cannot create the folder " + folder + ": " + std::strerror(error));
+        throw ETargetFolderError(ETargetFolderError::TKind::CreateFolder, folder, error);
     const std::string name = FileNameOf(fullPath);
     std::string candidate = folder + name;
     for (int counter = 2; PathExists(candidate); ++counter)
@@ -296,7 +303,7 @@ public:
         if (error == 0)
             error = root_.OpenBelow(folder.substr(target_.size()), true, name.Folder);
         if (error != 0)
-            throw ETargetFolderError("Cannot create the folder " + folder + ": " + std::strerror(error));
+            throw ETargetFolderError(ETargetFolderError::TKind::CreateFolder, folder, error);
         const std::string fileName = FileNameOf(fullPath);
         name.Name = fileName;
         struct stat info {};
@@ -363,8 +370,7 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     TMovedManifest manifest;
     if (action_ == TFileAction::Move && !dryRun_)
         if (const int error = manifest.Open(target_); error != 0)
-            throw ETargetFolderError("Cannot write the record of moved files in " + target_ + ": "
-                                     + std::strerror(error));
+            throw ETargetFolderError(ETargetFolderError::TKind::WriteRecord, target_, error);
     TLibraryTrackRemoval libraryTracks(list_); // the library is rewritten once, when the run ends
     libraryTracks_ = &libraryTracks;
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };

@@ -46,10 +46,16 @@ class TUseFileProperty;
 // Link: the file is replaced by a link to its same-content copy that stays (LinkReplace.h).
 enum class TFileAction { Delete, Trash, Move, Copy, Link };
 
-// A folder under the target could not be created: the run ends with this error.
+// A folder under the target could not be created, or the record of moved files not
+// written there: the run ends with this error. what() is the English text.
 class ETargetFolderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class TKind { CreateFolder, WriteRecord };
+    ETargetFolderError(TKind kind, const std::string& folder, int error);
+
+    TKind Kind;
+    std::string Folder;
+    std::string SystemMessage; // strerror's text
 };
 
 // What an ok line adds about the file, as bits.
