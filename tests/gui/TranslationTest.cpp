@@ -12,6 +12,7 @@
 #include "filter/FileGroupExt.h"
 #include "filter/Filter.h"
 #include "filter/FilterGroupExt.h"
+#include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailReport.h"
@@ -28,9 +29,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -215,6 +220,40 @@ private Q_SLOTS:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
         QCOMPARE(test::Child<QLabel>(dialog, "lblSizeSpecifyAnd")->text(), QStringLiteral("и"));
         QCOMPARE(test::Child<QComboBox>(dialog, "cmbSizeSpecify")->itemText(3), QStringLiteral("между"));
+        test::SetControls(dialog, {"rbtSizeSpecify=1", "cmbSizeSpecify=3"});
+        test::Child<QTabWidget>(dialog, "pgcFilter")->setCurrentIndex(1);
+        test::SaveShot(dialog, QStringLiteral("russian-filter-size"));
+        test::SetControls(dialog, {"rbtDateSpecify=1"});
+        test::Child<QTabWidget>(dialog, "pgcFilter")->setCurrentIndex(2);
+        test::SaveShot(dialog, QStringLiteral("russian-filter-date"));
+    }
+
+    // A copy run through the window: its report in Russian.
+    void theActionReportIsRussian()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("files/a/one.txt", "the same words");
+        tree.File("files/b/two.txt", "the same words");
+        const std::string target = tree.Folder("target");
+        window_->SetActionGraceMs(0);
+        SearchFolder(QString::fromStdString(tree.Path("files")));
+        const QModelIndexList rows = test::ResultFileRows(*Control<QTreeView>("trvResult")->model());
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(Control<QTreeView>("trvResult")->model()->setData(rows[1], Qt::Checked, Qt::CheckStateRole));
+        test::SaveShot(*window_, QStringLiteral("russian-results"));
+        Next();
+        Control<QRadioButton>("rbtActionCopy")->setChecked(true);
+        Next();
+        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(target));
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        const QString report = Control<QTextEdit>("memLog")->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral(" - успешно")), qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral(" - ok")), qPrintable(report));
+        QVERIFY2(EnglishLeft(QStringLiteral("tbsLog"), *window_).isEmpty(),
+                 qPrintable(EnglishLeft(QStringLiteral("tbsLog"), *window_).join(QLatin1Char('\n'))));
+        test::SaveShot(*window_, QStringLiteral("russian-report"));
     }
 
     void theAutomaticSelectionShowsNoEnglish()
