@@ -26,7 +26,9 @@ QLocale InterfaceLocale(const QString& languageName)
 {
     const QLocale language = LanguageLocale(languageName);
     const QLocale system = QLocale::system();
-    if (language.language() == QLocale::C || language.language() == system.language())
+    // The C locale writes English too.
+    const QLocale::Language spoken = system.language() == QLocale::C ? QLocale::English : system.language();
+    if (language.language() == QLocale::C || language.language() == spoken)
         return system;
     return language;
 }

@@ -12,8 +12,9 @@ namespace ts::gui {
 QLocale LanguageLocale(const QString& languageName);
 
 // How the interface language writes dates and numbers: the system's conventions
-// when the system speaks that language (its country's forms kept), else the
-// language's own; the system's for a language Qt does not know.
+// when the system speaks that language (its country's forms kept; the C locale
+// counts as English), else the language's own; the system's for a language Qt does
+// not know.
 QLocale InterfaceLocale(const QString& languageName);
 
 // Replaces Qt's translations of the language before by those of this one; false
