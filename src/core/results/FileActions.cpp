@@ -516,7 +516,7 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
     case TFileAction::Copy: {
         const TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
         std::string error;
-        line.Ok = CopyFile(file.Fd, target, error);
+        line.Ok = CopyFile(file.Fd(), target, error);
         if (!line.Ok)
             failure = {TActionProblem::SystemError, error};
         break;

@@ -136,7 +136,7 @@ TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& stayin
     struct stat opened {};
     if (writable.Get() >= 0 && (fstat(writable.Get(), &opened) != 0 || !SameFile(opened, duplicate.Info)))
         return Failed(TActionProblem::ChangedSinceSearch);
-    const int destinationFd = writable.Get() >= 0 ? writable.Get() : duplicate.Fd;
+    const int destinationFd = writable.Get() >= 0 ? writable.Get() : duplicate.Fd();
 
     const std::int64_t sharedBefore = SharedBytes(destinationFd);
     std::vector<char> buffer(sizeof(file_dedupe_range) + sizeof(file_dedupe_range_info));
@@ -148,7 +148,7 @@ TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& stayin
         range->dest_count = 1;
         range->info[0].dest_fd = destinationFd;
         range->info[0].dest_offset = static_cast<std::uint64_t>(offset);
-        if (ioctl(staying.Fd, FIDEDUPERANGE, range) != 0) {
+        if (ioctl(staying.Fd(), FIDEDUPERANGE, range) != 0) {
             if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV)
                 return Failed(TActionProblem::NoBlockSharing);
             return Failed(SystemFailure(errno));
