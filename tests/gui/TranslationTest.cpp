@@ -100,7 +100,7 @@ QList<std::pair<QString, QString>> ShownTexts(const QWidget& root)
 }
 
 // The English texts whose Russian text differs, as a control shows them ('|' of a
-// language file breaks the line).
+// language file breaks the line); the languages' own names are names.
 QSet<QString> EnglishWithRussian()
 {
     const TLangList english = test::ShippedLanguages(QStringLiteral("English"));
@@ -110,7 +110,8 @@ QSet<QString> EnglishWithRussian()
         if (language.Find(QStringLiteral("Language")) != QStringLiteral("English"))
             continue;
         for (const TLangItem& item : language.Items) {
-            if (item.Text.isEmpty() || russian.GetText(item.Name) == item.Text)
+            if (item.Text.isEmpty() || item.Name == QStringLiteral("Language")
+                || russian.GetText(item.Name) == item.Text)
                 continue;
             texts << item.Text << QString(item.Text).replace(u'|', u'\n') << QString(item.Text).remove(u'|');
         }
@@ -268,7 +269,6 @@ private Q_SLOTS:
         marker.show();
         QStringList left = EnglishLeft(QStringLiteral("frmMarker"), marker);
         left += EnglishLeft(QStringLiteral("results"), *page_);
-        page_.reset();
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 
