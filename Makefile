@@ -9,7 +9,7 @@
 # make check-deb  builds the .deb, installs it here, runs it and removes it (CI)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = result-file language mask archive picture
+FUZZ_TARGETS = result-file language mask archive picture store
 PREFIX ?= /usr/local
 
 .PHONY: all build deps run test test-asan test-tsan fuzz bench clean programs install deb check-deb

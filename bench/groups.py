@@ -5,7 +5,8 @@ JSON list), the lines sorted. Empty files are left out (the tools differ on them
 so are groups that keep fewer than two files.
 
 Usage: groups.py FORMAT OUTPUT_FILE
-  FORMAT  ours (twinsifter-cli --json, content groups), blocks (blocks of absolute
+  FORMAT  ours (twinsifter-cli --json, content groups), ours-image and ours-music (its
+          groups of the image or the music method), blocks (blocks of absolute
           paths separated by blank lines or "#" header lines: jdupes, fdupes,
           rmlint -o fdupes, duff -f '#'),
           rdfind (rdfind's results.txt)
@@ -16,11 +17,11 @@ import os
 import sys
 
 
-def ours(path):
+def ours(path, method=1):
     with open(path) as f:
         data = json.load(f)
     for group in data.get("groups", []):
-        if group.get("method", 1) in (1, "content"):
+        if group.get("method", 1) == method:
             yield [file["path"] for file in group["files"]]
 
 
@@ -52,9 +53,11 @@ def rdfind(path):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("ours", "blocks", "rdfind"):
+    readers = {"ours": ours, "ours-image": lambda path: ours(path, 2), "ours-music": lambda path: ours(path, 3),
+               "blocks": blocks, "rdfind": rdfind}
+    if len(sys.argv) != 3 or sys.argv[1] not in readers:
         sys.exit(__doc__)
-    reader = {"ours": ours, "blocks": blocks, "rdfind": rdfind}[sys.argv[1]]
+    reader = readers[sys.argv[1]]
     canonical = []
     for group in reader(sys.argv[2]):
         kept = sorted(os.path.abspath(p) for p in group if os.path.isfile(p) and os.path.getsize(p) > 0)

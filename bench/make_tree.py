@@ -6,9 +6,13 @@ runs with the same arguments write byte-identical trees (photos: identical as fa
 as ffmpeg's encoder is). Kinds:
   mix      a home folder: documents, some large files, copies and near copies (default)
   million  many small files (0-4 KB) in folders of 1000, 4 % of them in copy sets
+  five-million  small files (0-16 KB, most under 4 KB) three folder levels deep, 250 to a
+           folder, a tenth of them copies of an earlier file
   large    --files files of --size-mb MiB in identical pairs; pairs differ in their last bytes
   images   JPEG photos of 3, 6 and 12 megapixels (ffmpeg), a tenth byte copies and a
            tenth re-encoded near copies
+  music    MP3 tracks of 2 to 9 seconds (ffmpeg) with ID3v2.3 tags, a tenth byte copies
+           and a tenth the same tags on other audio
 """
 
 import argparse
@@ -24,7 +28,7 @@ import sys
 import time
 
 # Per kind: a change to the files of one kind regenerates only the trees of that kind.
-GENERATOR_VERSION = {"mix": 3, "million": 3, "large": 3, "images": 3}
+GENERATOR_VERSION = {"mix": 3, "million": 3, "five-million": 1, "large": 3, "images": 3, "music": 1}
 KIB = 1024
 MIB = 1024 * KIB
 # Every file's bytes are a slice of this pool plus a few unique stamps, so writing
@@ -237,6 +241,55 @@ def write_million(target, n, seed, pool):
     return f"files:           {count}\nbytes:           {total} ({total / 2**20:.1f} MiB)\nfolders:         {(count + 999) // 1000}"
 
 
+FIVE_MILLION_PER_FOLDER = 250
+FIVE_MILLION_CHUNK = 1000  # leaf folders per top folder; one worker process writes one
+
+
+def write_five_million_chunk(job):
+    """One top folder: its own generator, so the tree does not depend on the workers."""
+    target, n, seed, chunk = job
+    pool = memoryview(hashlib.shake_128(f"twinsifter-bench-{seed}".encode()).digest(POOL_SIZE))
+    rng = random.Random(seed * 1000 + chunk)
+    recent = []  # (uid, size, offset) of the last originals, the copies' sources
+    first = chunk * FIVE_MILLION_CHUNK * FIVE_MILLION_PER_FOLDER
+    last = min(n, first + FIVE_MILLION_CHUNK * FIVE_MILLION_PER_FOLDER)
+    total = 0
+    for count in range(first, last):
+        leaf = count // FIVE_MILLION_PER_FOLDER
+        folder = os.path.join(target, f"t{leaf // FIVE_MILLION_CHUNK:02d}", f"s{leaf // 40 % 25:02d}",
+                              f"l{leaf % 40:02d}")
+        if count % FIVE_MILLION_PER_FOLDER == 0 or count == first:
+            os.makedirs(folder, exist_ok=True)
+        if recent and rng.random() < 0.10:
+            uid, size, offset = recent[rng.randrange(len(recent))]
+        else:
+            # Cubed: a third of the files above 4 KB, so that the tree fits on a modest disk.
+            # At least a whole stamp, so that no two originals are equal by chance.
+            size = max(STAMP, int(16 * KIB * rng.random() ** 3))
+            uid = (chunk << 40) | (count - first + 1)
+            offset = rng.randrange(0, POOL_SIZE - size + 1)
+            recent.append((uid, size, offset))
+            if len(recent) > 20000:
+                recent[rng.randrange(len(recent))] = recent.pop()
+        stamp = struct.pack("<Q", uid)[:min(size, STAMP)]
+        with open(os.path.join(folder, f"f{count:07d}"), "wb") as f:
+            f.write(stamp + bytes(pool[offset + len(stamp):offset + size]))
+        total += size
+    return total
+
+
+def write_five_million(target, n, seed):
+    """Millions of small files, three levels of folders; a tenth copies of an earlier file."""
+    import multiprocessing
+    per_chunk = FIVE_MILLION_CHUNK * FIVE_MILLION_PER_FOLDER
+    jobs = [(target, n, seed, chunk) for chunk in range((n + per_chunk - 1) // per_chunk)]
+    with multiprocessing.Pool(os.cpu_count()) as workers:
+        total = sum(workers.imap_unordered(write_five_million_chunk, jobs))
+    folders = (n + FIVE_MILLION_PER_FOLDER - 1) // FIVE_MILLION_PER_FOLDER
+    return (f"files:           {n}\nbytes:           {total} ({total / 2**30:.2f} GiB)\n"
+            f"folders:         {folders} of {FIVE_MILLION_PER_FOLDER} files, three levels deep")
+
+
 def write_large(target, n, size_mb, pool):
     """Identical pairs of large files; the pairs differ from each other only at the end."""
     os.makedirs(target, exist_ok=True)
@@ -295,6 +348,58 @@ def write_images(target, n, seed):
     return f"photos:          {originals} originals, {near} near copies, {copies} byte copies"
 
 
+def id3v23(frames):
+    """An ID3v2.3 tag of Latin-1 text frames: a header and the frames, sizes as the format
+    wants them (the tag's in 7-bit bytes, each frame's plain big-endian)."""
+    body = b"".join(name.encode() + struct.pack(">IH", len(text) + 1, 0) + b"\0" + text.encode("latin-1")
+                    for name, text in frames)
+    size = len(body)
+    header = b"ID3\3\0\0" + bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return header + body
+
+
+def write_music(target, n, seed):
+    """Tagged MP3 tracks: ffmpeg encodes 64 clips of 2 to 9 seconds once (tones, no tags); each
+    track is a tag of its own in front of one clip. A tenth are byte copies of another track
+    and a tenth carry another track's tags in front of other audio."""
+    os.makedirs(target, exist_ok=True)
+    rng = random.Random(seed)
+    clips_dir = os.path.join(target, ".clips")
+    os.makedirs(clips_dir, exist_ok=True)
+    clips = []
+    for k in range(64):
+        path = os.path.join(clips_dir, f"clip{k:02d}.mp3")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        f"sine=frequency={220 + 7 * k}:duration={2 + k % 8}", "-b:a", "128k",
+                        "-id3v2_version", "0", "-write_id3v1", "0", "-map_metadata", "-1", path], check=True)
+        with open(path, "rb") as f:
+            clips.append(f.read())
+    shutil.rmtree(clips_dir)
+    artists = [f"{rng.choice(WORDS).title()} {rng.choice(DIR_WORDS).title()}" for _ in range(300)]
+    tracks = []
+    copies = n // 10
+    retagged = n // 10
+    for k in range(n - copies - retagged):
+        artist = rng.choice(artists)
+        tags = [("TIT2", f"{rng.choice(WORDS).title()} {rng.choice(WORDS)} {k}"), ("TPE1", artist),
+                ("TALB", f"{artist} album {k % 40}"), ("TRCK", str(k % 20 + 1))]
+        tracks.append((tags, id3v23(tags) + clips[rng.randrange(len(clips))]))
+    for k in range(retagged):
+        tags, _ = tracks[rng.randrange(len(tracks))]
+        tracks.append((tags, id3v23(tags) + clips[rng.randrange(len(clips))]))
+    for k in range(copies):
+        tracks.append(tracks[rng.randrange(len(tracks))])
+    total = 0
+    for k, (_, data) in enumerate(tracks):
+        folder = os.path.join(target, f"album{k // 200:03d}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"track_{k:06d}.mp3"), "wb") as f:
+            f.write(data)
+        total += len(data)
+    return (f"tracks:          {n} ({total / 2**20:.1f} MiB), {copies} byte copies, "
+            f"{retagged} with another track's tags")
+
+
 def stamp_path(target):
     return os.path.normpath(target) + ".stamp"
 
@@ -302,7 +407,7 @@ def stamp_path(target):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("target", help="folder to fill (created; replaced if it holds an older tree)")
-    parser.add_argument("--kind", choices=["mix", "million", "large", "images"], default="mix")
+    parser.add_argument("--kind", choices=["mix", "million", "five-million", "large", "images", "music"], default="mix")
     parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--size-mb", type=int, default=1024, help="size of each large file (kind large)")
     parser.add_argument("--seed", type=int, default=20240601)
@@ -342,8 +447,12 @@ def main():
         pool = memoryview(hashlib.shake_128(f"twinsifter-bench-{args.seed}".encode()).digest(POOL_SIZE))
         if args.kind == "million":
             summary = write_million(target, args.files, args.seed, pool)
+        elif args.kind == "five-million":
+            summary = write_five_million(target, args.files, args.seed)
         elif args.kind == "large":
             summary = write_large(target, args.files, args.size_mb, pool)
+        elif args.kind == "music":
+            summary = write_music(target, args.files, args.seed)
         else:
             summary = write_images(target, args.files, args.seed)
         return finish(target, stamp, params, summary, started)

@@ -246,10 +246,17 @@ TEST(FingerprintStoreTest, PartsWrittenLaterJoinTheEntryUntilItsKeyChanges)
     TFingerprint pictured;
     pictured.Image = image;
     store.Put(key, pictured);
+    TFingerprint summed;
+    summed.Checksums = TContentChecksums{-77, *TMd5Digest::FromText("0123456789abcdef0123456789ABCDEF")};
+    store.Put(key, summed);
+    store.Put(key, partial); // without checksums: they stay
     store.Flush();
     std::optional<TFingerprint> found = store.Find(key);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Partial, 9u);
+    ASSERT_TRUE(found->Checksums);
+    EXPECT_EQ(found->Checksums->Code, -77);
+    EXPECT_EQ(found->Checksums->MD5.Text(), "0123456789ABCDEF0123456789ABCDEF");
     ASSERT_TRUE(found->Tag);
     EXPECT_EQ(found->Tag->SongName, "Song");
     EXPECT_EQ(found->Tag->Album, "Album");
@@ -268,6 +275,7 @@ TEST(FingerprintStoreTest, PartsWrittenLaterJoinTheEntryUntilItsKeyChanges)
     found = store.Find(changed);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->Partial);
+    EXPECT_FALSE(found->Checksums);
     EXPECT_FALSE(found->Tag);
     EXPECT_FALSE(found->Image);
     EXPECT_FALSE(store.Find(key));
@@ -330,6 +338,92 @@ TEST_F(FingerprintSearchTest, ADamagedStoreIsSetAsideWithOneWarningAndANewOneSta
         EXPECT_TRUE(progress_.Warnings.empty());
         EXPECT_EQ(Groups()[smContent], (std::set<std::set<std::string>>{{"a", "b"}}));
     }
+}
+
+// Saving a result reads Code and MD5 of the files that have only the search's stand-in;
+// the store keeps them for the next search of the same files.
+TEST_F(FingerprintSearchTest, ChecksumsReadOnceAreTakenFromTheStoreNextTime)
+{
+    const std::string content = Repeated('m', 5000);
+    tree_.File("a", content);
+    tree_.File("b", content);
+    tree_.File("c", Repeated('n', 5000));
+    const auto search = [&] {
+        Search({smContent});
+        list_.CompleteChecksums(progress_);
+    };
+    const auto indexOf = [&](const std::string& name) {
+        for (std::int32_t i = 0; i < list_.Count(); ++i)
+            if (list_.FullPath(i) == tree_.Path(name))
+                return i;
+        ADD_FAILURE() << name;
+        return 0;
+    };
+    search();
+    const TContentChecksums real{list_[indexOf("a")].Item.Code, list_[indexOf("a")].Item.MD5};
+    ASSERT_FALSE(real.MD5.IsStandIn());
+    ASSERT_FALSE(real.MD5.Empty());
+    // What the store holds is what the next search gives both files: a made-up value
+    // shows that nothing was read.
+    const TContentChecksums madeUp{12345, *TMd5Digest::FromText("00112233445566778899AABBCCDDEEFF")};
+    {
+        TFingerprintStore store(StorePath(), {});
+        for (const char* name : {"a", "b"}) {
+            const std::optional<TFingerprintKey> key = FingerprintKeysOf(list_, std::vector<std::int32_t>{indexOf(name)}).front();
+            ASSERT_TRUE(key);
+            const std::optional<TFingerprint> found = store.Find(*key);
+            ASSERT_TRUE(found && found->Checksums) << name;
+            EXPECT_EQ(found->Checksums->Code, real.Code);
+            EXPECT_EQ(found->Checksums->MD5, real.MD5);
+            TFingerprint values;
+            values.Checksums = madeUp;
+            store.Put(*key, values);
+        }
+        store.Flush();
+    }
+    search();
+    for (const char* name : {"a", "b"}) {
+        EXPECT_EQ(list_[indexOf(name)].Item.Code, madeUp.Code) << name;
+        EXPECT_EQ(list_[indexOf(name)].Item.MD5, madeUp.MD5) << name;
+    }
+}
+
+// A store written before Code and MD5 were kept: its entries stay and it takes them.
+TEST(FingerprintStoreTest, AStoreWithoutChecksumColumnsIsExtended)
+{
+    TempTree cache;
+    const std::string path = cache.Path("fingerprints.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL;"
+                           "CREATE TABLE fingerprints(device INTEGER NOT NULL, inode INTEGER NOT NULL, "
+                           "size INTEGER NOT NULL, modified INTEGER NOT NULL, changed INTEGER NOT NULL, "
+                           "seen INTEGER NOT NULL, partial INTEGER, whole BLOB, image BLOB, tagged INTEGER, "
+                           "title TEXT, artist TEXT, album TEXT, duration REAL, bitrate REAL, UNIQUE(device, inode));"
+                           "CREATE INDEX fingerprints_seen ON fingerprints(seen);"
+                           "INSERT INTO fingerprints(device, inode, size, modified, changed, seen, partial) "
+                           "VALUES(1, 2, 3, 4, 5, strftime('%s', 'now'), 42);"
+                           "PRAGMA application_id = 1414743632; PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::vector<std::string> warnings;
+    TFingerprintStore store(path, [&](const std::string& message) { warnings.push_back(message); });
+    const TFingerprintKey key{1, 2, 3, 4, 5};
+    std::optional<TFingerprint> found = store.Find(key);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Partial, 42u);
+    TFingerprint values;
+    values.Checksums = TContentChecksums{7, *TMd5Digest::FromText("FFEEDDCCBBAA99887766554433221100")};
+    store.Put(key, values);
+    store.Flush();
+    found = store.Find(key);
+    ASSERT_TRUE(found && found->Checksums);
+    EXPECT_EQ(found->Checksums->Code, 7);
+    EXPECT_EQ(found->Partial, 42u);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(FilesStartingWith(cache.Root(), "fingerprints.db.damaged-").empty());
 }
 
 TEST_F(FingerprintSearchTest, WithoutTheStoreNothingIsWritten)

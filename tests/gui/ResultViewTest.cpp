@@ -181,7 +181,8 @@ private Q_SLOTS:
         QVERIFY(!(model()->flags(at(1, 0)) & Qt::ItemIsUserCheckable));
         page_->SetRowsMark(TMarkRule::Mark);
         QVERIFY(!(*list_)[rows_[1]].Marked);
-        QVERIFY(Status().startsWith(QStringLiteral("Marked 4 of 5")));
+        // The removed file is neither marked nor counted among the files still there.
+        QVERIFY(Status().startsWith(QStringLiteral("Marked 4 of 4")));
     }
 
     void statusCountsEveryMethod()

@@ -4,7 +4,6 @@
 
 #include "app/ArchiveInformation.h"
 #include "app/CheckDirectorionDialog.h"
-#include "app/FormSelDir.h"
 #include "app/NetworkDriveDialog.h"
 #include "app/Options.h"
 #include "engine/AdditionOptions.h"
@@ -21,6 +20,7 @@
 #include "results/ReportLog.h"
 #include "results/ResultShow.h"
 #include "shell/DateTime.h"
+#include "widgets/FormSelDir.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -304,6 +304,7 @@ private Q_SLOTS:
              problem <= static_cast<int>(TActionProblem::RemovedAfterCopy); ++problem) {
             line.Problem = static_cast<TActionProblem>(problem);
             line.Other = "/home/ann/b.txt";
+            line.Link = TLinkProblem::CannotShare; // for LinkFailed
             const QString text = log.LineText(line);
             const QString reason = text.section(QStringLiteral("ошибка:\""), 1).chopped(1);
             if (reason.isEmpty() || reason == QString::fromStdString(DescribeProblem(line)))

@@ -1,12 +1,15 @@
 #include "engine/Checksums.h"
 
 #include "engine/FileReading.h"
+#include "engine/FingerprintStore.h"
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -107,6 +110,56 @@ std::vector<TUnreadFile> ReadChecksumsOfSet(TUseFileList& list, std::span<const 
     return unread;
 }
 
+TStoredChecksums::TStoredChecksums(TUseFileList& list, TFingerprintStore* store,
+                                   std::span<const std::span<const std::int32_t>> sets)
+    : list_(list), store_(store), sets_(sets)
+{
+    if (store_ == nullptr)
+        return;
+    std::vector<std::int32_t> indexes;
+    for (const std::span<const std::int32_t> set : sets_) {
+        firsts_.push_back(indexes.size());
+        indexes.insert(indexes.end(), set.begin(), set.end());
+    }
+    keys_ = FingerprintKeysOf(list_, indexes);
+    found_.resize(indexes.size());
+    store_->FindAll(keys_, [this](std::size_t k, const TFingerprint& found) { found_[k] = found.Checksums; });
+}
+
+TStoredChecksums::~TStoredChecksums() = default;
+
+bool TStoredChecksums::Take(std::size_t set)
+{
+    if (store_ == nullptr)
+        return false;
+    const std::span<const std::int32_t> records = sets_[set];
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (const std::optional<TContentChecksums>& found = found_[firsts_[set] + k]) {
+            for (const std::int32_t index : records)
+                ApplyChecksums(list_[index], *found);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TStoredChecksums::Save(std::size_t set)
+{
+    if (store_ == nullptr)
+        return;
+    const std::span<const std::int32_t> records = sets_[set];
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const TUseFileProperty& record = list_[records[k]];
+        const std::optional<TFingerprintKey>& key = keys_[firsts_[set] + k];
+        const TMd5Digest& md5 = record.Item.MD5;
+        if (!key || record.Item.ReadError || !record.WhatRead_Code || md5.Empty() || md5.IsStandIn())
+            continue;
+        TFingerprint values;
+        values.Checksums = TContentChecksums{record.Item.Code, md5};
+        store_->Put(*key, std::move(values));
+    }
+}
+
 void TUseFileList::CompleteChecksums(TProgress& progress)
 {
     // Records with a stand-in, sets of equal content together.
@@ -129,33 +182,49 @@ void TUseFileList::CompleteChecksums(TProgress& progress)
         first = last;
     }
 
+    const std::unique_ptr<TFingerprintStore> store = OpenFingerprintStore(progress);
+    TStoredChecksums stored(*this, store.get(), sets);
+    // The sets the store does not know.
+    std::vector<std::size_t> toRead;
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        if (stored.Take(set))
+            total -= (*this)[sets[set].front()].Item.Size;
+        else
+            toRead.push_back(set);
+    }
+
     progress.SetStep(2043);
     TWorkerPool pool;
     std::vector<TReadBuffer> buffers(pool.Threads());
     std::vector<std::string> paths(pool.Threads());
     std::atomic<std::int64_t> done{0};
-    std::vector<std::vector<TUnreadFile>> unread(sets.size());
+    std::vector<std::vector<TUnreadFile>> unread(toRead.size());
     progress.Bar = TProgressBar{0, 100, 0};
     // A stop before the first read is taken at once, however fast the reads are.
     progress.Tick("");
     pool.Run(
-        sets.size(),
+        toRead.size(),
         [&](std::size_t job, std::size_t worker) {
-            unread[job] = ReadChecksumsOfSet(*this, sets[job], buffers[worker].Span(), paths[worker], pool.Cancelled());
-            done += (*this)[sets[job].front()].Item.Size;
+            const std::span<const std::int32_t> set = sets[toRead[job]];
+            unread[job] = ReadChecksumsOfSet(*this, set, buffers[worker].Span(), paths[worker], pool.Cancelled());
+            done += (*this)[set.front()].Item.Size;
         },
         [&](std::size_t finished) {
             if (total > 0)
                 progress.Bar.Position = std::lround(static_cast<double>(done) / static_cast<double>(total) * 100.0);
             progress.Tick(" (" + std::to_string(finished) + ")");
         });
-    for (std::size_t job = 0; job < sets.size(); ++job) {
+    for (std::size_t job = 0; job < toRead.size(); ++job) {
         for (const TUnreadFile& file : unread[job])
             MarkUnreadable(file.Index, file.Error);
         if (pool.Failed(job))
-            for (const std::int32_t index : sets[job])
+            for (const std::int32_t index : sets[toRead[job]])
                 MarkUnreadable(index, kReadFailed);
+        else
+            stored.Save(toRead[job]);
     }
+    if (store)
+        store->Flush();
 }
 
 } // namespace ts

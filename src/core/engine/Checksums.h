@@ -15,6 +15,8 @@
 
 namespace ts {
 
+class TFingerprintStore;
+struct TFingerprintKey;
 class TUseFileList;
 
 struct TContentChecksums {
@@ -65,5 +67,27 @@ struct TUnreadFile {
 // (TUseFileList::MarkUnreadable). path is a buffer for the paths.
 std::vector<TUnreadFile> ReadChecksumsOfSet(TUseFileList& list, std::span<const std::int32_t> set,
                                             std::span<char> buffer, std::string& path, const std::atomic<bool>& cancel);
+
+// Code and MD5 of sets of records of equal content kept in the fingerprint store, so
+// that searches of unchanged files read them once. On the calling thread; with no
+// store it knows nothing and keeps nothing.
+class TStoredChecksums {
+public:
+    // The keys of all the sets' records are taken at once, before any of them is read.
+    TStoredChecksums(TUseFileList& list, TFingerprintStore* store, std::span<const std::span<const std::int32_t>> sets);
+    ~TStoredChecksums();
+    // Gives the set what the store holds for one of its files; false when it holds nothing.
+    bool Take(std::size_t set);
+    // Puts the checksums the set's records were read with (written at the store's Flush).
+    void Save(std::size_t set);
+
+private:
+    TUseFileList& list_;
+    TFingerprintStore* store_;
+    std::span<const std::span<const std::int32_t>> sets_;
+    std::vector<std::size_t> firsts_; // each set's first position in keys_ and found_
+    std::vector<std::optional<TFingerprintKey>> keys_;
+    std::vector<std::optional<TContentChecksums>> found_;
+};
 
 } // namespace ts

@@ -1,6 +1,8 @@
 #include "engine/FingerprintStore.h"
 
 #include "engine/Progress.h"
+#include "engine/UsePropertyFile.h"
+#include "engine/WorkerPool.h"
 
 #include <sqlite3.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +28,9 @@ namespace {
 
 // "TSFP": tells our stores from other SQLite files.
 constexpr std::int64_t kApplicationId = 0x54534650;
-constexpr std::int64_t kSchemaVersion = 1;
+constexpr std::int64_t kSchemaVersion = 2;
+// Version 1 lacked Code and MD5; its entries are kept.
+constexpr std::int64_t kSchemaWithoutChecksums = 1;
 // Another search writing a batch holds the lock for a moment; one that holds it longer
 // is not waited for.
 constexpr int kBusyMilliseconds = 5000;
@@ -42,12 +47,13 @@ CREATE TABLE fingerprints(
   modified INTEGER NOT NULL, changed INTEGER NOT NULL, seen INTEGER NOT NULL,
   partial INTEGER, whole BLOB, image BLOB,
   tagged INTEGER, title TEXT, artist TEXT, album TEXT, duration REAL, bitrate REAL,
+  code INTEGER, md5 TEXT,
   UNIQUE(device, inode));
 CREATE INDEX fingerprints_seen ON fingerprints(seen);
 )";
 
 const char* const kFind = "SELECT size, modified, changed, seen, partial, whole, image, tagged, title, artist, "
-                          "album, duration, bitrate FROM fingerprints WHERE device = ?1 AND inode = ?2";
+                          "album, duration, bitrate, code, md5 FROM fingerprints WHERE device = ?1 AND inode = ?2";
 
 // Parts not given keep what the entry holds while its key is the same.
 #define TS_SAME "(size = excluded.size AND modified = excluded.modified AND changed = excluded.changed)"
@@ -55,11 +61,14 @@ const char* const kFind = "SELECT size, modified, changed, seen, partial, whole,
     column " = CASE WHEN " TS_SAME " AND excluded.tagged IS NULL THEN " column " ELSE excluded." column " END"
 const char* const kPut =
     "INSERT INTO fingerprints(device, inode, size, modified, changed, seen, partial, whole, image, tagged, title, "
-    "artist, album, duration, bitrate) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) "
+    "artist, album, duration, bitrate, code, md5) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
     "ON CONFLICT(device, inode) DO UPDATE SET "
     "partial = CASE WHEN " TS_SAME " THEN coalesce(excluded.partial, partial) ELSE excluded.partial END, "
     "whole = CASE WHEN " TS_SAME " THEN coalesce(excluded.whole, whole) ELSE excluded.whole END, "
     "image = CASE WHEN " TS_SAME " THEN coalesce(excluded.image, image) ELSE excluded.image END, "
+    "code = CASE WHEN " TS_SAME " AND excluded.md5 IS NULL THEN code ELSE excluded.code END, "
+    "md5 = CASE WHEN " TS_SAME " THEN coalesce(excluded.md5, md5) ELSE excluded.md5 END, "
     TS_KEEP_TAG("tagged") ", " TS_KEEP_TAG("title") ", " TS_KEEP_TAG("artist") ", " TS_KEEP_TAG("album") ", "
     TS_KEEP_TAG("duration") ", " TS_KEEP_TAG("bitrate") ", "
     "size = excluded.size, modified = excluded.modified, changed = excluded.changed, seen = excluded.seen";
@@ -181,15 +190,16 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
-std::optional<TFingerprintKey> FingerprintKeyOf(const TUseFileProperty& record, std::int32_t index,
-                                                const std::string& path)
+namespace {
+
+// The key of the file name in the folder.
+std::optional<TFingerprintKey> KeyAt(const TUseFileProperty& record, std::int32_t index, int folder, const char* name)
 {
     if (!record.Stamp.Known() || record.IsArchiveMember(index))
         return std::nullopt;
     struct statx info {};
     constexpr unsigned mask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0
-        || !S_ISREG(info.stx_mode))
+    if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0 || !S_ISREG(info.stx_mode))
         return std::nullopt;
     const TFingerprintKey key{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino,
                               static_cast<std::int64_t>(info.stx_size), Nanoseconds(info.stx_mtime),
@@ -197,6 +207,45 @@ std::optional<TFingerprintKey> FingerprintKeyOf(const TUseFileProperty& record, 
     if (key.Device != record.Stamp.Device || key.Inode != record.Stamp.Inode || key.Size != record.Item.Size)
         return std::nullopt;
     return key;
+}
+
+} // namespace
+
+std::vector<std::optional<TFingerprintKey>> FingerprintKeysOf(const TUseFileList& list,
+                                                               std::span<const std::int32_t> indexes)
+{
+    std::vector<std::optional<TFingerprintKey>> keys(indexes.size());
+    const auto folderOf = [&](std::size_t k) { return list[indexes[k]].Item.PathIndex; };
+    std::vector<std::size_t> order(indexes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return folderOf(a) < folderOf(b); });
+    // Runs of order that share a folder, as [first, last).
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() && folderOf(order[last]) == folderOf(order[first]))
+            ++last;
+        runs.emplace_back(first, last);
+        first = last;
+    }
+    TWorkerPool pool;
+    pool.Run(
+        runs.size(),
+        [&](std::size_t job, std::size_t) {
+            const auto [first, last] = runs[job];
+            const int folder = open(list.Folders.Text(folderOf(order[first])).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0)
+                return;
+            std::string name;
+            for (std::size_t k = first; k < last; ++k) {
+                const std::int32_t index = indexes[order[k]];
+                name.assign(list[index].Item.FileName.View());
+                keys[order[k]] = KeyAt(list[index], index, folder, name.c_str());
+            }
+            close(folder);
+        },
+        [](std::size_t) {});
+    return keys;
 }
 
 void CountTakenFromStore(TUseFileProperty& record, TProgress& progress)
@@ -319,7 +368,9 @@ void TFingerprintStore::Open()
 {
     // Read before anything is written: a foreign file is set aside as it was.
     const auto foreign = [this] {
-        return PragmaValue("PRAGMA application_id") != kApplicationId || PragmaValue("PRAGMA user_version") != kSchemaVersion;
+        const std::int64_t version = PragmaValue("PRAGMA user_version");
+        return PragmaValue("PRAGMA application_id") != kApplicationId
+            || (version != kSchemaVersion && version != kSchemaWithoutChecksums);
     };
     const auto empty = [this] { return PragmaValue("SELECT count(*) FROM sqlite_master") == 0; };
     if (!empty() && foreign())
@@ -345,7 +396,26 @@ void TFingerprintStore::Open()
             throw;
         }
     }
+    if (PragmaValue("PRAGMA user_version") == kSchemaWithoutChecksums)
+        AddChecksumColumns();
     Prepare();
+}
+
+void TFingerprintStore::AddChecksumColumns()
+{
+    Execute("BEGIN IMMEDIATE");
+    try {
+        // Another search may have added them meanwhile.
+        if (PragmaValue("PRAGMA user_version") == kSchemaWithoutChecksums) {
+            Execute("ALTER TABLE fingerprints ADD COLUMN code INTEGER");
+            Execute("ALTER TABLE fingerprints ADD COLUMN md5 TEXT");
+            Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        }
+        Execute("COMMIT");
+    } catch (const TSqliteError&) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void TFingerprintStore::CreateSchema()
@@ -443,10 +513,31 @@ std::optional<TFingerprint> TFingerprintStore::Find(const TFingerprintKey& key)
         found.Tag = TMusicTag{text(8), text(9), text(10), sqlite3_column_double(statement, 11),
                               sqlite3_column_double(statement, 12)};
     }
+    if (present(13))
+        if (const std::optional<TMd5Digest> md5 = TMd5Digest::FromText(text(14)))
+            found.Checksums = TContentChecksums{static_cast<std::int32_t>(integer(13)), *md5};
     find_->Reset();
     if (seen < Clock() - kSeenRefresh)
         Put(key, TFingerprint());
     return found;
+}
+
+void TFingerprintStore::FindAll(std::span<const std::optional<TFingerprintKey>> keys,
+                                const std::function<void(std::size_t, const TFingerprint&)>& found)
+{
+    // Without it every look-up takes and drops the store's shared locks.
+    if (!Usable() || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    reading_ = true;
+    for (std::size_t k = 0; k < keys.size() && Usable(); ++k)
+        if (keys[k])
+            if (const std::optional<TFingerprint> entry = Find(*keys[k]))
+                found(k, *entry);
+    reading_ = false;
+    if (Usable())
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (waiting_.size() >= kWaitingLimit)
+        Flush();
 }
 
 void TFingerprintStore::Put(const TFingerprintKey& key, TFingerprint values)
@@ -454,7 +545,7 @@ void TFingerprintStore::Put(const TFingerprintKey& key, TFingerprint values)
     if (!Usable())
         return;
     waiting_.emplace_back(key, std::move(values));
-    if (waiting_.size() >= kWaitingLimit)
+    if (waiting_.size() >= kWaitingLimit && !reading_)
         Flush();
 }
 
@@ -491,6 +582,10 @@ void TFingerprintStore::Flush()
                 sqlite3_bind_text(statement, 13, tag.Album.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_double(statement, 14, tag.Duration);
                 sqlite3_bind_double(statement, 15, tag.BitRate);
+            }
+            if (values.Checksums) {
+                sqlite3_bind_int(statement, 16, values.Checksums->Code);
+                sqlite3_bind_text(statement, 17, values.Checksums->MD5.Text().c_str(), -1, SQLITE_TRANSIENT);
             }
             const int code = sqlite3_step(statement);
             put_->Reset();

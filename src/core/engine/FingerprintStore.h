@@ -9,6 +9,7 @@
 // never depend on it. A damaged or foreign file is set aside with one warning and
 // a new store is started; two processes share one file through SQLite's locking.
 
+#include "engine/Checksums.h"
 #include "engine/CompareImage.h"
 #include "engine/FileRecord.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,11 +43,14 @@ struct TFingerprintKey {
     bool operator==(const TFingerprintKey&) const = default;
 };
 
-// The key of the file at path as it is now, taken before it is read: whatever is read
-// then is at least as new as the key says. Nothing for archive members, loaded records
-// and files that are no longer the node and size the walk saw.
-std::optional<TFingerprintKey> FingerprintKeyOf(const TUseFileProperty& record, std::int32_t index,
-                                                const std::string& path);
+class TUseFileList;
+// The keys of the records' files as they are now, taken before they are read: whatever
+// is read then is at least as new as the key says. Nothing for archive members, loaded
+// records and files that are no longer the node and size the walk saw. On worker
+// threads; each folder is opened once and its files are looked up by name, not by
+// their whole paths.
+std::vector<std::optional<TFingerprintKey>> FingerprintKeysOf(const TUseFileList& list,
+                                                               std::span<const std::int32_t> indexes);
 
 // What is known of one file; empty parts were not read.
 struct TFingerprint {
@@ -53,6 +58,8 @@ struct TFingerprint {
     // and the 128-bit hash of the whole file.
     std::optional<std::uint64_t> Partial;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> Whole;
+    // Code and MD5, read when a result file was saved or an archive member shared the size.
+    std::optional<TContentChecksums> Checksums;
     // Only what was read: a picture that failed to decode or a file without tags is
     // tried again, since a read error on the way looks the same.
     std::optional<TDataImage> Image;
@@ -102,6 +109,10 @@ public:
 
     // The entry when its key matches in every part.
     std::optional<TFingerprint> Find(const TFingerprintKey& key);
+    // Find of every key, in one read transaction (the store's locks are taken once):
+    // found(k, entry) for each keys[k] the store holds.
+    void FindAll(std::span<const std::optional<TFingerprintKey>> keys,
+                 const std::function<void(std::size_t, const TFingerprint&)>& found);
     // Merged into the entry of the same key, replacing an entry of the same node with
     // another key; written at the next Flush (or when many wait).
     void Put(const TFingerprintKey& key, TFingerprint values);
@@ -127,6 +138,7 @@ private:
     void Open();
     void OpenChecked();
     void CreateSchema();
+    void AddChecksumColumns();
     void Prepare();
     void Close();
     // A damaged or foreign file: set aside, warned about, replaced by a new store.
@@ -143,6 +155,8 @@ private:
     std::unique_ptr<TStatement> find_;
     std::unique_ptr<TStatement> put_;
     std::vector<std::pair<TFingerprintKey, TFingerprint>> waiting_;
+    // Within FindAll's read transaction, where no write may begin.
+    bool reading_ = false;
     bool warned_ = false;
 };
 

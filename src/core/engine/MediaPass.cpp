@@ -268,26 +268,30 @@ std::vector<std::optional<TFingerprintKey>> TMediaPass::TakeFromStore(std::vecto
     std::vector<std::optional<TFingerprintKey>> keys;
     if (store_ == nullptr)
         return keys;
-    std::vector<std::int32_t> left;
-    std::string path;
-    for (const std::int32_t index : wanted) {
-        TUseFileProperty& record = list_[index];
-        const std::optional<TFingerprintKey> key = FingerprintKeyOf(record, index, list_.FullPath(index, path));
-        const std::optional<TFingerprint> found = key ? store_->Find(*key) : std::nullopt;
+    const std::vector<std::optional<TFingerprintKey>> all = FingerprintKeysOf(list_, wanted);
+    std::vector<char> taken(wanted.size(), 0);
+    store_->FindAll(all, [&](std::size_t k, const TFingerprint& found) {
+        const std::int32_t index = wanted[k];
         const bool tags = NeedsTags(index);
         const bool image = NeedsImage(index);
-        if (!found || (tags && !found->Tag) || (image && !found->Image)) {
-            left.push_back(index);
-            keys.push_back(key);
-            continue;
-        }
+        if ((tags && !found.Tag) || (image && !found.Image))
+            return;
+        TUseFileProperty& record = list_[index];
         if (tags) {
-            record.EditMusicTag() = *found->Tag;
+            record.EditMusicTag() = *found.Tag;
             record.WhatRead_Mp3 = true;
         }
         if (image)
-            record.EditImage() = *found->Image;
+            record.EditImage() = *found.Image;
         CountTakenFromStore(record, progress_);
+        taken[k] = 1;
+    });
+    std::vector<std::int32_t> left;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        if (!taken[k]) {
+            left.push_back(wanted[k]);
+            keys.push_back(all[k]);
+        }
     }
     wanted = std::move(left);
     return keys;

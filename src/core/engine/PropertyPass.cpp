@@ -168,26 +168,24 @@ void TPropertyPass::TakeFromStore()
 {
     if (store_ == nullptr)
         return;
-    keys_.assign(candidates_.size(), std::nullopt);
-    std::string path;
-    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+    std::vector<std::int32_t> indexes(candidates_.size());
+    for (std::size_t k = 0; k < candidates_.size(); ++k)
+        indexes[k] = candidates_[k].Index;
+    keys_ = FingerprintKeysOf(list_, indexes);
+    store_->FindAll(keys_, [this](std::size_t k, const TFingerprint& found) {
         TCandidate& candidate = candidates_[k];
-        keys_[k] = FingerprintKeyOf(list_[candidate.Index], candidate.Index, list_.FullPath(candidate.Index, path));
-        const std::optional<TFingerprint> found = keys_[k] ? store_->Find(*keys_[k]) : std::nullopt;
-        if (!found)
-            continue;
         // Small files have no partial hash: the first stage hashes them whole.
-        if (found->Partial && candidate.Size > kWholeInFirstStage) {
-            candidate.Partial = *found->Partial;
+        if (found.Partial && candidate.Size > kWholeInFirstStage) {
+            candidate.Partial = *found.Partial;
             candidate.PartialKnown = true;
         }
-        if (found->Whole && (candidate.PartialKnown || candidate.Size <= kWholeInFirstStage)) {
-            candidate.StoredLow = found->Whole->first;
-            candidate.StoredHigh = found->Whole->second;
+        if (found.Whole && (candidate.PartialKnown || candidate.Size <= kWholeInFirstStage)) {
+            candidate.StoredLow = found.Whole->first;
+            candidate.StoredHigh = found.Whole->second;
             candidate.WholeInStore = true;
         }
         candidate.InStore = candidate.PartialKnown || candidate.WholeInStore;
-    }
+    });
 }
 
 void TPropertyPass::WriteToStore()
@@ -377,21 +375,29 @@ void TPropertyPass::FinishSets()
     }
 
     if (!pinnedSets.empty()) {
+        const std::vector<std::span<const std::int32_t>> sets(pinnedSets.begin(), pinnedSets.end());
+        TStoredChecksums stored(list_, store_, sets);
+        std::vector<std::size_t> toRead;
+        for (std::size_t set = 0; set < sets.size(); ++set)
+            if (!stored.Take(set))
+                toRead.push_back(set);
         TWorkerPool pool;
-        std::vector<std::vector<TUnreadFile>> unread(pinnedSets.size());
+        std::vector<std::vector<TUnreadFile>> unread(toRead.size());
         pool.Run(
-            pinnedSets.size(),
+            toRead.size(),
             [&](std::size_t job, std::size_t worker) {
-                unread[job] = ReadChecksumsOfSet(list_, pinnedSets[job], scratch_[worker].Buffer.Span(),
+                unread[job] = ReadChecksumsOfSet(list_, sets[toRead[job]], scratch_[worker].Buffer.Span(),
                                                  scratch_[worker].Path, pool.Cancelled());
             },
             [&](std::size_t done) { Tick(done == 0 ? 0 : live.front()); });
-        for (std::size_t job = 0; job < pinnedSets.size(); ++job) {
+        for (std::size_t job = 0; job < toRead.size(); ++job) {
             for (const TUnreadFile& file : unread[job])
                 list_.MarkUnreadable(file.Index, file.Error);
             if (pool.Failed(job))
-                for (const std::int32_t index : pinnedSets[job])
+                for (const std::int32_t index : sets[toRead[job]])
                     list_.MarkUnreadable(index, kReadFailed);
+            else
+                stored.Save(toRead[job]);
         }
     }
     for (const std::uint32_t position : live)

@@ -18,6 +18,7 @@ enum class TActionProblem {
     FolderMissing,     // a restore that may not create folders
     NoStayingCopy,     // no other member of its group is still as the search saw it
     NotSameContent,    // a link run: the file is in no same-content group
+    LinkFailed,        // a link run: the line's Link says why nothing was replaced
     PathRedirected,    // a folder of its path is no longer a folder (a link took its place)
     FolderIsLink,      // Other: a folder of the former path that is now a symbolic link
     FolderIsFile,      // Other: a folder of the former path that is now no folder
@@ -26,11 +27,6 @@ enum class TActionProblem {
     SkippedLink,       // a restore: an entry that is a symbolic link
     SkippedSpecial,    // a restore: a named pipe, device or socket
     SkippedStaging,    // a restore: a partial copy left by an interrupted move
-    OtherFileSystem,   // a hard link: the copy that stays is on another file system
-    StayingChanged,    // a link: the copy that stays changed while the link was made
-    FilesDiffer,       // shared blocks: the kernel found the files different
-    NoBlockSharing,    // shared blocks: the file system cannot share them between these files
-    NothingShared,     // shared blocks: the kernel shared nothing
     NoTrashFolder,     // Message: the system's reason why there is none on the file's file system
     ChangedAfterCopy,  // a move to another file system: the source changed after it was copied
     RemovedAfterCopy,  // a move to another file system: the source went by another hand; the copy stays

@@ -10,6 +10,7 @@
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -47,12 +48,19 @@ void SetFailure(TActionLine& line, TFailure failure)
 
 void SetSystemError(TActionLine& line, int error) { SetFailure(line, SystemFailure(error)); }
 
-// A batch is committed at this many staged files or bytes: few flushes, and the
-// report lines wait little.
-constexpr std::size_t kBatchFiles = 256;
+// A batch is committed at this many staged files or bytes. The first is small, so that
+// the report's first lines wait little; each next one holds twice as many files, so
+// that a long run pays few flushes (each costs a wait of its own beyond the bytes).
+constexpr std::size_t kFirstBatchFiles = 256;
+constexpr std::size_t kMostBatchFiles = 8192;
 constexpr std::int64_t kBatchBytes = 256LL << 20;
 
 } // namespace
+
+TPendingLines::TPendingLines(TMoveBatch& batch, TRecord record)
+    : batch_(batch), record_(std::move(record)), batchFiles_(kFirstBatchFiles)
+{
+}
 
 void TPendingLines::Run(std::size_t count, TProgress& progress,
                         const std::function<TActionLine(std::int32_t item)>& handle,
@@ -89,8 +97,10 @@ void TPendingLines::Add(std::int32_t item, TActionLine line, bool staged, std::i
 
 void TPendingLines::CommitIfFull()
 {
-    if (batch_.Staged() >= kBatchFiles || stagedBytes_ >= kBatchBytes)
+    if (batch_.Staged() >= batchFiles_ || stagedBytes_ >= kBatchBytes) {
         Commit();
+        batchFiles_ = std::min(batchFiles_ * 2, kMostBatchFiles);
+    }
 }
 
 void TPendingLines::Commit()
@@ -116,6 +126,32 @@ ETargetFolderError::ETargetFolderError(TKind kind, const std::string& folder, in
 {
 }
 
+namespace {
+
+// A system error and a change since the search are lines of their own kind.
+std::string LinkProblemText(TLinkProblem problem)
+{
+    switch (problem) {
+    case TLinkProblem::None:
+    case TLinkProblem::SystemError:
+    case TLinkProblem::ChangedSinceSearch:
+        break;
+    case TLinkProblem::CannotShare:
+        return "the file system cannot share blocks between these files; nothing shared";
+    case TLinkProblem::ContentDiffers:
+        return "the files differ; nothing shared";
+    case TLinkProblem::SharedNothing:
+        return "the file system shared nothing";
+    case TLinkProblem::OtherFileSystem:
+        return "the copy that stays is on another file system: no hard link can join them";
+    case TLinkProblem::StayingChanged:
+        return "the copy that stays changed; not touched";
+    }
+    return std::string();
+}
+
+} // namespace
+
 std::string DescribeProblem(const TActionLine& line)
 {
     switch (line.Problem) {
@@ -139,6 +175,8 @@ std::string DescribeProblem(const TActionLine& line)
         return "a folder of its path is a symbolic link or no folder now; not touched";
     case TActionProblem::NotSameContent:
         return "only files of same-content groups are replaced by links; not touched";
+    case TActionProblem::LinkFailed:
+        return LinkProblemText(line.Link);
     case TActionProblem::FolderIsLink:
         return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
     case TActionProblem::FolderIsFile:
@@ -153,16 +191,6 @@ std::string DescribeProblem(const TActionLine& line)
         return "not a regular file (a named pipe, device or socket); skipped";
     case TActionProblem::SkippedStaging:
         return "a partial copy left by an interrupted move; skipped";
-    case TActionProblem::OtherFileSystem:
-        return "the copy that stays is on another file system: no hard link can join them";
-    case TActionProblem::StayingChanged:
-        return "the copy that stays changed; not touched";
-    case TActionProblem::FilesDiffer:
-        return "the files differ; nothing shared";
-    case TActionProblem::NoBlockSharing:
-        return "the file system cannot share blocks between these files; nothing shared";
-    case TActionProblem::NothingShared:
-        return "the file system shared nothing";
     case TActionProblem::NoTrashFolder:
         return "no trash folder on its file system: " + line.Message;
     case TActionProblem::ChangedAfterCopy:
@@ -495,8 +523,20 @@ void TFileActionRun::ReplaceByLink(const TOpenedFile& file, std::int32_t staying
     line.Bytes = outcome.Freed;
     if (!outcome.Lost.empty())
         line.Notes |= kNoteTookAttributes;
-    if (!outcome.Ok)
-        SetFailure(line, std::move(outcome.Failure));
+    switch (outcome.Problem) {
+    case TLinkProblem::None:
+        break;
+    case TLinkProblem::SystemError:
+        line.Problem = TActionProblem::SystemError;
+        line.Message = outcome.Error;
+        break;
+    case TLinkProblem::ChangedSinceSearch:
+        line.Problem = TActionProblem::ChangedSinceSearch;
+        break;
+    default:
+        line.Problem = TActionProblem::LinkFailed;
+        line.Link = outcome.Problem;
+    }
 }
 
 void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)

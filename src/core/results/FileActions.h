@@ -72,6 +72,7 @@ struct TActionLine {
     bool Ok = false;
     TActionProblem Problem = TActionProblem::None;
     std::string Message; // the system's message for SystemError and NoTrashFolder
+    TLinkProblem Link = TLinkProblem::None; // for LinkFailed
     std::string Other;   // a second path that explains the problem
     std::string Target;  // where a move or copy put the file
     // Names the file's inode keeps elsewhere after the action: nothing was freed.
@@ -93,7 +94,7 @@ public:
 class TPendingLines {
 public:
     using TRecord = std::function<void(std::int32_t item, const TActionLine& line)>;
-    TPendingLines(TMoveBatch& batch, TRecord record) : batch_(batch), record_(std::move(record)) {}
+    TPendingLines(TMoveBatch& batch, TRecord record);
 
     // Handles items 0 .. count-1 in order, each by handle (which may stage a move in
     // the batch), with the bar and one tick per item; commits whatever waits however
@@ -115,6 +116,7 @@ private:
     TRecord record_;
     std::vector<TPending> pending_;
     std::int64_t stagedBytes_ = 0;
+    std::size_t batchFiles_;
 };
 
 // The report in English, for the command line: "PATH - ok" or "PATH - error: "reason"".

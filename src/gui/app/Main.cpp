@@ -1,18 +1,18 @@
 #include "app/Main.h"
 
 #include "app/DMMain.h"
-#include "app/DialogButtons.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
+#include "app/MailTask.h"
 #include "app/SearchChoices.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/MediaReaders.h"
-#include "mail/MailReport.h"
 #include "results/ResultsPage.h"
 #include "shell/Settings.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -161,7 +161,7 @@ TfrmMain::~TfrmMain()
 {
     WriteStringValue(kWindowGeometrySetting, QString::fromLatin1(saveGeometry().toBase64()));
     resultsPage_->StopThumbnails();
-    StopMailWorkers();
+    mailTask_->StopWorkers();
     SetMessageOwner(nullptr);
     fileGroups_.Save();
     // The pages read the file list, the language list and the folders chosen: they

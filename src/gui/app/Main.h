@@ -8,11 +8,9 @@
 #include "engine/UsePropertyFile.h"
 #include "filter/FileGroupExt.h"
 #include "filter/SearchFilter.h"
-#include "mail/MailAction.h"
 #include "shell/Language.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -46,20 +44,16 @@ class TActionPage;
 class TChosenFilesPage;
 class TdtmMain;
 class TFoldersPage;
-class TMailActionPage;
-class TMailDeleter;
-class TMailReport;
 class TMailResultPage;
-class TMailSearcher;
-class TMailWhatLoader;
+class TMailTask;
 class TMailWhatPage;
-class TThreadProgressing;
 class TReportLog;
 class TRestorePage;
 class TTargetFolderPage;
 class TResultsPage;
 class TSearchTray;
 class TStepStorage;
+class TWizardTask;
 
 // A page of the wizard with its top panel and the group box below it.
 struct TWizardPage {
@@ -145,11 +139,17 @@ public:
     QWidget* tbsMailDeleting = nullptr;
     QWidget* tbsMailLog = nullptr;
 
-    // What the workers report to the window (the mail searcher and deleter with
-    // 1295, the mail folder loader with 1296). Workers invoke it queued.
-    static constexpr int kMailWorkMessage = 1295;
-    static constexpr int kMailFolderMessage = 1296;
+    // What the mail workers report (kMailWorkMessage, kMailFolderMessage), queued
+    // from their threads; the mail task moves on.
     Q_INVOKABLE void WorkerMessage(int message, int parameter);
+
+    // What the tasks share. The whole-group question of files and of mails: the heading,
+    // an example block for each of the first groups that would be lost, then 20129; false
+    // when the user says No.
+    bool ConfirmLosingGroups(const QString& heading, std::size_t groups,
+                             const std::function<QString(std::size_t)>& example);
+    // The first names of a group, indented, with "..." when there are more.
+    static QString NamedMembers(const QStringList& names);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -211,28 +211,9 @@ private:
     void UpdateTargetFolderHeading();
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
 
-    // MainMail.cpp: the mail task's work on its worker threads.
-    void StartMailLoader();
-    void NextOnMailWhat();
-    void NextOnMailAction();
-    // The whole-group question before mails are deleted; false when the user keeps them.
-    bool ConfirmWholeMailGroups();
-    void ToggleMailPause();
-    void RequestMailStop();
-    // The bar's animation while a mail worker runs.
-    void StartMailAnimation(QProgressBar* bar);
-    void StopMailWorkers();
-    void MailActionDone(const TMailActionLine& line, const TMailRowResult& row);
-
     // MainActions.cpp: the file action and the restore, run on the main thread.
     // False (after saying why) when the user keeps every copy of some group.
     bool ConfirmWholeGroups();
-    // The whole-group question of files and of mails: the heading, an example block for
-    // each of the first groups that would be lost, then 20129; false when the user says No.
-    bool ConfirmLosingGroups(const QString& heading, std::size_t groups,
-                             const std::function<QString(std::size_t)>& example);
-    // The first names of a group, indented, with "..." when there are more.
-    static QString NamedMembers(const QStringList& names);
     // The line under a lost group's names when only copies inside archives would
     // remain of it; empty otherwise.
     QString ArchiveCopiesNote(const TWholeGroup& group) const;
@@ -337,22 +318,11 @@ private:
     TChosenFilesPage* chosenFilesPage_ = nullptr;
     TMailWhatPage* mailWhatPage_ = nullptr;
     TMailResultPage* mailResultPage_ = nullptr;
-    TMailActionPage* mailActionPage_ = nullptr;
-    QProgressBar* pbrMailFinding = nullptr;
-    QProgressBar* pbrMailDeleting = nullptr;
     TReportLog* mailLog_ = nullptr; // memMailLog
-    std::unique_ptr<TMailReport> mailReport_;
-    // The mail workers free themselves; these go null then.
-    QPointer<TMailWhatLoader> mailLoader_;
-    QPointer<TMailSearcher> mailSearcher_;
-    QPointer<TMailDeleter> mailDeleter_;
-    QPointer<TThreadProgressing> mailAnimator_;
-    // The store whose folders the tree shows; the search and the actions use it.
-    std::shared_ptr<TMailStore> mailStore_;
-    // Why the last mail worker failed, shown when it reports.
-    QString mailFailure_;
-    // The next IMAP load asks for the password even when the keyring holds one.
-    bool mailAskPassword_ = false;
+
+    // The tasks with pages of their own, in the order of the first page's choices.
+    std::unique_ptr<TMailTask> mailTask_;
+    std::vector<TWizardTask*> tasks_;
 };
 
 } // namespace ts::gui

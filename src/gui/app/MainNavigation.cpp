@@ -1,27 +1,22 @@
-// What Next and Back do on each page, the page-show rules and the work that
-// Next starts: a file search from the folder page, loading a saved result.
+// What Next and Back do: the page of a task with an object of its own (TWizardTask)
+// goes to that task; here the rest, the page-show rules and the work that Next
+// starts: a file search from the folder page, loading a saved result.
 
 #include "app/FoldersPage.h"
 #include "app/GuiProgress.h"
-#include "app/HelpForm.h"
 #include "app/IconAnimation.h"
-#include "app/LinkLabel.h"
+#include "app/MailTask.h"
 #include "app/Main.h"
-#include "mail/MailReport.h"
-#include "app/MessageBoxes.h"
-#include "app/Mnemonics.h"
 #include "app/Options.h"
-#include "app/ThreadProgressing.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
+#include "app/WizardTask.h"
 #include "engine/AdditionOptions.h"
 #include "engine/ChosenFilesPage.h"
 #include "engine/ITunesInformation.h"
 #include "engine/ITunesInformationForm.h"
 #include "engine/SearchSequence.h"
 #include "filter/Filter.h"
-#include "mail/MailResultPage.h"
-#include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
 #include "results/Marker.h"
 #include "results/RestorePage.h"
@@ -31,6 +26,10 @@
 #include "shell/Diverse.h"
 #include "shell/FolderChoice.h"
 #include "shell/Settings.h"
+#include "widgets/HelpForm.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Mnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,7 +106,6 @@ void TfrmMain::ConnectPageControls()
                 [this, tab = tab] { ShowSearchOptions(tab); });
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
-    connect(mailWhatPage_, &TMailWhatPage::loadRequested, this, &TfrmMain::StartMailLoader);
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
     connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
 }
@@ -115,6 +113,11 @@ void TfrmMain::ConnectPageControls()
 void TfrmMain::btnNextClick()
 {
     QWidget* page = CurrentPage();
+    for (TWizardTask* task : tasks_)
+        if (task->Owns(page)) {
+            task->Next(page);
+            return;
+        }
     if (page == tbsFirst)
         NextOnFirst();
     else if ((page == tbsWhat || page == tbsOneWhat) && !AnyMethodTicked(page))
@@ -147,14 +150,6 @@ void TfrmMain::btnNextClick()
         RunRestore();
     else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
         TogglePause();
-    else if (page == tbsMailWhat)
-        NextOnMailWhat();
-    else if (page == tbsMailFinding || page == tbsMailDeleting)
-        ToggleMailPause();
-    else if (page == tbsMailResult)
-        ShowPage(tbsMailAction);
-    else if (page == tbsMailAction)
-        NextOnMailAction();
 }
 
 void TfrmMain::NextOnFirst()
@@ -168,11 +163,8 @@ void TfrmMain::NextOnFirst()
         ShowPage(tbsOpenResult);
     else if (rbtFirstRecovery->isChecked())
         ShowPage(tbsOpenRestoreFolder);
-    else if (rbtFirstMail->isChecked()) {
-        ShowPage(tbsMailWhat);
-        mailWhatPage_->FindLocalFolders();
-        StartMailLoader();
-    }
+    else if (rbtFirstMail->isChecked())
+        mailTask_->Start();
     taskPage_ = CurrentPage();
     foldersPage_->iTunesBox()->setChecked(false);
 }
@@ -356,7 +348,15 @@ void TfrmMain::NextOnOpenRestoreFolder()
 void TfrmMain::btnBackClick()
 {
     QWidget* page = CurrentPage();
-    if (page == tbsWhat || page == tbsMailWhat || page == tbsOpenResult || page == tbsFindOneFilesSelect ||
+    for (TWizardTask* task : tasks_)
+        if (task->Owns(page)) {
+            if (page == task->FirstPage())
+                ShowPage(tbsFirst);
+            else
+                task->Back(page);
+            return;
+        }
+    if (page == tbsWhat || page == tbsOpenResult || page == tbsFindOneFilesSelect ||
         page == tbsOpenRestoreFolder || page == tbsRestoreLog)
         ShowPage(tbsFirst);
     else if (page == tbsFolders)
@@ -375,40 +375,9 @@ void TfrmMain::btnBackClick()
         restorePage_->StopListing();
         ShowPage(tbsOpenRestoreFolder);
     }
-    else if (page == tbsMailResult) {
-        if (Confirm(Text("2097"))) {
-            mailResultPage_->Model().Clear();
-            ShowPage(tbsMailWhat);
-        }
-    } else if (page == tbsMailFinding || page == tbsMailDeleting)
-        RequestMailStop();
-    else if (page == tbsMailAction || page == tbsMailLog)
-        ShowPage(tbsMailResult);
 }
 
-void TfrmMain::WorkerMessage(int message, int parameter)
-{
-    // The reason a worker gave, under the text of the message.
-    const QString reason = mailFailure_.isEmpty() ? QString() : QStringLiteral("\n\n") + mailFailure_;
-    mailFailure_.clear();
-    if (message == kMailWorkMessage) {
-        QWidget* pages[] = {nullptr, tbsMailResult, tbsMailWhat, tbsMailLog, tbsMailAction};
-        if (parameter < 1 || parameter > 4)
-            return;
-        if (mailAnimator_)
-            mailAnimator_->deleteLater();
-        if (parameter >= 3) // the action's end
-            mailReport_->Finish();
-        ShowPage(pages[parameter]);
-        SetNormalButtons();
-        if (!reason.isEmpty())
-            ShowError(reason.mid(2));
-    } else if (message == kMailFolderMessage && parameter == 1) {
-        // The page where another source can be chosen, not the first page.
-        ShowPage(tbsMailWhat);
-        ShowError(Text("3723") + reason);
-    }
-}
+void TfrmMain::WorkerMessage(int message, int parameter) { mailTask_->WorkerMessage(message, parameter); }
 
 void TfrmMain::BackOnLog()
 {

@@ -2,13 +2,10 @@
 // objectName; its text comes from the language files (MainLanguage.cpp).
 
 #include "app/FoldersPage.h"
-#include "app/Icons.h"
-#include "app/LinkLabel.h"
+#include "app/MailTask.h"
 #include "app/Main.h"
-#include "app/NamedWidget.h"
 #include "engine/ChosenFilesPage.h"
 #include "mail/MailActionPage.h"
-#include "mail/MailReport.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
@@ -16,6 +13,9 @@
 #include "results/RestorePage.h"
 #include "results/ResultsPage.h"
 #include "results/TargetFolderPage.h"
+#include "widgets/Icons.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -383,8 +383,8 @@ void TfrmMain::CreateMailPages()
 
     TWizardPage finding = AddPage("tbsMailFinding", "lblMailFindingTop", "boxMailFindingClient", 5);
     tbsMailFinding = finding.Page;
-    pbrMailFinding = AnimatedBar("pbrMailFinding");
-    ProgressLayout(finding.Client, {pbrMailFinding});
+    QProgressBar* findingBar = AnimatedBar("pbrMailFinding");
+    ProgressLayout(finding.Client, {findingBar});
 
     TWizardPage result = AddPage("tbsMailResult", "lblMailResultTop", nullptr, 5, true);
     tbsMailResult = result.Page;
@@ -394,24 +394,30 @@ void TfrmMain::CreateMailPages()
 
     TWizardPage action = AddPage("tbsMailAction", "lblMailActionTop", nullptr, 5);
     tbsMailAction = action.Page;
-    mailActionPage_ = new TMailActionPage;
-    PlaceClient(action, mailActionPage_);
+    auto* actionPage = new TMailActionPage;
+    PlaceClient(action, actionPage);
 
     TWizardPage deleting = AddPage("tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
     tbsMailDeleting = deleting.Page;
-    pbrMailDeleting = AnimatedBar("pbrMailDeleting");
-    ProgressLayout(deleting.Client, {pbrMailDeleting});
+    QProgressBar* deletingBar = AnimatedBar("pbrMailDeleting");
+    ProgressLayout(deleting.Client, {deletingBar});
 
     TWizardPage log = AddPage("tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
     tbsMailLog = log.Page;
     auto* layout = new QVBoxLayout(log.Client);
     mailLog_ = new TReportLog(langList_, "memMailLog");
-    mailReport_ = std::make_unique<TMailReport>(*mailLog_, langList_);
     layout->addWidget(mailLog_, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(Named<QPushButton>("btnMailLogSave"));
     layout->addLayout(row);
+
+    mailTask_ = std::make_unique<TMailTask>(*this,
+                                            TMailPages{tbsMailWhat, tbsMailFinding, tbsMailResult, tbsMailAction,
+                                                       tbsMailDeleting, tbsMailLog, mailWhatPage_, mailResultPage_,
+                                                       actionPage, findingBar, deletingBar, mailLog_},
+                                            langList_);
+    tasks_.push_back(mailTask_.get());
 }
 
 } // namespace ts::gui

@@ -1,10 +1,10 @@
 #include "engine/ChosenFilesPage.h"
 
-#include "app/FormSelDir.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "engine/OneFolderAddThread.h"
 #include "shell/Language.h"
+#include "widgets/FormSelDir.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

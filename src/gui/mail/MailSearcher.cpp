@@ -1,14 +1,13 @@
 #include "mail/MailSearcher.h"
 
-#include "app/Main.h"
 #include "mail/MailResultModel.h"
 
 namespace ts::gui {
 
 TMailSearcher::TMailSearcher(std::shared_ptr<TMailStore> store, std::vector<TMailFolder> folders,
-                             TMailCriteria criteria, TMailResultModel& result, QObject* window)
-    : TMailWorker(window), store_(std::move(store)), folders_(std::move(folders)), criteria_(criteria),
-      result_(result), window_(window)
+                             TMailCriteria criteria, TMailResultModel& result, QObject* parent)
+    : TMailWorker(parent), store_(std::move(store)), folders_(std::move(folders)), criteria_(criteria),
+      result_(result)
 {
 }
 
@@ -28,8 +27,7 @@ void TMailSearcher::run()
         Failed(std::current_exception());
         outcome = 2;
     }
-    QMetaObject::invokeMethod(window_, "WorkerMessage", Qt::QueuedConnection,
-                              Q_ARG(int, TfrmMain::kMailWorkMessage), Q_ARG(int, outcome));
+    Q_EMIT reported(kMailWorkMessage, outcome);
 }
 
 } // namespace ts::gui

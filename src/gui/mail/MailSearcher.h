@@ -1,6 +1,6 @@
 #pragma once
 // The mail duplicate search on its own thread: searches the ticked folders, fills
-// the result rows and reports message 1295 with 1, or with 2 when it was stopped
+// the result rows and reports kMailWorkMessage with 1, or with 2 when it was stopped
 // or failed (the rows stay empty then).
 
 #include "mail/MailSearch.h"
@@ -17,7 +17,7 @@ class TMailSearcher : public TMailWorker {
     Q_OBJECT
 public:
     TMailSearcher(std::shared_ptr<TMailStore> store, std::vector<TMailFolder> folders, TMailCriteria criteria,
-                  TMailResultModel& result, QObject* window);
+                  TMailResultModel& result, QObject* parent);
 
 protected:
     void run() override;
@@ -27,7 +27,6 @@ private:
     std::vector<TMailFolder> folders_;
     TMailCriteria criteria_;
     TMailResultModel& result_;
-    QObject* window_;
 };
 
 } // namespace ts::gui

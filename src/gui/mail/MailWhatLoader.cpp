@@ -1,6 +1,5 @@
 #include "mail/MailWhatLoader.h"
 
-#include "app/Main.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailImapSource.h"
 
@@ -20,9 +19,8 @@ std::unique_ptr<TMailStore> OpenMailStore(const TMailSource& source, const QStri
 }
 
 TMailWhatLoader::TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree,
-                                 QObject* window, TOpened opened)
-    : TMailWorker(window), source_(source), password_(password), tree_(tree), window_(window),
-      opened_(std::move(opened))
+                                 QObject* parent, TOpened opened)
+    : TMailWorker(parent), source_(source), password_(password), tree_(tree), opened_(std::move(opened))
 {
 }
 
@@ -32,13 +30,12 @@ void TMailWhatLoader::run()
         std::shared_ptr<TMailStore> store = OpenMailStore(source_, password_);
         CheckStop();
         std::vector<TMailFolder> folders = store->Folders();
-        // The tree and the window outlive the worker: the window waits for it.
+        // The tree and the parent outlive the worker: the parent waits for it.
         QMetaObject::invokeMethod(tree_, [tree = tree_, folders = std::move(folders)] { tree->AddFolders(folders); });
-        QMetaObject::invokeMethod(window_, [opened = opened_, store] { opened(store); });
+        OnParentThread([opened = opened_, store] { opened(store); });
     } catch (...) {
         if (Failed(std::current_exception()) && !isInterruptionRequested())
-            QMetaObject::invokeMethod(window_, "WorkerMessage", Qt::QueuedConnection,
-                                      Q_ARG(int, TfrmMain::kMailFolderMessage), Q_ARG(int, 1));
+            Q_EMIT reported(kMailFolderMessage, 1);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Opens the chosen mail store and lists its folders into trvMailFolders, on its own
-// thread. When the store cannot be reached it reports message 1296 with 1.
+// thread. When the store cannot be reached it reports kMailFolderMessage with 1.
 
 #include "mail/MailSourceChoice.h"
 #include "mail/MailStore.h"
@@ -16,9 +16,9 @@ class TMailFolderView;
 class TMailWhatLoader : public TMailWorker {
     Q_OBJECT
 public:
-    // opened gets the store whose folders are now in the tree, on the window's thread.
+    // opened gets the store whose folders are now in the tree, on the parent's thread.
     using TOpened = std::function<void(std::shared_ptr<TMailStore> store)>;
-    TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree, QObject* window,
+    TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree, QObject* parent,
                     TOpened opened);
 
 protected:
@@ -28,7 +28,6 @@ private:
     TMailSource source_;
     QString password_;
     TMailFolderView* tree_;
-    QObject* window_;
     TOpened opened_;
 };
 

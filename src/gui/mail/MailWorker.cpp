@@ -8,7 +8,7 @@ namespace {
 constexpr int kPausePollMs = 100;
 }
 
-TMailWorker::TMailWorker(QObject* parent) : QThread(parent)
+TMailWorker::TMailWorker(QObject* parent) : QThread(parent), parent_(parent)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -40,6 +40,11 @@ bool TMailWorker::Failed(std::exception_ptr failure)
         Q_EMIT failed(QStringLiteral("?"));
     }
     return true;
+}
+
+void TMailWorker::OnParentThread(std::function<void()> call) const
+{
+    QMetaObject::invokeMethod(parent_, std::move(call));
 }
 
 } // namespace ts::gui

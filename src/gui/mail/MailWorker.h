@@ -1,6 +1,7 @@
 #pragma once
 // What the three mail workers share: a thread at the lowest priority that frees
-// itself when it ends, a pause flag the window writes, and CheckStop between steps.
+// itself when it ends, a pause flag the window writes, CheckStop between steps, and
+// the signals through which a worker reports; it knows nothing of the window.
 
 #include "engine/Progress.h"
 
@@ -8,12 +9,19 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 
 namespace ts::gui {
+
+// The messages of reported: the search and the action end with 1295, the folder
+// loader with 1296 when the store cannot be reached.
+inline constexpr int kMailWorkMessage = 1295;
+inline constexpr int kMailFolderMessage = 1296;
 
 class TMailWorker : public QThread {
     Q_OBJECT
 public:
+    // The worker's callbacks run on the thread of its parent.
     explicit TMailWorker(QObject* parent = nullptr);
     // Starts at the lowest priority; the thread deletes itself when it ends.
     void Launch();
@@ -25,12 +33,17 @@ public:
 Q_SIGNALS:
     // The work failed for a reason the user should read (not a stop).
     void failed(const QString& reason);
+    // The work ended: a message above and its parameter, which each worker describes.
+    void reported(int message, int parameter);
 
 protected:
     // Emits failed for anything but a stop; true when the work was stopped or failed.
     bool Failed(std::exception_ptr failure);
+    // Runs call on the parent's thread, queued after what the worker reported before.
+    void OnParentThread(std::function<void()> call) const;
 
 private:
+    QObject* const parent_;
     std::atomic<bool> paused_{false};
 };
 
