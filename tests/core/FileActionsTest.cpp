@@ -349,8 +349,8 @@ TEST(FileTransferTest, CrossFileSystemMoveKeepsTimesAndModeAndRemovesTheSource)
     const struct timespec times[2] = {{1'500'000'000, 0}, {1'600'000'000, 123'000'000}};
     utimensat(AT_FDCWD, source.c_str(), times, 0);
 
-    std::string error;
-    ASSERT_TRUE(MoveFile(source, other + "big.bin", false, error)) << error;
+    TFailure error;
+    ASSERT_TRUE(MoveFile(source, other + "big.bin", false, error)) << error.Message;
     EXPECT_FALSE(Exists(source));
     struct stat moved {};
     ASSERT_EQ(stat((other + "big.bin").c_str(), &moved), 0);
@@ -362,11 +362,12 @@ TEST(FileTransferTest, CrossFileSystemMoveKeepsTimesAndModeAndRemovesTheSource)
     // Back again without replacing a file that is there: refused, both kept.
     tree.File("big.bin", "newer");
     EXPECT_FALSE(MoveFile(other + "big.bin", source, false, error));
-    EXPECT_EQ(error, std::strerror(EEXIST));
+    EXPECT_EQ(error.Problem, TActionProblem::SystemError);
+    EXPECT_EQ(error.Message, std::strerror(EEXIST));
     EXPECT_EQ(ReadAll(source), "newer");
     EXPECT_EQ(ReadAll(other + "big.bin"), content);
     // With replacing, the file there is replaced in one step.
-    ASSERT_TRUE(MoveFile(other + "big.bin", source, true, error)) << error;
+    ASSERT_TRUE(MoveFile(other + "big.bin", source, true, error)) << error.Message;
     EXPECT_EQ(ReadAll(source), content);
 
     std::string left = other;
@@ -403,24 +404,25 @@ TEST(FileTransferTest, ABatchRemovesSourcesOnlyForCopiesSafelyInPlace)
     if (other.Root().empty())
         GTEST_SKIP() << "no second file system at /dev/shm";
     TMoveBatch batch;
-    std::string error;
+    TFailure error;
     std::vector<std::string> sources;
     for (int i = 0; i < 3; ++i) {
         sources.push_back(tree.File("f" + std::to_string(i), "content " + std::to_string(i)));
         ASSERT_EQ(batch.Move(sources.back(), other.Root() + "f" + std::to_string(i), false, error),
                   TMoveBatch::TStep::Staged)
-            << error;
+            << error.Message;
     }
     // Until the commit, every source stays and no target name is taken.
     EXPECT_TRUE(Exists(sources[1]));
     EXPECT_FALSE(Exists(other.Root() + "f1"));
     // A name taken meanwhile fails that move alone.
     std::ofstream(other.Root() + "f1") << "taken";
-    const std::vector<std::string> errors = batch.Commit();
+    const std::vector<TFailure> errors = batch.Commit();
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0], "");
-    EXPECT_EQ(errors[1], std::strerror(EEXIST));
-    EXPECT_EQ(errors[2], "");
+    EXPECT_EQ(errors[0].Problem, TActionProblem::None);
+    EXPECT_EQ(errors[1].Problem, TActionProblem::SystemError);
+    EXPECT_EQ(errors[1].Message, std::strerror(EEXIST));
+    EXPECT_EQ(errors[2].Problem, TActionProblem::None);
     EXPECT_FALSE(Exists(sources[0]));
     EXPECT_EQ(ReadAll(sources[1]), "content 1");
     EXPECT_EQ(ReadAll(other.Root() + "f1"), "taken");
@@ -498,8 +500,8 @@ TEST(TrashTest, ATrashedFileCanBeRestoredByTheDesktop)
     const TEnvironmentValue dataValue("XDG_DATA_HOME", home + ".local/share");
     const std::string file = tree.File("docs/my file.txt", "to the trash");
 
-    std::string error;
-    ASSERT_TRUE(RecycleFile(file, error)) << error;
+    TFailure error;
+    ASSERT_TRUE(RecycleFile(file, error)) << error.Message;
     EXPECT_FALSE(Exists(file));
     const std::string trash = home + ".local/share/Trash/";
     EXPECT_EQ(ReadAll(trash + "files/my file.txt"), "to the trash");
@@ -510,13 +512,13 @@ TEST(TrashTest, ATrashedFileCanBeRestoredByTheDesktop)
 
     // A name that is not UTF-8 keeps its bytes: in the trash and, encoded, in its info.
     const std::string odd = tree.File("docs/\xff.txt", "bytes");
-    ASSERT_TRUE(RecycleFile(odd, error)) << error;
+    ASSERT_TRUE(RecycleFile(odd, error)) << error.Message;
     EXPECT_EQ(ReadAll(trash + "files/\xff.txt"), "bytes");
     const std::string oddInfo = ReadAll(trash + "info/\xff.txt.trashinfo");
     EXPECT_NE(oddInfo.find("/docs/%FF.txt\n"), std::string::npos) << oddInfo;
     // A second file of that name gets a name of its own.
     tree.File("docs/my file.txt", "again");
-    ASSERT_TRUE(RecycleFile(file, error)) << error;
+    ASSERT_TRUE(RecycleFile(file, error)) << error.Message;
     EXPECT_EQ(ReadAll(trash + "files/my file.txt.2"), "again");
 }
 
@@ -838,13 +840,13 @@ TEST(FileTransferTest, ASourceEditedAfterItWasStagedStays)
         GTEST_SKIP() << "no second file system at /dev/shm";
     const std::string source = tree.File("src/file.txt", "first version");
     TMoveBatch batch;
-    std::string error;
-    ASSERT_EQ(batch.Move(source, other.Root() + "file.txt", false, error), TMoveBatch::TStep::Staged) << error;
+    TFailure error;
+    ASSERT_EQ(batch.Move(source, other.Root() + "file.txt", false, error), TMoveBatch::TStep::Staged) << error.Message;
     std::ofstream(source, std::ios::app) << ", edited";
 
-    const std::vector<std::string> errors = batch.Commit();
+    const std::vector<TFailure> errors = batch.Commit();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], kChangedAfterCopy);
+    EXPECT_EQ(errors[0].Problem, TActionProblem::ChangedAfterCopy);
     EXPECT_EQ(ReadAll(source), "first version, edited");
     EXPECT_FALSE(Exists(other.Root() + "file.txt"));
 }

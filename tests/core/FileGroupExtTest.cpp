@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TDefaultCase{1, "Images", "*.bmp;*.jpg;*.png;*.tiff"},
                     TDefaultCase{3, "Documents",
                                  "*.html;*.htm;*.doc;*.txt;*.rtf;*.dot;*.csv;*.tab;*.asc;*.pdf;*.ppt;*.pps;*.xls;*.xml"},
-                    TDefaultCase{4, "Programs", "*.exe;*.bat;*.dll;*.pl;*.com;*.ocx"},
+                    TDefaultCase{4, "Programs",
+                                 "*.exe;*.bat;*.dll;*.pl;*.com;*.ocx;*.appimage;*.deb;*.rpm;*.sh;*.flatpakref"},
                     TDefaultCase{5, "Temporary files",
                                  "*.---;*.$$$;*.??~;*.~*;*.old;*.tmp*;*~.*;chkdsk.chk;file*.chk;temp*"},
                     TDefaultCase{6, "Custom group 1", ""}, TDefaultCase{7, "Custom group 2", ""}));
@@ -64,10 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileGroupExtTest, MusicAndVideoListsKeepTheirLength)
 {
     groups_.LoadDefaults();
-    EXPECT_EQ(groups_.Item(0).GroupMasks.split(';').size(), 58);
+    EXPECT_EQ(groups_.Item(0).GroupMasks.split(';').size(), 60);
     EXPECT_TRUE(groups_.Item(0).GroupMasks.startsWith("*.cda;*.mid;"));
     EXPECT_EQ(groups_.Item(2).GroupMasks.split(';').size(), 51);
     EXPECT_TRUE(groups_.Item(2).GroupMasks.endsWith(";*.wmv;*.divx"));
+}
+
+TEST_F(FileGroupExtTest, MusicGroupHoldsTodaysAudioFormats)
+{
+    groups_.LoadDefaults();
+    const QStringList music = groups_.Item(0).GroupMasks.split(';');
+    for (const char* mask : {"*.flac", "*.opus", "*.m4a", "*.ogg", "*.mp3"})
+        EXPECT_TRUE(music.contains(QString::fromLatin1(mask))) << mask;
 }
 
 TEST_F(FileGroupExtTest, FirstSaveWritesTheEightDefaults)

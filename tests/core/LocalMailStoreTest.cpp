@@ -108,6 +108,10 @@ TEST_F(MaildirStoreTest, ListsInboxMaildirPlusKMailAndNestedFolders)
                                         "/Nested/Deep < /Nested", "/Proj < ", "/Proj/Sub < /Proj",
                                         "/\xD0\x92\xD1\x85\xD0\xBE\xD0\xB4\xD1\x8F\xD1\x89\xD0\xB8\xD0\xB5 < "}));
     EXPECT_EQ(store_->CountItems(""), 2);
+    // Only the Maildir's own folder has the name given here, which a window words itself.
+    const std::vector<TMailFolder> folders = store_->Folders();
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        EXPECT_EQ(folders[i].Inbox, i == 0) << folders[i].Path;
     EXPECT_THROW(OpenMaildirStore(tree_.Path("none")), EMailStoreUnreachable);
 }
 
@@ -265,6 +269,9 @@ TEST_F(MboxStoreTest, ListsFilesAndTheirSbdFolders)
                                                                   "/Inbox/Archive/Old < /Inbox/Archive", "/Trash < "}));
     EXPECT_EQ(store_->CountItems("Inbox"), 3);
     EXPECT_EQ(store_->CountItems("Trash"), 0);
+    // An mbox "Inbox" is a file of that name: shown as it is.
+    for (const TMailFolder& folder : store_->Folders())
+        EXPECT_FALSE(folder.Inbox) << folder.Path;
     // One file as the source: it and its subfolders.
     EXPECT_EQ(Paths(OpenMboxStore(InboxPath())->Folders()),
               (std::vector<std::string>{"/Inbox < ", "/Inbox/Archive < /Inbox", "/Inbox/Archive/Old < /Inbox/Archive"}));

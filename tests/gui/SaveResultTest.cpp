@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("html") << "Html file (*.html *.htm)" << "report" << "report.html"
+        QTest::newRow("html") << "HTML file (*.html *.htm)" << "report" << "report.html"
                               << QByteArray("<html><head><meta charset=\"utf-8\"><title>");
         QTest::newRow("csv") << "CSV file (*.csv)" << "list" << "list.csv"
                              << QByteArray("\"File\";\"Path\";\"Size\";\"Group\";\"\"\r\n");
@@ -368,7 +368,7 @@ private Q_SLOTS:
         });
         window.findChild<QAction*>(QStringLiteral("mniSaveResult"))->trigger();
         QCOMPARE(filters, (QStringList{"Result file (*.qbr)", "CSV file (*.csv)", "Text file (*.txt)",
-                                       "Html file (*.html *.htm)"}));
+                                       "HTML file (*.html *.htm)"}));
         QStringList files{QStringLiteral("result.qbr")};
         if (!written.isEmpty())
             files << written;

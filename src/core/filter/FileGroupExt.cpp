@@ -29,7 +29,7 @@ std::string Lower(std::string text)
 
 const char* const kMusicMaskList =
     "*.CDA;*.MID;*.MIDI;*.RMI;*.KAR;*.MIZ;*.MOD;*.MDZ;*.NST;*.STM;*.STZ;*.S3M;*.S3Z;*.IT;*.ITZ;*.XM;*.XMZ;"
-    "*.MTM;*.ULT;*.669;*.FAR;*.AMF;*.OKT;*.PTM;*.MP3;*.MP2;*.MP1;*.AAC;*.APL;*.VLB;*.M4A;*.M4B;*.OGG;*.AIF;"
+    "*.MTM;*.ULT;*.669;*.FAR;*.AMF;*.OKT;*.PTM;*.MP3;*.MP2;*.MP1;*.AAC;*.APL;*.VLB;*.M4A;*.M4B;*.OGG;*.OPUS;*.FLAC;*.AIF;"
     "*.AU;*.AVR;*.CAF;*.HTK;*.IFF;*.MAT;*.PAF;*.PVF;*.RAW;*.SD2;*.SDS;*.SF;*.VOC;*.W64;*.WAV;*.XI;*.WMA;"
     "*.ASX;*.WAX;*.WMX;*.WVX;*.WPL;*.B4S;*.MMF";
 
@@ -90,7 +90,7 @@ void TListFileGroupExt::LoadDefaults()
                        "*.MPE;*.MPEG;*.MPG;*.MPV;*.MPV2;*.PICS;*.QCP;*.QT;*.QTPF;*.SD2;*.SDV;*.SFIL;*.SMI;*.SMIL;"
                        "*.SML;*.SWA;*.SWF;*.ULW;*.VFW;*.VOB;*.WMV;*.DIVX"));
     Add(QStringLiteral("*.html;*.htm;*.doc;*.txt;*.rtf;*.dot;*.csv;*.tab;*.asc;*.pdf;*.ppt;*.pps;*.xls;*.xml"));
-    Add(QStringLiteral("*.exe;*.bat;*.dll;*.pl;*.com;*.ocx"));
+    Add(QStringLiteral("*.exe;*.bat;*.dll;*.pl;*.com;*.ocx;*.AppImage;*.deb;*.rpm;*.sh;*.flatpakref"));
     Add(QStringLiteral("*.---;*.$$$;*.??~;*.~*;*.OLD;*.TMP*;*~.*;CHKDSK.CHK;FILE*.CHK;TEMP*"));
     Add(QString());
     Add(QString());

@@ -63,6 +63,9 @@ struct TMailFolder {
     std::string FolderId; // the store's identifier, handed back unchanged
     std::string Path;     // "/" before each name from the top down: "/Archive/2023"
     int Parent = -1;      // index of the parent folder in the same list; -1 at the top
+    // A Maildir's own top folder, which has no name on disk: "Inbox" here, the
+    // window's word for it there.
+    bool Inbox = false;
 };
 
 // One mail as read from the store.

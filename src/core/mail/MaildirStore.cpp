@@ -103,7 +103,11 @@ public:
         if (IsMaildir(root_))
             tree.Add({"Inbox"}, "", true);
         Walk(tree, "", {}, 0);
-        return tree.Folders();
+        std::vector<TMailFolder> folders = tree.Folders();
+        // Only the top folder has no identifier of its own: every other names its path.
+        for (TMailFolder& folder : folders)
+            folder.Inbox = folder.FolderId.empty();
+        return folders;
     }
 
     std::int64_t CountItems(const std::string& folderId) override

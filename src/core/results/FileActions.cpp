@@ -39,12 +39,14 @@ private:
     TUseFileList& list_;
 };
 
-void SetSystemError(TActionLine& line, int error)
+void SetFailure(TActionLine& line, TFailure failure)
 {
     line.Ok = false;
-    line.Problem = TActionProblem::SystemError;
-    line.Message = std::strerror(error);
+    line.Problem = failure.Problem;
+    line.Message = std::move(failure.Message);
 }
+
+void SetSystemError(TActionLine& line, int error) { SetFailure(line, SystemFailure(error)); }
 
 // A batch is committed at this many staged files or bytes. The first is small, so that
 // the report's first lines wait little; each next one holds twice as many files, so
@@ -103,21 +105,25 @@ void TPendingLines::CommitIfFull()
 
 void TPendingLines::Commit()
 {
-    const std::vector<std::string> errors = batch_.Commit();
+    std::vector<TFailure> failures = batch_.Commit();
     std::size_t next = 0;
     for (TPending& pending : pending_) {
         if (pending.Staged) {
-            const std::string& error = errors[next++];
-            if (!error.empty()) {
-                pending.Line.Ok = false;
-                pending.Line.Problem = TActionProblem::SystemError;
-                pending.Line.Message = error;
-            }
+            TFailure& failure = failures[next++];
+            if (failure.Problem != TActionProblem::None)
+                SetFailure(pending.Line, std::move(failure));
         }
         record_(pending.Item, pending.Line);
     }
     pending_.clear();
     stagedBytes_ = 0;
+}
+
+ETargetFolderError::ETargetFolderError(TKind kind, const std::string& folder, int error)
+    : std::runtime_error((kind == TKind::CreateFolder ? "Cannot create the folder " : "Cannot write the record of moved files in ")
+                         + folder + ": " + std::strerror(error)),
+      Kind(kind), Folder(folder), SystemMessage(std::strerror(error))
+{
 }
 
 namespace {
@@ -185,6 +191,12 @@ std::string DescribeProblem(const TActionLine& line)
         return "not a regular file (a named pipe, device or socket); skipped";
     case TActionProblem::SkippedStaging:
         return "a partial copy left by an interrupted move; skipped";
+    case TActionProblem::NoTrashFolder:
+        return "no trash folder on its file system: " + line.Message;
+    case TActionProblem::ChangedAfterCopy:
+        return "changed after it was copied; left in place";
+    case TActionProblem::RemovedAfterCopy:
+        return "removed by another program after it was copied; the copy stays";
     }
     return std::string();
 }
@@ -238,7 +250,7 @@ std::string UniqueTargetName(const std::string& target, const std::string& fullP
 {
     const std::string folder = MirrorFolderName(fullPath, target);
     if (const int error = MakeFolders(folder); error != 0)
-        throw ETargetFolderError("Cannot create the folder " + folder + ": " + std::strerror(error));
+        throw ETargetFolderError(ETargetFolderError::TKind::CreateFolder, folder, error);
     const std::string name = FileNameOf(fullPath);
     std::string candidate = folder + name;
     for (int counter = 2; PathExists(candidate); ++counter)
@@ -319,7 +331,7 @@ public:
         if (error == 0)
             error = root_.OpenBelow(folder.substr(target_.size()), true, name.Folder);
         if (error != 0)
-            throw ETargetFolderError("Cannot create the folder " + folder + ": " + std::strerror(error));
+            throw ETargetFolderError(ETargetFolderError::TKind::CreateFolder, folder, error);
         const std::string fileName = FileNameOf(fullPath);
         name.Name = fileName;
         struct stat info {};
@@ -386,8 +398,7 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
     TMovedManifest manifest;
     if (action_ == TFileAction::Move && !dryRun_)
         if (const int error = manifest.Open(target_); error != 0)
-            throw ETargetFolderError("Cannot write the record of moved files in " + target_ + ": "
-                                     + std::strerror(error));
+            throw ETargetFolderError(ETargetFolderError::TKind::WriteRecord, target_, error);
     TLibraryTrackRemoval libraryTracks(list_); // the library is rewritten once, when the run ends
     libraryTracks_ = &libraryTracks;
     const auto file = [this](std::int32_t item) { return files_[static_cast<std::size_t>(item)]; };
@@ -540,11 +551,14 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
             line.Problem = TActionProblem::ChangedSinceSearch;
         return;
     }
-    std::string error;
+    TFailure failure;
     switch (action_) {
     case TFileAction::Copy: {
         const TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
+        std::string error;
         line.Ok = CopyFile(file.Fd(), target, error);
+        if (!line.Ok)
+            failure = {TActionProblem::SystemError, error};
         break;
     }
     case TFileAction::Move: {
@@ -552,25 +566,23 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
         TAnchoredName source;
         source.Name = file.Name.Name;
         source.Folder = std::move(file.Name.Folder);
-        line.Ok = moves_.Move(std::move(source), std::move(target), state, false, error) != TMoveBatch::TStep::Failed;
+        line.Ok = moves_.Move(std::move(source), std::move(target), state, false, failure) != TMoveBatch::TStep::Failed;
         break;
     }
     case TFileAction::Delete:
         line.Ok = unlinkat(file.Name.Folder.Fd(), file.Name.Name.c_str(), 0) == 0;
         if (!line.Ok)
-            error = std::strerror(errno);
+            failure = SystemFailure(errno);
         break;
     case TFileAction::Trash:
-        line.Ok = RecycleFile(file.Name, line.Path, error);
+        line.Ok = RecycleFile(file.Name, line.Path, failure);
         break;
     }
     // The library loses a track only when its file is gone.
     if (line.Ok && (action_ == TFileAction::Delete || action_ == TFileAction::Trash))
         libraryTracks_->Remove(line.Path);
-    if (!line.Ok) {
-        line.Problem = TActionProblem::SystemError;
-        line.Message = error;
-    }
+    if (!line.Ok)
+        SetFailure(line, std::move(failure));
 }
 
 } // namespace ts

@@ -17,6 +17,7 @@
 // run turns DoneInAction into Removed however it ends (stop, halt, error). A copy
 // leaves its file in its group as it was.
 
+#include "results/ActionProblem.h"
 #include "results/FileTransfer.h"
 #include "results/LinkReplace.h"
 #include "results/Trash.h"
@@ -45,32 +46,16 @@ class TUseFileProperty;
 // Link: the file is replaced by a link to its same-content copy that stays (LinkReplace.h).
 enum class TFileAction { Delete, Trash, Move, Copy, Link };
 
-// A folder under the target could not be created: the run ends with this error.
+// A folder under the target could not be created, or the record of moved files not
+// written there: the run ends with this error. what() is the English text.
 class ETargetFolderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
-};
+    enum class TKind { CreateFolder, WriteRecord };
+    ETargetFolderError(TKind kind, const std::string& folder, int error);
 
-// Why a file was not handled. SystemError carries strerror's text in Message.
-enum class TActionProblem {
-    None,
-    SystemError,
-    ChangedSinceSearch,
-    ContentDiffers,    // Other: the member of its group it was compared with
-    InsideArchive,     // Other: the archive
-    TargetExists,      // a restore that may not replace
-    FolderMissing,     // a restore that may not create folders
-    NoStayingCopy,     // no other member of its group is still as the search saw it
-    NotSameContent,    // a link run: the file is in no same-content group
-    LinkFailed,        // a link run: Link says why nothing was replaced
-    PathRedirected,    // a folder of its path is no longer a folder (a link took its place)
-    FolderIsLink,      // Other: a folder of the former path that is now a symbolic link
-    FolderIsFile,      // Other: a folder of the former path that is now no folder
-    NotListed,         // a restore of a file the record of moved files does not name
-    NotAsMoved,        // a restore of a file whose size or content differ from the record
-    SkippedLink,       // a restore: an entry that is a symbolic link
-    SkippedSpecial,    // a restore: a named pipe, device or socket
-    SkippedStaging,    // a restore: a partial copy left by an interrupted move
+    TKind Kind;
+    std::string Folder;
+    std::string SystemMessage; // strerror's text
 };
 
 // What an ok line adds about the file, as bits.
@@ -86,7 +71,7 @@ struct TActionLine {
     std::string Path; // the file acted on (for a restore: the former path)
     bool Ok = false;
     TActionProblem Problem = TActionProblem::None;
-    std::string Message; // the system's message for SystemError
+    std::string Message; // the system's message for SystemError and NoTrashFolder
     TLinkProblem Link = TLinkProblem::None; // for LinkFailed
     std::string Other;   // a second path that explains the problem
     std::string Target;  // where a move or copy put the file

@@ -170,6 +170,12 @@ bool Fail(int error, std::string& message)
     return false;
 }
 
+bool Fail(int error, TFailure& failure)
+{
+    failure = SystemFailure(error);
+    return false;
+}
+
 // From offset, so that a descriptor read before (a staying copy, compared again for
 // the next file) reads from the start.
 bool ReadChunk(int fd, off_t offset, char* buffer, std::size_t size, std::size_t& got)
@@ -237,8 +243,6 @@ std::string NewStagingName()
     return name;
 }
 
-const char* const kChangedAfterCopy = "changed after it was copied; left in place";
-
 bool IsStagingName(const std::string& name)
 {
     const std::string_view prefix = kStagingPrefix;
@@ -253,7 +257,7 @@ TMoveBatch::~TMoveBatch()
 }
 
 TMoveBatch::TStep TMoveBatch::Move(const std::string& source, const std::string& target, bool replace,
-                                   std::string& error)
+                                   TFailure& failure)
 {
     TAnchoredName from, to;
     int failed = AnchorPath(source, from);
@@ -263,57 +267,57 @@ TMoveBatch::TStep TMoveBatch::Move(const std::string& source, const std::string&
     if (failed == 0)
         failed = from.Stat(info);
     if (failed != 0) {
-        Fail(failed, error);
+        Fail(failed, failure);
         return TStep::Failed;
     }
-    return Move(std::move(from), std::move(to), TFileState::Of(info), replace, error);
+    return Move(std::move(from), std::move(to), TFileState::Of(info), replace, failure);
 }
 
 TMoveBatch::TStep TMoveBatch::Move(TAnchoredName source, TAnchoredName target, const TFileState& expected,
-                                   bool replace, std::string& error)
+                                   bool replace, TFailure& failure)
 {
     int changed = 0;
     if (!StillTheSame(source, expected, changed)) {
-        error = changed != 0 ? std::strerror(changed) : kChangedAfterCopy;
+        failure = changed != 0 ? SystemFailure(changed) : TFailure{TActionProblem::ChangedAfterCopy, {}};
         return TStep::Failed;
     }
     const int renamed = Place(source.Folder.Fd(), source.Name, target, replace);
     if (renamed == 0)
         return TStep::Done;
     if (renamed != EXDEV) {
-        Fail(renamed, error);
+        Fail(renamed, failure);
         return TStep::Failed;
     }
     // Another file system: the source goes only once its copy is safely in place.
     if (faccessat(source.Folder.Fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        Fail(errno, error);
+        Fail(errno, failure);
         return TStep::Failed;
     }
     const TFileDescriptor from(openat(source.Folder.Fd(), source.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (from.Get() < 0) {
-        Fail(errno, error);
+        Fail(errno, failure);
         return TStep::Failed;
     }
     std::string temporary;
     TFileState copied;
     if (const int failed = CopyToTemporary(from.Get(), target, temporary, false, copied); failed != 0) {
-        Fail(failed, error);
+        Fail(failed, failure);
         return TStep::Failed;
     }
     if (!(copied == expected)) {
         unlinkat(target.Folder.Fd(), temporary.c_str(), 0);
-        error = kChangedAfterCopy;
+        failure.Problem = TActionProblem::ChangedAfterCopy;
         return TStep::Failed;
     }
     staged_.push_back(TStagedMove{std::move(source), copied, std::move(target), temporary, replace});
     return TStep::Staged;
 }
 
-std::vector<std::string> TMoveBatch::Commit()
+std::vector<TFailure> TMoveBatch::Commit()
 {
     std::vector<TStagedMove> moves;
     moves.swap(staged_);
-    std::vector<std::string> errors(moves.size());
+    std::vector<TFailure> errors(moves.size());
     std::vector<int> folders;
     for (const TStagedMove& move : moves)
         folders.push_back(move.Target.Folder.Fd());
@@ -322,7 +326,7 @@ std::vector<std::string> TMoveBatch::Commit()
         TStagedMove& move = moves[i];
         int error = 0;
         if (!StillTheSame(move.Source, move.SourceState, error) && error != ENOENT) {
-            errors[i] = error != 0 ? std::strerror(error) : kChangedAfterCopy;
+            errors[i] = error != 0 ? SystemFailure(error) : TFailure{TActionProblem::ChangedAfterCopy, {}};
             unlinkat(move.Target.Folder.Fd(), move.Temporary.c_str(), 0);
         } else if (const int placed = Place(move.Target.Folder.Fd(), move.Temporary, move.Target, move.Replace);
                    placed != 0) {
@@ -333,7 +337,7 @@ std::vector<std::string> TMoveBatch::Commit()
     SyncFileSystems(folders); // their names
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const TStagedMove& move = moves[i];
-        if (!errors[i].empty())
+        if (errors[i].Problem != TActionProblem::None)
             continue;
         // Checked again right before it goes: an edit since the copy would be lost.
         int error = 0;
@@ -344,10 +348,10 @@ std::vector<std::string> TMoveBatch::Commit()
         }
         if (error == ENOENT) {
             // Gone by another hand: the copy now holds the only content, so it stays.
-            errors[i] = "removed by another program after it was copied; the copy stays";
+            errors[i].Problem = TActionProblem::RemovedAfterCopy;
             continue;
         }
-        errors[i] = error != 0 ? std::strerror(error) : kChangedAfterCopy;
+        errors[i] = error != 0 ? SystemFailure(error) : TFailure{TActionProblem::ChangedAfterCopy, {}};
         // Without replacing, the copy is ours alone to take back; a replaced file is
         // already gone, so the copy stays and both places hold the content.
         if (!move.Replace)
@@ -356,10 +360,10 @@ std::vector<std::string> TMoveBatch::Commit()
     return errors;
 }
 
-bool MoveFile(const std::string& source, const std::string& target, bool replace, std::string& error)
+bool MoveFile(const std::string& source, const std::string& target, bool replace, TFailure& failure)
 {
     TMoveBatch batch;
-    switch (batch.Move(source, target, replace, error)) {
+    switch (batch.Move(source, target, replace, failure)) {
     case TMoveBatch::TStep::Done:
         return true;
     case TMoveBatch::TStep::Failed:
@@ -367,8 +371,8 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
     case TMoveBatch::TStep::Staged:
         break;
     }
-    error = batch.Commit().front();
-    return error.empty();
+    failure = batch.Commit().front();
+    return failure.Problem == TActionProblem::None;
 }
 
 bool CopyFile(int sourceFd, const TAnchoredName& target, std::string& error)

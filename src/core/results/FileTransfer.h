@@ -3,6 +3,7 @@
 // (OpenFolder.h), so that a failure never leaves half a file behind or loses the
 // source, and no symbolic link swapped into a path redirects the act.
 
+#include "results/ActionProblem.h"
 #include "shell/OpenFolder.h"
 
 #include <cstdint>
@@ -53,14 +54,14 @@ public:
 
     // An existing target is replaced (atomically) only with replace. Both paths are
     // absolute and reached without following links.
-    TStep Move(const std::string& source, const std::string& target, bool replace, std::string& error);
+    TStep Move(const std::string& source, const std::string& target, bool replace, TFailure& failure);
     // The same for names in folders already open; expected: what the source must
     // still be (a rename checks it just before, a staged copy before its source goes).
     TStep Move(TAnchoredName source, TAnchoredName target, const TFileState& expected, bool replace,
-               std::string& error);
+               TFailure& failure);
     std::size_t Staged() const { return staged_.size(); }
-    // Finishes the staged moves: for each, in order, "" when done or why not.
-    std::vector<std::string> Commit();
+    // Finishes the staged moves: for each, in order, no problem when done or why not.
+    std::vector<TFailure> Commit();
 
 private:
     struct TStagedMove {
@@ -73,9 +74,6 @@ private:
     std::vector<TStagedMove> staged_;
 };
 
-// Why a source is not removed after its copy: it changed since it was copied.
-extern const char* const kChangedAfterCopy;
-
 // The name for MoveFile and TMoveBatch's own temporary files: ".twinsifter-" and six
 // letters or digits.
 bool IsStagingName(const std::string& name);
@@ -83,7 +81,7 @@ bool IsStagingName(const std::string& name);
 std::string NewStagingName();
 
 // One move through a batch of its own.
-bool MoveFile(const std::string& source, const std::string& target, bool replace, std::string& error);
+bool MoveFile(const std::string& source, const std::string& target, bool replace, TFailure& failure);
 
 // A copy of the open file through a temporary name in the target's folder, renamed
 // into place; an existing target is never replaced.

@@ -623,12 +623,12 @@ TActionLine TRestoreRun::RestoreFile(const TRestoreEntry& entry, TMoveBatch& mov
         return line;
     }
     target.Name = FileNameOf(entry.FormerPath);
-    std::string message;
-    line.Ok = moves.Move(std::move(opened.Name), std::move(target), opened.State, options_.Replace, message)
+    TFailure failure;
+    line.Ok = moves.Move(std::move(opened.Name), std::move(target), opened.State, options_.Replace, failure)
         != TMoveBatch::TStep::Failed;
     if (!line.Ok) {
-        line.Problem = TActionProblem::SystemError;
-        line.Message = message;
+        line.Problem = failure.Problem;
+        line.Message = std::move(failure.Message);
     }
     return line;
 }

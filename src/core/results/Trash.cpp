@@ -113,19 +113,19 @@ std::string TrashName(const std::string& name, int counter)
     return counter == 1 ? name : name + "." + std::to_string(counter);
 }
 
-bool Fail(int error, std::string& message)
+bool Fail(int error, TFailure& failure)
 {
-    message = std::strerror(error);
+    failure = SystemFailure(error);
     return false;
 }
 
 } // namespace
 
-bool RecycleFile(const TAnchoredName& file, const std::string& path, std::string& error)
+bool RecycleFile(const TAnchoredName& file, const std::string& path, TFailure& failure)
 {
     struct stat info {};
     if (const int failed = file.Stat(info); failed != 0)
-        return Fail(failed, error);
+        return Fail(failed, failure);
     TTrashFolder trash;
     int failed = OpenHomeTrash(trash);
     struct stat trashInfo {};
@@ -137,7 +137,7 @@ bool RecycleFile(const TAnchoredName& file, const std::string& path, std::string
         if (failed == 0 && (fstat(trash.Files.Fd(), &trashInfo) != 0 || trashInfo.st_dev != info.st_dev))
             failed = EXDEV;
         if (failed != 0) {
-            error = std::string("no trash folder on its file system: ") + std::strerror(failed);
+            failure = {TActionProblem::NoTrashFolder, std::strerror(failed)};
             return false;
         }
     }
@@ -150,31 +150,31 @@ bool RecycleFile(const TAnchoredName& file, const std::string& path, std::string
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return Fail(errno, error);
+            return Fail(errno, failure);
         }
         const bool written = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
         const int writeError = errno;
         close(fd);
         if (!written) {
             unlinkat(trash.Info.Fd(), infoName.c_str(), 0);
-            return Fail(writeError, error);
+            return Fail(writeError, failure);
         }
         if (renameat2(file.Folder.Fd(), file.Name.c_str(), trash.Files.Fd(), name.c_str(), RENAME_NOREPLACE) == 0)
             return true;
         const int renameError = errno;
         unlinkat(trash.Info.Fd(), infoName.c_str(), 0);
         if (renameError != EEXIST)
-            return Fail(renameError, error);
+            return Fail(renameError, failure);
     }
-    return Fail(EEXIST, error);
+    return Fail(EEXIST, failure);
 }
 
-bool RecycleFile(const std::string& path, std::string& error)
+bool RecycleFile(const std::string& path, TFailure& failure)
 {
     TAnchoredName file;
     if (const int failed = AnchorPath(path, file); failed != 0)
-        return Fail(failed, error);
-    return RecycleFile(file, path, error);
+        return Fail(failed, failure);
+    return RecycleFile(file, path, failure);
 }
 
 } // namespace ts

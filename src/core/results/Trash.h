@@ -5,14 +5,15 @@
 // out of its open folder, so no link swapped into its path can redirect it, and its
 // .trashinfo records the former path percent-encoded byte by byte, as desktops read it.
 
+#include "results/ActionProblem.h"
 #include "shell/OpenFolder.h"
 
 #include <string>
 
 namespace ts {
 
-// False with the reason in error; the file is then where it was.
-bool RecycleFile(const TAnchoredName& file, const std::string& path, std::string& error);
-bool RecycleFile(const std::string& path, std::string& error);
+// False with the reason in failure; the file is then where it was.
+bool RecycleFile(const TAnchoredName& file, const std::string& path, TFailure& failure);
+bool RecycleFile(const std::string& path, TFailure& failure);
 
 } // namespace ts

@@ -159,6 +159,12 @@ QString DataFolder(const QString& name)
 
 QString LanguageFolder() { return DataFolder(QStringLiteral("Language")); }
 
+QString FileFilter(const TLangList& texts, const char* id, const char* patterns)
+{
+    return texts.GetText(QString::fromLatin1(id)) + QStringLiteral(" (") + QString::fromLatin1(patterns)
+        + QLatin1Char(')');
+}
+
 QString FormatText(QString pattern, const QStringList& arguments)
 {
     qsizetype from = 0;

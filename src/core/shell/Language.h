@@ -60,6 +60,10 @@ public:
 // A language text with its "%s" places filled by the arguments, in order.
 QString FormatText(QString pattern, const QStringList& arguments);
 
+// A file dialog's filter: the name of text id, then the patterns in brackets
+// ("Result file (*.qbr)").
+QString FileFilter(const TLangList& texts, const char* id, const char* patterns);
+
 // Which of a word's forms a count takes, by the rule a language file names in its
 // "PluralRule" entry: "ru" has one (1, 21, 31...), few (2-4, 22-24...) and many; any
 // other rule, English among them, has one (1) and other.

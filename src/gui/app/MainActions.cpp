@@ -118,6 +118,10 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
         QTimer::singleShot(0, this, &QWidget::close);
         return true;
     } catch (const EMyStop&) {
+    } catch (const ETargetFolderError& error) {
+        const char* id = error.Kind == ETargetFolderError::TKind::CreateFolder ? "20768" : "20769";
+        ShowError(FormatText(Text("20130"), {FormatText(Text(id), {QString::fromStdString(error.Folder),
+                                                                  QString::fromStdString(error.SystemMessage)})}));
     } catch (const std::exception& error) {
         // The report still shows what was done before the run stopped.
         ShowError(FormatText(Text("20130"), {QString::fromUtf8(error.what())}));
@@ -225,7 +229,7 @@ bool TfrmMain::SaveMailLog(const QString& name) { return SaveReport(*mailLog_, n
 
 void TfrmMain::SaveReportAs(const TReportLog& log, QString& lastName)
 {
-    const QString name = QFileDialog::getSaveFileName(this, QString(), lastName, QStringLiteral("Rtf file (*.rtf)"));
+    const QString name = QFileDialog::getSaveFileName(this, QString(), lastName, FileFilter(langList_, "20755", "*.rtf"));
     if (name.isEmpty())
         return;
     lastName = QString::fromStdString(AppendMissingExtension(name.toStdString(), ".rtf"));

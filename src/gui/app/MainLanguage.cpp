@@ -134,6 +134,10 @@ void TfrmMain::ApplyLanguage()
     SetMessageCaption(Text("2045"));
     UpdateTargetFolderHeading();
     LoadQtTranslations(langList_.CurrentLanguage);
+    // Dialogs opened later and the texts made from now on take the default; the
+    // window's own widgets follow setLocale.
+    QLocale::setDefault(InterfaceLocale(langList_.CurrentLanguage));
+    setLocale(QLocale());
     SetHelpLanguage(Text("20244"), langList_.CurrentLanguage);
     AssignPageMnemonics();
 }

@@ -500,7 +500,8 @@ void TfrmMain::ShowFilterState()
 void TfrmMain::btnResultOpenClick()
 {
     QString file = QFileDialog::getOpenFileName(this, QString(), edtResultOpen->text().trimmed(),
-                                                QStringLiteral("Twin Sifter (*.qbr);;* (*)"));
+                                                FileFilter(langList_, "20751", "*.qbr") + QStringLiteral(";;")
+                                                    + FileFilter(langList_, "20756", "*"));
     if (!file.isEmpty())
         edtResultOpen->setText(file);
 }

@@ -1,6 +1,7 @@
 #include "engine/ChosenFilesPage.h"
 
 #include "engine/OneFolderAddThread.h"
+#include "shell/Language.h"
 #include "widgets/FormSelDir.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NamedWidget.h"
@@ -112,7 +113,7 @@ void TChosenFilesPage::Merge(const std::vector<TChosenFile>& files, bool select)
 
 void TChosenFilesPage::mniOneFileAddClick()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), lastBrowsedFolder_, QStringLiteral("* (*)"));
+    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), lastBrowsedFolder_, FileFilter(texts_, "20756", "*"));
     AddFiles(files);
 }
 

@@ -58,7 +58,8 @@ void TfrmITunesInformation::ApplyLanguage()
 void TfrmITunesInformation::btnLibraryFileSelectClick()
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), QFileInfo(LibraryFile()).path(),
-                                                      texts_.GetText(QStringLiteral("363")) + QStringLiteral(" (*.xml);;* (*)"));
+                                                      FileFilter(texts_, "363", "*.xml") + QStringLiteral(";;")
+                                                          + FileFilter(texts_, "20756", "*"));
     if (!file.isEmpty())
         edtLibraryFile_->setText(file);
 }

@@ -185,7 +185,6 @@ QWidget* TfrmFilter::CreateSizeTab()
     cmbSizeSpecify = Named<QComboBox>("cmbSizeSpecify", tbsSize);
     edtSizeSpecifyFirst = SizeField("edtSizeSpecifyFirst", tbsSize);
     lblSizeSpecifyAnd = Named<QLabel>("lblSizeSpecifyAnd", tbsSize);
-    lblSizeSpecifyAnd->setText(QStringLiteral("and"));
     edtSizeSpecifyLast = SizeField("edtSizeSpecifyLast", tbsSize);
     auto* row = new QHBoxLayout;
     row->addWidget(cmbSizeSpecify);
@@ -297,6 +296,7 @@ void TfrmFilter::ApplyLanguage()
     lblDateType->setText(text("2623"));
     lblAttrInclude->setText(text("2629"));
     lblAttrExclude->setText(text("2632"));
+    lblSizeSpecifyAnd->setText(text("20750"));
     const std::pair<QComboBox*, QStringList> lists[] = {
         {cmbSizeSpecify, {text("2615"), text("2616"), text("2617"), text("2618")}},
         {cmbDateType, {text("2624"), text("2625"), text("2626")}}};

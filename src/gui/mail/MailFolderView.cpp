@@ -37,9 +37,10 @@ void TMailFolderView::AddFolders(const std::vector<TMailFolder>& folders)
         const bool underParent = folder.Parent >= 0 && static_cast<std::size_t>(folder.Parent) < items.size();
         auto* item = underParent ? new QTreeWidgetItem(items[static_cast<std::size_t>(folder.Parent)])
                                  : new QTreeWidgetItem(this);
-        item->setText(0, QString::fromStdString(folder.Name));
+        // The Maildir's own folder is at the top.
+        item->setText(0, folder.Inbox ? inboxName_ : QString::fromStdString(folder.Name));
         item->setData(0, kIdRole, QString::fromStdString(folder.FolderId));
-        item->setData(0, kPathRole, QString::fromStdString(folder.Path));
+        item->setData(0, kPathRole, folder.Inbox ? QLatin1Char('/') + inboxName_ : QString::fromStdString(folder.Path));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         items.push_back(item);

@@ -16,7 +16,9 @@ class TMailFolderView : public QTreeWidget {
 public:
     explicit TMailFolderView(QWidget* parent = nullptr);
 
-    // The store's folders, children under their parents, all unticked.
+    // The store's folders, children under their parents, all unticked. A Maildir's
+    // own folder is shown, and its mails are reported, by the name given here.
+    void SetInboxName(const QString& name) { inboxName_ = name; }
     void AddFolders(const std::vector<TMailFolder>& folders);
     void ClearMailFolders();
     int CountTickedMailFolders() const;
@@ -29,6 +31,7 @@ private:
     void trvMailFoldersChecked(QTreeWidgetItem* item, int column);
 
     bool propagating_ = false;
+    QString inboxName_ = QStringLiteral("Inbox");
 };
 
 } // namespace ts::gui

@@ -14,8 +14,9 @@ void TMailReport::Start()
 
 void TMailReport::Line(const TMailActionLine& line, const TMailRowResult& row)
 {
-    QString text = QStringLiteral("Mail date: ") + TMailResultModel::TimeText(TMailResultModel::ReceivedTime(row))
-        + QStringLiteral("; Subject: ") + QString::fromUtf8(row.Subject) + QStringLiteral(" - ");
+    QString text = texts_.GetText(QStringLiteral("20770")) + QLatin1Char(' ')
+        + TMailResultModel::TimeText(TMailResultModel::ReceivedTime(row)) + QStringLiteral("; ")
+        + texts_.GetText(QStringLiteral("20771")) + QLatin1Char(' ') + QString::fromUtf8(row.Subject) + QStringLiteral(" - ");
     const TMailOutcome outcome = OutcomeOf(line);
     ++counts_[static_cast<std::size_t>(outcome)];
     if (outcome == TMailOutcome::Done) {

@@ -170,6 +170,7 @@ void TMailWhatPage::ApplyLanguage()
     for (int i = 0; i < 3; ++i)
         cmbMailImapSecurity_->setItemText(i, Text(i == 0 ? "3733" : i == 1 ? "3734" : "3735"));
     edtMailImapCertificate_->setPlaceholderText(Text("3748"));
+    trvMailFolders_->SetInboxName(Text("20759"));
     if (!cmbMailSourceFound_->itemData(0).isValid())
         cmbMailSourceFound_->setItemText(0, Text("3738"));
 }
@@ -284,7 +285,8 @@ void TMailWhatPage::btnMailSourceFileClick()
 void TMailWhatPage::btnMailImapCertificateClick()
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), lastBrowsedFolder_,
-                                                      QStringLiteral("PEM (*.pem *.crt);;* (*)"));
+                                                      QStringLiteral("PEM (*.pem *.crt);;")
+                                                          + FileFilter(texts_, "20756", "*"));
     if (!file.isEmpty())
         edtMailImapCertificate_->setText(file);
 }

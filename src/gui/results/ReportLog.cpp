@@ -108,6 +108,12 @@ QString TReportLog::Reason(const TActionLine& line) const
         return texts_.GetText(QStringLiteral("2522"));
     case TActionProblem::SkippedStaging:
         return texts_.GetText(QStringLiteral("2523"));
+    case TActionProblem::NoTrashFolder:
+        return FormatText(texts_.GetText(QStringLiteral("20765")), {QString::fromUtf8(line.Message)});
+    case TActionProblem::ChangedAfterCopy:
+        return texts_.GetText(QStringLiteral("20766"));
+    case TActionProblem::RemovedAfterCopy:
+        return texts_.GetText(QStringLiteral("20767"));
     }
     return QString();
 }
@@ -127,12 +133,12 @@ QString TReportLog::Notes(const TActionLine& line) const
 
 QString TReportLog::LineText(const TActionLine& line) const
 {
-    const QString path = QString::fromUtf8(line.Path);
+    const QString path = QString::fromUtf8(line.Path) + QStringLiteral(" - ");
     if (line.Ok && (line.Notes != 0 || line.OtherNames > 0))
-        return path + QStringLiteral(" - ok (") + Notes(line) + QLatin1Char(')');
+        return path + texts_.GetText(QStringLiteral("20757")) + QStringLiteral(" (") + Notes(line) + QLatin1Char(')');
     if (line.Ok)
-        return path + QStringLiteral(" - ok");
-    return path + QStringLiteral(" - error:\"") + Reason(line) + QLatin1Char('"');
+        return path + texts_.GetText(QStringLiteral("20757"));
+    return path + texts_.GetText(QStringLiteral("20758")) + QStringLiteral(":\"") + Reason(line) + QLatin1Char('"');
 }
 
 void TReportLog::Line(const TActionLine& line)

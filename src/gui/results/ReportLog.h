@@ -33,7 +33,8 @@ public:
     // Drawn lines first, then an empty line and text in bold.
     void WriteClosing(const std::string& text);
 
-    // The report line of a file: "PATH - ok" or "PATH - error:"reason"".
+    // The report line of a file: "PATH - ok" or "PATH - error:"reason"", in the
+    // language of the texts.
     QString LineText(const TActionLine& line) const;
     // Everything shown, for saving as rich text.
     std::vector<TRichLine> RichLines() const;

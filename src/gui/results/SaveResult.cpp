@@ -28,11 +28,10 @@ namespace ts::gui {
 namespace {
 
 // In the order of TExportKind.
-const QStringList& SaveFilters()
+QStringList SaveFilters(const TLangList& texts)
 {
-    static const QStringList filters{QStringLiteral("Result file (*.qbr)"), QStringLiteral("CSV file (*.csv)"),
-                                     QStringLiteral("Text file (*.txt)"), QStringLiteral("Html file (*.html *.htm)")};
-    return filters;
+    return {FileFilter(texts, "20751", "*.qbr"), FileFilter(texts, "20752", "*.csv"),
+            FileFilter(texts, "20753", "*.txt"), FileFilter(texts, "20754", "*.html *.htm")};
 }
 
 // As the result file reports its failures: the quoted path, then the system's message.
@@ -67,24 +66,25 @@ private:
 
 } // namespace
 
-std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& title)
+std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& title, const TLangList& texts)
 {
+    const QStringList filters = SaveFilters(texts);
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(SaveFilters());
+    dialog.setNameFilters(filters);
     // The replace question is ours, with the program's texts.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const auto filter = SaveFilters().indexOf(dialog.selectedNameFilter());
+    const auto filter = filters.indexOf(dialog.selectedNameFilter());
     return TSaveTarget{dialog.selectedFiles().first(),
                        filter > 0 ? static_cast<TExportKind>(filter + 1) : TExportKind::ResultFile};
 }
 
 void TSaveResult::btnSaveResultClick(QWidget* parent) const
 {
-    if (const std::optional<TSaveTarget> target = AskSaveTarget(parent, texts_.GetText(QStringLiteral("2062"))))
+    if (const std::optional<TSaveTarget> target = AskSaveTarget(parent, texts_.GetText(QStringLiteral("2062")), texts_))
         Save(*target);
 }
 

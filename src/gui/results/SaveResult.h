@@ -23,8 +23,8 @@ struct TSaveTarget {
     TExportKind Kind = TExportKind::ResultFile;
 };
 
-// The save dialog; none when cancelled.
-std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& title);
+// The save dialog, its kinds of file named in the language of texts; none when cancelled.
+std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& title, const TLangList& texts);
 
 class TSaveResult {
 public:

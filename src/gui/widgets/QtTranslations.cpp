@@ -22,6 +22,17 @@ QLocale LanguageLocale(const QString& languageName)
     return QLocale::c();
 }
 
+QLocale InterfaceLocale(const QString& languageName)
+{
+    const QLocale language = LanguageLocale(languageName);
+    const QLocale system = QLocale::system();
+    // The C locale writes English too.
+    const QLocale::Language spoken = system.language() == QLocale::C ? QLocale::English : system.language();
+    if (language.language() == QLocale::C || language.language() == spoken)
+        return system;
+    return language;
+}
+
 bool LoadQtTranslations(const QString& languageName)
 {
     static std::unique_ptr<QTranslator> installed;

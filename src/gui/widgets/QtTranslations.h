@@ -11,6 +11,12 @@ namespace ts::gui {
 // "Русский"); the C locale when there is none.
 QLocale LanguageLocale(const QString& languageName);
 
+// How the interface language writes dates and numbers: the system's conventions
+// when the system speaks that language (its country's forms kept; the C locale
+// counts as English), else the language's own; the system's for a language Qt does
+// not know.
+QLocale InterfaceLocale(const QString& languageName);
+
 // Replaces Qt's translations of the language before by those of this one; false
 // when Qt ships none for it (English needs none).
 bool LoadQtTranslations(const QString& languageName);

@@ -1,0 +1,345 @@
+// The window in Russian: no page or dialog shows a text in English where the Russian
+// language file has one of its own; dates are written the Russian way; report lines
+// and their reasons, and the Maildir's own folder, are in Russian.
+
+#include "app/ArchiveInformation.h"
+#include "app/CheckDirectorionDialog.h"
+#include "app/NetworkDriveDialog.h"
+#include "app/Options.h"
+#include "engine/AdditionOptions.h"
+#include "engine/ITunesInformationForm.h"
+#include "filter/FileGroupExt.h"
+#include "filter/Filter.h"
+#include "filter/FilterGroupExt.h"
+#include "fixtures/TempTree.h"
+#include "gui/GuiTestSupport.h"
+#include "mail/MailFolderView.h"
+#include "mail/MailReport.h"
+#include "results/FileActions.h"
+#include "results/Marker.h"
+#include "results/ReportLog.h"
+#include "results/ResultShow.h"
+#include "shell/DateTime.h"
+#include "widgets/FormSelDir.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+using namespace ts;
+using namespace ts::gui;
+
+Q_DECLARE_METATYPE(std::function<std::unique_ptr<QWidget>(ts::TLangList&)>)
+
+namespace {
+
+const QString kRussian = QStringLiteral("Русский");
+
+// The text as shown: Alt key marks taken out ("&&" stays one "&").
+QString WithoutAltMarks(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Every text below root that a user can read: captions, titles, tab and list items,
+// column headings, menu items and tool tips; each with the name of its control.
+QList<std::pair<QString, QString>> ShownTexts(const QWidget& root)
+{
+    QList<std::pair<QString, QString>> texts;
+    const auto add = [&texts](const QObject* control, const QString& text) {
+        if (!text.isEmpty())
+            texts.append({control->objectName(), WithoutAltMarks(text)});
+    };
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(const_cast<QWidget*>(&root));
+    for (const QWidget* widget : widgets) {
+        add(widget, widget->toolTip());
+        if (widget->isWindow())
+            add(widget, widget->windowTitle());
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            add(label, label->text());
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(button, button->text());
+        else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
+            add(box, box->title());
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                add(combo, combo->itemText(i));
+        else if (const auto* tabs = qobject_cast<const QTabWidget*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs, tabs->tabText(i));
+        else if (const auto* header = qobject_cast<const QHeaderView*>(widget); header && header->model())
+            for (int i = 0; i < header->count(); ++i)
+                add(header->parent(), header->model()->headerData(i, header->orientation()).toString());
+    }
+    for (const QAction* action : root.findChildren<QAction*>()) {
+        add(action, action->text());
+        add(action, action->toolTip());
+    }
+    return texts;
+}
+
+// The English texts whose Russian text differs, as a control shows them ('|' of a
+// language file breaks the line); the languages' own names are names.
+QSet<QString> EnglishWithRussian()
+{
+    const TLangList english = test::ShippedLanguages(QStringLiteral("English"));
+    const TLangList russian = test::ShippedLanguages(kRussian);
+    QSet<QString> texts;
+    for (const TLang& language : english.Languages) {
+        if (language.Find(QStringLiteral("Language")) != QStringLiteral("English"))
+            continue;
+        for (const TLangItem& item : language.Items) {
+            if (item.Text.isEmpty() || item.Name == QStringLiteral("Language")
+                || russian.GetText(item.Name) == item.Text)
+                continue;
+            texts << item.Text << QString(item.Text).replace(u'|', u'\n') << QString(item.Text).remove(u'|');
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+class TranslationTest : public QObject, private test::TMainWindowFixture, private test::TResultsPageFixture {
+    Q_OBJECT
+
+private:
+    QSet<QString> english_ = EnglishWithRussian();
+    TLangList russian_ = test::ShippedLanguages(kRussian);
+
+    // "place/control: text" for each text of root that is English with a Russian text.
+    QStringList EnglishLeft(const QString& place, const QWidget& root) const
+    {
+        QStringList left;
+        for (const auto& [control, text] : ShownTexts(root))
+            if (english_.contains(text))
+                left << place + QLatin1Char('/') + control + QStringLiteral(": ") + text;
+        return left;
+    }
+
+private Q_SLOTS:
+    void init() { OpenWindow(kRussian); }
+    void cleanup()
+    {
+        CloseWindow();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // Where the Russian file keeps the English text, the English is the same word in Russian.
+    void theRussianFileTranslatesAllButNamesThatStay()
+    {
+        const TLangList english = test::ShippedLanguages(QStringLiteral("English"));
+        const QStringList sameInBoth{QStringLiteral("Translator"), QStringLiteral("209"), QStringLiteral("3733"),
+                                     QStringLiteral("3734")};
+        QStringList same;
+        for (const TLang& language : english.Languages)
+            if (language.Find(QStringLiteral("Language")) == QStringLiteral("English"))
+                for (const TLangItem& item : language.Items)
+                    if (russian_.GetText(item.Name) == item.Text && !sameInBoth.contains(item.Name))
+                        same << item.Name + QLatin1Char('=') + item.Text;
+        QVERIFY2(same.isEmpty(), qPrintable(same.join(QLatin1Char('\n'))));
+    }
+
+    void noPageOfTheWindowShowsEnglish()
+    {
+        auto* pages = Control<QStackedWidget>("pgcMain");
+        QStringList left = EnglishLeft(QStringLiteral("window"), *window_);
+        for (int i = 0; i < pages->count(); ++i) {
+            window_->ShowPage(pages->widget(i));
+            left += EnglishLeft(pages->widget(i)->objectName(), *window_);
+        }
+        left.removeDuplicates();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    void noDialogShowsEnglish_data()
+    {
+        QTest::addColumn<std::function<std::unique_ptr<QWidget>(TLangList&)>>("open");
+        using TOpen = std::function<std::unique_ptr<QWidget>(TLangList&)>;
+        QTest::newRow("settings") << TOpen([](TLangList& texts) { return std::make_unique<TfrmOptions>(texts, nullptr); });
+        QTest::newRow("search options") << TOpen([](TLangList& texts) {
+            static TSearchOptions options;
+            return std::make_unique<TfrmAdditionOptions>(options, texts, true);
+        });
+        QTest::newRow("archives") << TOpen([](TLangList& texts) { return std::make_unique<TfrmArchiveInformation>(texts); });
+        QTest::newRow("system folders") << TOpen([](TLangList& texts) {
+            return std::make_unique<TfrmCheckDirectorionDialog>(texts, std::vector<std::string>{"/etc/"});
+        });
+        QTest::newRow("network drive") << TOpen([](TLangList& texts) {
+            return std::make_unique<TfrmNetworkDrive>(texts, TfrmNetworkDrive::TMode::Mount);
+        });
+        QTest::newRow("music library") << TOpen([](TLangList& texts) {
+            return std::make_unique<TfrmITunesInformation>(texts, QStringLiteral("/nowhere/Library.xml"));
+        });
+        QTest::newRow("folder choice") << TOpen([](TLangList& texts) {
+            static QString last;
+            return std::make_unique<TfrmSelDir>(texts, last);
+        });
+    }
+    void noDialogShowsEnglish()
+    {
+        QFETCH(std::function<std::unique_ptr<QWidget>(TLangList&)>, open);
+        const std::unique_ptr<QWidget> dialog = open(russian_);
+        dialog->show();
+        const QStringList left = EnglishLeft(dialog->objectName(), *dialog);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    // Each tab of the filter and its groups dialog, the size and date lists included.
+    void theFilterShowsNoEnglish()
+    {
+        TSearchFilter filter;
+        TListFileGroupExt groups(russian_, [] { return std::vector<std::string>{".PNG"}; });
+        groups.Load();
+        TfrmFilter dialog(filter, groups, russian_, nullptr);
+        dialog.show();
+        QStringList left = EnglishLeft(QStringLiteral("frmFilter"), dialog);
+        TfrmFilterGroupExt groupDialog(groups, russian_, nullptr);
+        groupDialog.show();
+        left += EnglishLeft(QStringLiteral("frmFilterGroupExt"), groupDialog);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+        QCOMPARE(test::Child<QLabel>(dialog, "lblSizeSpecifyAnd")->text(), QStringLiteral("и"));
+        QCOMPARE(test::Child<QComboBox>(dialog, "cmbSizeSpecify")->itemText(3), QStringLiteral("между"));
+        test::SetControls(dialog, {"rbtSizeSpecify=1", "cmbSizeSpecify=3"});
+        test::Child<QTabWidget>(dialog, "pgcFilter")->setCurrentIndex(1);
+        test::SaveShot(dialog, QStringLiteral("russian-filter-size"));
+        test::SetControls(dialog, {"rbtDateSpecify=1"});
+        test::Child<QTabWidget>(dialog, "pgcFilter")->setCurrentIndex(2);
+        test::SaveShot(dialog, QStringLiteral("russian-filter-date"));
+    }
+
+    // A copy run through the window: its report in Russian.
+    void theActionReportIsRussian()
+    {
+        test::MessageLog messages;
+        test::TempTree tree;
+        tree.File("files/a/one.txt", "the same words");
+        tree.File("files/b/two.txt", "the same words");
+        const std::string target = tree.Folder("target");
+        window_->SetActionGraceMs(0);
+        SearchFolder(QString::fromStdString(tree.Path("files")));
+        const QModelIndexList rows = test::ResultFileRows(*Control<QTreeView>("trvResult")->model());
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(Control<QTreeView>("trvResult")->model()->setData(rows[1], Qt::Checked, Qt::CheckStateRole));
+        test::SaveShot(*window_, QStringLiteral("russian-results"));
+        Next();
+        Control<QRadioButton>("rbtActionCopy")->setChecked(true);
+        Next();
+        Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(target));
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        const QString report = Control<QTextEdit>("memLog")->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral(" - успешно")), qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral(" - ok")), qPrintable(report));
+        QVERIFY2(EnglishLeft(QStringLiteral("tbsLog"), *window_).isEmpty(),
+                 qPrintable(EnglishLeft(QStringLiteral("tbsLog"), *window_).join(QLatin1Char('\n'))));
+        test::SaveShot(*window_, QStringLiteral("russian-report"));
+    }
+
+    void theAutomaticSelectionShowsNoEnglish()
+    {
+        texts_ = std::make_unique<TLangList>(russian_);
+        NewList();
+        const std::int32_t index = list_->AddFile("/home/ann/", "a.txt", kNoArchiveLink, 10);
+        (*list_)[index].Viewed.SetGroup(smContent, 0);
+        rows_.push_back(index);
+        OpenPage();
+        TfrmMarker marker(*list_, *page_, *texts_, page_.get());
+        marker.show();
+        QStringList left = EnglishLeft(QStringLiteral("frmMarker"), marker);
+        left += EnglishLeft(QStringLiteral("results"), *page_);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    // Dates as Russian writes them, not the C locale's "13 Dec 2026", whatever the
+    // system's language.
+    void datesAreWrittenTheRussianWay()
+    {
+        QCOMPARE(DateTimeText(MakeDateTime(2026, 12, 13, 10, 30, 0)), QStringLiteral("13.12.2026 10:30"));
+        TSearchFilter filter;
+        TListFileGroupExt groups(russian_, [] { return std::vector<std::string>{}; });
+        TfrmFilter dialog(filter, groups, russian_, nullptr);
+        auto* date = test::Child<QDateEdit>(dialog, "edtDateLeftDate");
+        date->setDate(QDate(2026, 12, 13));
+        QCOMPARE(date->text(), QStringLiteral("13.12.2026"));
+    }
+
+    // Each line of a report in the words of the language file; each of the program's
+    // own reasons has a Russian text.
+    void reportLinesAreRussian()
+    {
+        TReportLog log(russian_, "memLog");
+        TActionLine line;
+        line.Path = "/home/ann/a.txt";
+        line.Ok = true;
+        QCOMPARE(log.LineText(line), QStringLiteral("/home/ann/a.txt - успешно"));
+        line.Ok = false;
+        line.Problem = TActionProblem::NoTrashFolder;
+        line.Message = "No such file or directory";
+        QCOMPARE(log.LineText(line),
+                 QStringLiteral("/home/ann/a.txt - ошибка:\"на его файловой системе нет корзины: No such file or directory\""));
+        QStringList untranslated;
+        for (int problem = static_cast<int>(TActionProblem::ChangedSinceSearch);
+             problem <= static_cast<int>(TActionProblem::RemovedAfterCopy); ++problem) {
+            line.Problem = static_cast<TActionProblem>(problem);
+            line.Other = "/home/ann/b.txt";
+            line.Link = TLinkProblem::CannotShare; // for LinkFailed
+            const QString text = log.LineText(line);
+            const QString reason = text.section(QStringLiteral("ошибка:\""), 1).chopped(1);
+            if (reason.isEmpty() || reason == QString::fromStdString(DescribeProblem(line)))
+                untranslated << QString::number(problem) + QStringLiteral(": ") + text;
+        }
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+
+        TReportLog mailLog(russian_, "memMailLog");
+        TMailReport mails(mailLog, russian_);
+        mails.Start();
+        TMailRowResult row;
+        row.Subject = "Встреча";
+        TMailActionLine mail;
+        mail.Ok = true;
+        mails.Line(mail, row);
+        const QString shown = mailLog.toPlainText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Дата письма: ")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("; Тема: Встреча - выполнено")), qPrintable(shown));
+    }
+
+    // A Maildir's own folder takes the window's word, in the tree and in what the search reports.
+    void theMaildirsOwnFolderIsNamedInRussian()
+    {
+        TMailFolderView view;
+        view.SetInboxName(russian_.GetText(QStringLiteral("20759")));
+        view.AddFolders({TMailFolder{"Inbox", "", "/Inbox", -1, true}, TMailFolder{"Inbox", "Inbox", "/Inbox2", -1, false}});
+        QCOMPARE(view.topLevelItem(0)->text(0), QStringLiteral("Входящие"));
+        QCOMPARE(view.topLevelItem(1)->text(0), QStringLiteral("Inbox"));
+        QVERIFY(view.TickFolder(QStringLiteral("/Входящие")));
+        const std::vector<TMailFolder> ticked = view.TickedFolders();
+        QCOMPARE(ticked.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(ticked[0].Path), QStringLiteral("/Входящие"));
+        QCOMPARE(ticked[0].FolderId, std::string());
+    }
+};
+
+QTEST_MAIN(TranslationTest)
+#include "TranslationTest.moc"
