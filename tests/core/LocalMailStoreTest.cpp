@@ -4,6 +4,7 @@
 #include "mail/MailSearch.h"
 
 #include "engine/Progress.h"
+#include "shell/Diverse.h"
 #include "fixtures/TempTree.h"
 
 #include <gtest/gtest.h>
