@@ -8,6 +8,9 @@
 #
 # Usage: bench/actions_bench.sh [PAIRS] [RUNS]   (default 10000 pairs, 3 runs)
 # A second file system for the cross-device move: /dev/shm (tmpfs) when it is one.
+# ACROSS_ONLY=1 times only the move to it and the restore from it; TMPDIR places the
+# tree (a file system of its own, such as a loop image, keeps other writers' dirty
+# pages out of the flushes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pairs=${1:-10000}
@@ -63,12 +66,13 @@ plain_back() {
   for d in "$work"/tree/d*; do mv "$1$d"/*-b.bin "$d/"; done
 }
 
-echo "$pairs pairs of 4 KB files, $pairs marked, median of $runs runs (ms)"
+echo "$pairs pairs of 4 KB files, $pairs marked, median of $runs runs (ms); tree in $work"
 search=$(measure fresh "$cli find $work/tree")
 echo "search alone: $search"
 printf '%-34s %8s %8s %8s\n' "action" "ours" "plain" "ratio"
 row() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-34s %8d %8d %8.2f\n", n, a, b, a / b }'; }
 
+if [[ ${ACROSS_ONLY:-0} != 1 ]]; then
 ours=$(( $(measure fresh "$cli find $work/tree --keep oldest-modified --delete") - search ))
 plain=$(measure fresh "find $work/tree -name '*-b.bin' -print0 | xargs -0 rm -f")
 row "delete" "$ours" "$plain"
@@ -87,6 +91,7 @@ ours=$(measure "fresh; target $work/keep; $cli find $work/tree --keep oldest-mod
   "$cli restore $work/keep")
 plain=$(measure "fresh; target $work/keep; plain_mv $work/keep" "plain_back $work/keep")
 row "restore, same file system" "$ours" "$plain"
+fi
 
 if [[ -n $other ]]; then
   ours=$(( $(measure "fresh; target $other/keep" "$cli find $work/tree --keep oldest-modified --move-to $other/keep") - search ))

@@ -10,6 +10,10 @@ Usage: bench/compare.sh [--workload KIND] [--files N] [--size-mb N] [--runs N] [
   --workload KIND  the tree and the state of the page cache (default small):
                      small    the mixed home-folder tree, warm cache (--files 100000)
                      million  small files in folders of 1000, warm cache (--files 1000000)
+                     five-million  small files of 0-16 KB (most under 4 KB) three folder
+                              levels deep, a tenth copies (--files 5000000); only jdupes and
+                              rdfind as peers, and no warming: a page per file is more than
+                              the memory of most machines, so the runs read from disk in part
                      large    files of --size-mb MiB in identical pairs that differ from the
                               other pairs only in their last bytes, warm cache (--files 20)
                      cold     the small tree with the page cache dropped before every run
@@ -54,6 +58,7 @@ done
 case $workload in
   small|cold) kind=mix; default_files=100000; tree_name=tree ;;
   million) kind=million; default_files=1000000; tree_name=million ;;
+  five-million) kind=five-million; default_files=5000000; tree_name=five-million ;;
   large) kind=large; default_files=20; tree_name=large ;;
   images) kind=images; default_files=10000; tree_name=images ;;
   *) usage >&2; die "unknown workload: $workload" ;;
@@ -81,9 +86,14 @@ else
   tools+=(ours)
   if [[ $workload == images ]]; then tools+=(ours-img); fi
 fi
-tools+=(jdupes rmlint fdupes rdfind)
-# duff is optional: timed where it is installed.
-if command -v duff >/dev/null; then tools+=(duff); fi
+if [[ $workload == five-million ]]; then
+  # fdupes, rmlint and duff would take hours here.
+  tools+=(jdupes rdfind)
+else
+  tools+=(jdupes rmlint fdupes rdfind)
+  # duff is optional: timed where it is installed.
+  if command -v duff >/dev/null; then tools+=(duff); fi
+fi
 [[ -x /usr/bin/time ]] || die "GNU time (/usr/bin/time) is missing; run ./scripts/setup-deps.sh --bench"
 for t in jdupes rmlint fdupes rdfind python3 find xargs; do
   command -v "$t" >/dev/null || die "$t is missing; run ./scripts/setup-deps.sh --bench"
@@ -97,6 +107,7 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$(dirname "$tree")"
 python3 "$root/bench/make_tree.py" "$tree" --kind "$kind" --files "$files" --size-mb "$size_mb"
+if [[ $workload == five-million ]]; then cold=2; fi
 
 # A fresh tree still has dirty pages; rmlint's fiemap calls would pay for their writeback.
 sync -f "$tree"
@@ -197,7 +208,8 @@ with open(groups_path) as f:
         groups[tool] = (count, same)
 
 print()
-cache = "page cache dropped before every run" if workload == "cold" else "warm page cache"
+cache = {"cold": "page cache dropped before every run",
+         "five-million": "page cache not warmed (the tree does not fit)"}.get(workload, "warm page cache")
 print(f"Workload {workload}: {n_files} files, {n_bytes / 2**30:.2f} GiB, {cache}; "
       f"best wall time of {runs} run(s); {cpus} CPUs")
 head = f"{'tool':<9}{'wall s':>9}{'CPU s':>9}{'peak MiB':>10}{'B/file':>9}{'wall peer/ours':>16}{'mem peer/ours':>15}"

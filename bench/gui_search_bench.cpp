@@ -6,8 +6,8 @@
 #include "app/DMMain.h"
 #include "app/FoldersPage.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "shell/Language.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

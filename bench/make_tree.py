@@ -6,6 +6,8 @@ runs with the same arguments write byte-identical trees (photos: identical as fa
 as ffmpeg's encoder is). Kinds:
   mix      a home folder: documents, some large files, copies and near copies (default)
   million  many small files (0-4 KB) in folders of 1000, 4 % of them in copy sets
+  five-million  small files (0-16 KB, most under 4 KB) three folder levels deep, 250 to a
+           folder, a tenth of them copies of an earlier file
   large    --files files of --size-mb MiB in identical pairs; pairs differ in their last bytes
   images   JPEG photos of 3, 6 and 12 megapixels (ffmpeg), a tenth byte copies and a
            tenth re-encoded near copies
@@ -24,7 +26,7 @@ import sys
 import time
 
 # Per kind: a change to the files of one kind regenerates only the trees of that kind.
-GENERATOR_VERSION = {"mix": 3, "million": 3, "large": 3, "images": 3}
+GENERATOR_VERSION = {"mix": 3, "million": 3, "five-million": 1, "large": 3, "images": 3}
 KIB = 1024
 MIB = 1024 * KIB
 # Every file's bytes are a slice of this pool plus a few unique stamps, so writing
@@ -237,6 +239,55 @@ def write_million(target, n, seed, pool):
     return f"files:           {count}\nbytes:           {total} ({total / 2**20:.1f} MiB)\nfolders:         {(count + 999) // 1000}"
 
 
+FIVE_MILLION_PER_FOLDER = 250
+FIVE_MILLION_CHUNK = 1000  # leaf folders per top folder; one worker process writes one
+
+
+def write_five_million_chunk(job):
+    """One top folder: its own generator, so the tree does not depend on the workers."""
+    target, n, seed, chunk = job
+    pool = memoryview(hashlib.shake_128(f"twinsifter-bench-{seed}".encode()).digest(POOL_SIZE))
+    rng = random.Random(seed * 1000 + chunk)
+    recent = []  # (uid, size, offset) of the last originals, the copies' sources
+    first = chunk * FIVE_MILLION_CHUNK * FIVE_MILLION_PER_FOLDER
+    last = min(n, first + FIVE_MILLION_CHUNK * FIVE_MILLION_PER_FOLDER)
+    total = 0
+    for count in range(first, last):
+        leaf = count // FIVE_MILLION_PER_FOLDER
+        folder = os.path.join(target, f"t{leaf // FIVE_MILLION_CHUNK:02d}", f"s{leaf // 40 % 25:02d}",
+                              f"l{leaf % 40:02d}")
+        if count % FIVE_MILLION_PER_FOLDER == 0 or count == first:
+            os.makedirs(folder, exist_ok=True)
+        if recent and rng.random() < 0.10:
+            uid, size, offset = recent[rng.randrange(len(recent))]
+        else:
+            # Cubed: a third of the files above 4 KB, so that the tree fits on a modest disk.
+            # At least a whole stamp, so that no two originals are equal by chance.
+            size = max(STAMP, int(16 * KIB * rng.random() ** 3))
+            uid = (chunk << 40) | (count - first + 1)
+            offset = rng.randrange(0, POOL_SIZE - size + 1)
+            recent.append((uid, size, offset))
+            if len(recent) > 20000:
+                recent[rng.randrange(len(recent))] = recent.pop()
+        stamp = struct.pack("<Q", uid)[:min(size, STAMP)]
+        with open(os.path.join(folder, f"f{count:07d}"), "wb") as f:
+            f.write(stamp + bytes(pool[offset + len(stamp):offset + size]))
+        total += size
+    return total
+
+
+def write_five_million(target, n, seed):
+    """Millions of small files, three levels of folders; a tenth copies of an earlier file."""
+    import multiprocessing
+    per_chunk = FIVE_MILLION_CHUNK * FIVE_MILLION_PER_FOLDER
+    jobs = [(target, n, seed, chunk) for chunk in range((n + per_chunk - 1) // per_chunk)]
+    with multiprocessing.Pool(os.cpu_count()) as workers:
+        total = sum(workers.imap_unordered(write_five_million_chunk, jobs))
+    folders = (n + FIVE_MILLION_PER_FOLDER - 1) // FIVE_MILLION_PER_FOLDER
+    return (f"files:           {n}\nbytes:           {total} ({total / 2**30:.2f} GiB)\n"
+            f"folders:         {folders} of {FIVE_MILLION_PER_FOLDER} files, three levels deep")
+
+
 def write_large(target, n, size_mb, pool):
     """Identical pairs of large files; the pairs differ from each other only at the end."""
     os.makedirs(target, exist_ok=True)
@@ -302,7 +353,7 @@ def stamp_path(target):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("target", help="folder to fill (created; replaced if it holds an older tree)")
-    parser.add_argument("--kind", choices=["mix", "million", "large", "images"], default="mix")
+    parser.add_argument("--kind", choices=["mix", "million", "five-million", "large", "images"], default="mix")
     parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--size-mb", type=int, default=1024, help="size of each large file (kind large)")
     parser.add_argument("--seed", type=int, default=20240601)
@@ -342,6 +393,8 @@ def main():
         pool = memoryview(hashlib.shake_128(f"twinsifter-bench-{args.seed}".encode()).digest(POOL_SIZE))
         if args.kind == "million":
             summary = write_million(target, args.files, args.seed, pool)
+        elif args.kind == "five-million":
+            summary = write_five_million(target, args.files, args.seed)
         elif args.kind == "large":
             summary = write_large(target, args.files, args.size_mb, pool)
         else:

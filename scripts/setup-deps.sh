@@ -23,7 +23,7 @@ packages=(
   xfsprogs btrfs-progs e2fsprogs # loop-mounted file systems for the link and reflink tests
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(jdupes rmlint fdupes rdfind duff time python3)
+  packages+=(jdupes rmlint fdupes rdfind duff duperemove time python3)
 fi
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

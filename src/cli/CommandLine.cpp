@@ -640,7 +640,10 @@ Output:
   --export FILE         write the groups as a table: FILE.csv, FILE.txt or FILE.html
   --json                print one JSON document instead of text; an archive member
                         is "ARCHIVE -> MEMBER"; a file with other names (hard
-                        links) has "links": N; file names that
+                        links) has "links": N; a file of a same-content
+                        group that holds one copy of its data with another
+                        member (the same inode, or blocks the file system
+                        shares) has "shared": true; file names that
                         are not valid UTF-8 carry each invalid byte 0xHH as the
                         escape \udcHH (reversible, like Python's surrogateescape);
                         in text such a byte, and a control character, reads \xHH

@@ -91,6 +91,7 @@ void PrintText(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                 std::fprintf(out, "%s %10s  ", list[index].Marked ? "*" : " ",
                              FormatByteCount(list[index].Item.Size).c_str());
                 PrintPath(out, list.DisplayPath(index));
+                std::fputs(method == smContent && list.SharedData.Shared(index) ? "  (shared)" : "", out);
                 std::fputs(list[index].Chosen ? "  (chosen)\n" : "\n", out);
             }
         }
@@ -138,6 +139,7 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
                     + ",\"size\":" + std::to_string(list[index].Item.Size)
                     + ",\"marked\":" + (list[index].Marked ? "true" : "false")
                     + (HasOtherNames(list[index]) ? ",\"links\":" + std::to_string(list[index].Stamp.Links) : "")
+                    + (method == smContent && list.SharedData.Shared(index) ? ",\"shared\":true" : "")
                     + (list[index].Chosen ? ",\"chosen\":true}" : "}");
             }
             json += "]}";

@@ -2,6 +2,7 @@
 
 #include "CliRunner.h"
 
+#include "fixtures/LoopFileSystem.h"
 #include "fixtures/TempTree.h"
 
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace ts::test {
@@ -367,6 +369,31 @@ TEST(CliTest, JsonGivesTheLinkCountOfAFileWithOtherNames)
     EXPECT_NE(found.Out.find("\"path\":\"" + tree.Path("data/b.txt") + "\",\"size\":10,\"marked\":false}"),
               std::string::npos)
         << found.Out;
+}
+
+// On a file system that shares blocks: a reflinked pair holds one copy of its data,
+// which the listing says; a plain pair does not. (Two names of one inode are one file
+// to the walk, listed once.)
+TEST(CliTest, JsonSaysWhichFilesShareTheirData)
+{
+    TempTree tree;
+    const LoopFileSystem fileSystem(tree, "xfs");
+    if (!fileSystem.Mounted())
+        GTEST_SKIP() << fileSystem.Why();
+    const std::string folder = fileSystem.Folder();
+    tree.File(folder + "reflink/a", "reflinked words");
+    ASSERT_TRUE(ReflinkCopy(tree.Path(folder + "reflink/a"), tree.Path(folder + "reflink/b")));
+    tree.File(folder + "plain/a", "plain words");
+    tree.File(folder + "plain/b", "plain words");
+    sync();
+    const TCliResult found = RunCli({"find", "--json", tree.Path(folder)});
+    ASSERT_EQ(found.ExitCode, 0) << found.Err;
+    for (const auto& [name, entry] : {std::pair{"reflink/a", ",\"size\":15,\"marked\":false,\"shared\":true}"},
+                                      {"reflink/b", ",\"size\":15,\"marked\":false,\"shared\":true}"},
+                                      {"plain/a", ",\"size\":11,\"marked\":false}"},
+                                      {"plain/b", ",\"size\":11,\"marked\":false}"}})
+        EXPECT_NE(found.Out.find("\"path\":\"" + tree.Path(folder + name) + "\"" + entry), std::string::npos)
+            << name << ": " << found.Out;
 }
 
 // A TIFF whose directory lies beyond its end, loose and as a ZIP member, once

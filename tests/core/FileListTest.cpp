@@ -141,6 +141,23 @@ TEST_F(FileListTest, TotalsSumSixtyFourBitSizes)
     EXPECT_EQ(totals.GroupedSize, 6 * kGiB + 10);
 }
 
+TEST_F(FileListTest, TotalsLeaveOutRemovedFiles)
+{
+    for (int i = 0; i < 3; ++i) {
+        list_.AddFile("/a/", "f" + std::to_string(i), kNoArchiveLink, 100 + i);
+        list_[i].Viewed.SetGroup(smContent, 0);
+        list_[i].Marked = true;
+    }
+    list_[2].Marked = false;
+    list_[1].Removed = true; // marked, then deleted by an action
+
+    const TTotals totals = list_.GetTotals();
+    EXPECT_EQ(totals.MarkedCount, 1);
+    EXPECT_EQ(totals.MarkedSize, 100);
+    EXPECT_EQ(totals.GroupedCount, 2);
+    EXPECT_EQ(totals.GroupedSize, 100 + 102);
+}
+
 TEST_F(FileListTest, CommitDoneMarksRemovesTheDoneRecords)
 {
     for (int i = 0; i < 4; ++i)

@@ -132,7 +132,7 @@ TEST_P(SharedBlocksTest, SharesEqualFilesAndNothingElse)
     ASSERT_EQ(OpenAsSearched(record, second, b, error), TStampCheck::Unchanged);
     const TLinkOutcome differ = ShareBlocks(b, a);
     EXPECT_FALSE(differ.Ok);
-    EXPECT_EQ(differ.Error, "the files differ; nothing shared");
+    EXPECT_EQ(differ.Problem, TLinkProblem::ContentDiffers);
     EXPECT_EQ(SharedBytesOf(second), 0);
 }
 

@@ -15,7 +15,9 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,32 @@ TEST_F(MaildirStoreTest, DeleteRemovesOnlyTheMarkedFilesEvenAfterAFlagChange)
     for (const char* gone : {"new/1001.B.host", ".Archive/cur/1002.C.host,S=108:2,RS", "Nested/Deep/new/1006.G.host"})
         expected.erase(gone);
     EXPECT_EQ(Snapshot(tree_.Path("mail")), expected);
+}
+
+// A run killed while a mail waits in tmp/ to be deleted: the next listing brings it
+// back to the folder it came from, so no mail is lost out of sight.
+TEST_F(MaildirStoreTest, AMailSetAsideByAKilledRunComesBack)
+{
+    const auto before = Snapshot(tree_.Path("mail"));
+    const std::size_t found = SearchMail(*store_, store_->Folders(), TMailCriteria{}, TNullProgress::Instance()).size();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store_->SetBeforeRemoval([] { raise(SIGKILL); });
+        TRoundTrip run;
+        run.Run(*store_, TMailMode::Delete);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_NE(Snapshot(tree_.Path("mail")), before); // one mail is in tmp/ now
+
+    auto reopened = OpenMaildirStore(tree_.Path("mail"));
+    const std::vector<TMailRowResult> rows =
+        SearchMail(*reopened, reopened->Folders(), TMailCriteria{}, TNullProgress::Instance());
+    EXPECT_EQ(Snapshot(tree_.Path("mail")), before);
+    EXPECT_EQ(rows.size(), found);
 }
 
 // Another client removes or edits the kept (oldest) Inbox mail at the last moment.

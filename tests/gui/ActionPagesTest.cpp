@@ -26,9 +26,11 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <linux/magic.h>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 using namespace ts;
 using namespace ts::gui;
@@ -141,6 +143,11 @@ private Q_SLOTS:
         for (const QModelIndex& row : test::ResultFileRows(*Results()))
             removed += row.data(Qt::CheckStateRole).isValid() ? 0 : 1;
         QCOMPARE(removed, 2);
+        // The group line and the status count the one file left, not the moved ones.
+        QVERIFY2(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 1, size: 0.01kb")),
+                 qPrintable(Results()->index(0, 0).data().toString()));
+        const QString left = Control<QLabel>("lblResultStatus")->text();
+        QVERIFY2(left.startsWith(QStringLiteral("Marked 0 of 1,")), qPrintable(left));
         test::SaveShot(*window_, QStringLiteral("action-results-after"));
 
         // The restore task lists the folder and puts every file back.
@@ -194,6 +201,29 @@ private Q_SLOTS:
         struct stat linked {};
         QCOMPARE(stat(marked.c_str(), &linked), 0);
         QCOMPARE(static_cast<int>(linked.st_nlink), 2);
+        QCOMPARE(ReadAll(marked), std::string("the same words"));
+    }
+
+    // A file system that cannot share blocks (the test tree's ext4 or tmpfs) refuses,
+    // and the line says so in the window's language.
+    void aRefusedLinkSaysWhyInTheWindowsLanguage()
+    {
+        test::MessageLog messages;
+        TCopiesTree copies;
+        Search(copies);
+        Mark({1});
+        const std::string marked = PathOfRow(1).toStdString();
+        struct statfs fileSystem {};
+        QCOMPARE(statfs(marked.c_str(), &fileSystem), 0);
+        if (fileSystem.f_type == XFS_SUPER_MAGIC || fileSystem.f_type == BTRFS_SUPER_MAGIC)
+            QSKIP("the test tree's file system shares blocks");
+        ChooseAction("rbtActionLink");
+        Control<QComboBox>("cbxLinkKind")->setCurrentIndex(0);
+        Next();
+        QCOMPARE(Page(), window_->tbsLog);
+        QVERIFY2(Log("memLog").contains(QString::fromStdString(marked) + QStringLiteral(" - error:\"")
+                                        + window_->Text("20822") + QLatin1Char('"')),
+                 qPrintable(Log("memLog")));
         QCOMPARE(ReadAll(marked), std::string("the same words"));
     }
 

@@ -2,13 +2,13 @@
 // around a file search, the indeterminate bar and the help window.
 
 #include "app/DMMain.h"
-#include "app/HelpForm.h"
 #include "app/IconAnimation.h"
-#include "app/Icons.h"
 #include "app/SearchTray.h"
 #include "app/ThreadProgressing.h"
 #include "gui/GuiTestSupport.h"
 #include "shell/Settings.h"
+#include "widgets/HelpForm.h"
+#include "widgets/Icons.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 
 #include "app/ArchiveInformation.h"
 #include "app/CheckDirectorionDialog.h"
-#include "app/FormSelDir.h"
 #include "app/NetworkDriveDialog.h"
-#include "app/SelectFolder.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 #include "shell/Settings.h"
+#include "widgets/FormSelDir.h"
+#include "widgets/SelectFolder.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -133,6 +133,21 @@ private Q_SLOTS:
         QCOMPARE(Tree().model()->hasChildren(index), arrow);
     }
 
+    // A folder shown without an arrow gets one when a subfolder is made in it while the
+    // page is open, and the tree lays its rows out again to draw it.
+    void folderGetsItsArrowWhenASubfolderAppears()
+    {
+        test::TempTree tree;
+        tree.File("leaf/file.txt", "text");
+        const QPersistentModelIndex index = Tree().IndexOf(QString::fromStdString(tree.Root()) + QStringLiteral("leaf"));
+        QVERIFY(index.isValid());
+        QVERIFY(!Tree().model()->hasChildren(index));
+        QSignalSpy laidOut(Tree().model(), &QAbstractItemModel::layoutChanged);
+        tree.Folder("leaf/new");
+        QTRY_VERIFY(Tree().model()->hasChildren(index));
+        QCOMPARE(laidOut.count(), 1);
+    }
+
     void modeSwitchShowsTheTreeOrTheList()
     {
         auto* pages = Child<QStackedWidget>(*page_, "pgcFolders");

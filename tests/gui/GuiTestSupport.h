@@ -4,12 +4,12 @@
 
 #include "app/DMMain.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
 #include "filter/SearchFilter.h"
 #include "results/ResultsPage.h"
 #include "shell/Language.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAbstractItemModel>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "app/DMMain.h"
 #include "app/GuiProgress.h"
 #include "app/Main.h"
-#include "app/Mnemonics.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
+#include "widgets/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -3,18 +3,22 @@
 
 #include "app/DMMain.h"
 #include "app/Main.h"
+#include "fixtures/FakeSecretStore.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 #include "mail/MailFolderView.h"
+#include "mail/MailPassword.h"
 #include "mail/MailResultModel.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailSourceFinder.h"
 #include "mail/MailWhatPage.h"
 #include "results/ResultSort.h"
+#include "shell/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -281,6 +285,36 @@ private Q_SLOTS:
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text("2038")});
         QCOMPARE(Page(), window_->tbsMailWhat);
+    }
+
+    // An account used last time is not opened, nor its password asked, when the page
+    // opens; Next goes on with it and asks then.
+    void imapPasswordIsAskedWhenGoingOn()
+    {
+        test::MessageLog messages;
+        test::FakeSecretStore keyring;
+        SetMailSecretStore(&keyring);
+        WriteIntegerValue(QStringLiteral("MailSourceKind"), static_cast<int>(TMailSourceKind::Imap));
+        WriteStringValue(QStringLiteral("MailImapServer"), QStringLiteral("127.0.0.1"));
+        WriteStringValue(QStringLiteral("MailImapUser"), QStringLiteral("ann"));
+        ReopenWindow(QString());
+        int asked = 0;
+        test::OnNextModal([&asked](QWidget* dialog) {
+            ++asked;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        Control<QRadioButton>("rbtFirstMail")->setChecked(true);
+        Next();
+        QCOMPARE(Page(), window_->tbsMailWhat);
+        QVERIFY(Control<QRadioButton>("rbtMailSourceImap")->isChecked());
+        const int askedOnOpening = asked;
+        Next();
+        SetMailSecretStore(nullptr);
+        QCOMPARE(askedOnOpening, 0);
+        QCOMPARE(asked, 1);
+        QVERIFY(messages.Texts.isEmpty());
+        QCOMPARE(Page(), window_->tbsMailWhat);
+        QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
     }
 
     void unreachableSourceStaysOnThePage()

@@ -3,11 +3,11 @@
 
 #include "GuiTestSupport.h"
 
-#include "app/LinkLabel.h"
 #include "results/Marker.h"
 #include "results/MarkerFilter.h"
 #include "results/MarkerLists.h"
 #include "results/ResultsPage.h"
+#include "widgets/LinkLabel.h"
 
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"

@@ -5,11 +5,11 @@
 #include "app/DMMain.h"
 #include "app/FoldersPage.h"
 #include "app/Main.h"
-#include "app/Mnemonics.h"
 #include "app/StepStorage.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
 #include "shell/Settings.h"
+#include "widgets/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAction>

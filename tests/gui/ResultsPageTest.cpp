@@ -173,6 +173,19 @@ private Q_SLOTS:
                 > tree()->fontMetrics().horizontalAdvance(QStringLiteral("200 897.00kb (links: 3)")));
     }
 
+    // y1.dat and Y2.dat hold one copy of their data (shared blocks): nothing to free.
+    void filesSharingTheirDataSayItAndFreeNothing()
+    {
+        list_->SharedData.Add(rows_[3], 0);
+        list_->SharedData.Add(rows_[4], 0);
+        fill();
+        QCOMPARE(view()->index(4, 0).data().toString(),
+                 QStringLiteral("Files: 2, size: 401 794.00kb, can be freed: 0.00kb, sharing one copy of their data: 2"));
+        QCOMPARE(view()->index(5, 2).data().toString(), QStringLiteral("200 897.00kb (shared)"));
+        QCOMPARE(view()->index(6, 2).data().toString(), QStringLiteral("200 897.00kb (shared)"));
+        QVERIFY(!view()->index(1, 2).data().toString().contains(QStringLiteral("shared")));
+    }
+
     void groupLinesFollowASort()
     {
         fill();

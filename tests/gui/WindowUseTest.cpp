@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "fixtures/TempTree.h"
 #include "gui/GuiTestSupport.h"
+#include "results/ReportLog.h"
 #include "results/ResultPreview.h"
 
 #include <QAbstractProxyModel>
@@ -354,6 +355,42 @@ private Q_SLOTS:
         Next(); // answered No: the files stay
         QCOMPARE(messages.Texts.size(), 1);
         QVERIFY2(messages.Texts.first().startsWith(start), qPrintable(messages.Texts.first()));
+    }
+
+    // Other counts shown in a sentence: the names a file keeps in the report, the files
+    // taken from the fingerprint store on the progress page.
+    void moreCountsTakeTheirWordForm_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one other name") << "English" << "memLog" << 1 << "its other 1 name remains, so";
+        QTest::newRow("two other names") << "English" << "memLog" << 2 << "its other 2 names remain, so";
+        QTest::newRow("one file from the store") << "English" << "lblFindingTime" << 1 << "store: 1 file";
+        QTest::newRow("files from the store") << "English" << "lblFindingTime" << 3 << "store: 3 files";
+        QTest::newRow("Russian, files from the store")
+            << QString::fromUtf8("Русский") << "lblFindingTime" << 21 << QString::fromUtf8("отпечатков: 21");
+    }
+    void moreCountsTakeTheirWordForm()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, control);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        ReopenWindow(language);
+        QString shown;
+        if (control == QStringLiteral("memLog")) {
+            TActionLine line;
+            line.Path = "/a/copy.txt";
+            line.Ok = true;
+            line.OtherNames = count;
+            shown = Control<TReportLog>("memLog")->LineText(line);
+        } else {
+            window_->ShowProgressDetails(1000, -1, QString(), count);
+            shown = Control<QLabel>("lblFindingTime")->text();
+        }
+        QVERIFY2(shown.contains(expected) && !shown.contains(expected + QStringLiteral("s")), qPrintable(shown));
     }
 };
 

@@ -2,7 +2,6 @@
 // a small tree, the step history, the checks of the target pages, pause and stop.
 
 #include "app/DMMain.h"
-#include "app/LinkLabel.h"
 #include "app/Main.h"
 #include "app/StepStorage.h"
 #include "engine/GroupRows.h"
@@ -13,6 +12,7 @@
 #include "results/ResultsPage.h"
 #include "shell/Diverse.h"
 #include "shell/Settings.h"
+#include "widgets/LinkLabel.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -4,6 +4,7 @@
 #include "engine/GroupRows.h"
 #include "engine/Grouping.h"
 #include "engine/Progress.h"
+#include "engine/SharedData.h"
 #include "engine/UsePropertyFile.h"
 #include "shell/Diverse.h"
 
@@ -17,6 +18,7 @@ bool GroupAll(TUseFileList& list, TGroupRows& rows, TProgress& progress)
     rows.Clear();
     list.ResetGroups(-1);
     BuildGroups(list, list.Request.WhatFind, rows, progress);
+    FindSharedData(list, rows);
     return list.AnyGrouped();
 }
 

@@ -58,6 +58,7 @@ void TUseFileList::Clear()
     tempArchiveIndexs_.clear();
     Folders.Clear();
     Skipped.Clear();
+    SharedData.Clear();
 }
 
 std::int32_t TUseFileList::AddFile(std::string_view folder, std::string_view name, std::int32_t archiveLink,
@@ -97,6 +98,8 @@ std::int32_t TUseFileList::IndexOfPath(std::string_view fullPath) const
 
 void TUseFileList::ResetGroups(int method)
 {
+    if (method == -1 || method == smContent)
+        SharedData.Clear();
     files_.for_each([method](TUseFileProperty& record) {
         if (method == -1)
             record.Viewed.ClearGroups();
@@ -140,6 +143,9 @@ TTotals TUseFileList::GetTotals() const
 {
     TTotals totals;
     files_.for_each([&totals](const TUseFileProperty& record) {
+        // A file an action removed keeps its row but is no longer there to count.
+        if (record.Removed)
+            return;
         if (record.Marked) {
             totals.MarkedSize += record.Item.Size;
             ++totals.MarkedCount;

@@ -12,6 +12,7 @@
 #include "engine/FolderTable.h"
 #include "engine/Progress.h"
 #include "engine/SearchRequest.h"
+#include "engine/SharedData.h"
 #include "engine/SkippedPaths.h"
 
 #include <cstdint>
@@ -45,6 +46,8 @@ public:
     FolderTable Folders;
     // What the last search could not look at (empty after loading a result file).
     TSkippedPaths Skipped;
+    // Members of same-content groups that share one copy of their data (found by grouping).
+    TSharedData SharedData;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(files_.size()); }
     TUseFileProperty& operator[](std::int32_t index) { return files_[static_cast<std::size_t>(index)]; }

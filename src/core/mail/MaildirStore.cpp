@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
@@ -25,6 +26,9 @@ namespace ts {
 namespace {
 
 constexpr int kMaxDepth = 16;
+// A mail being deleted waits in tmp/ as "NAME.twinsifter-deleting.cur" (or ".new", the
+// folder it came from) while the mail that stays is checked.
+constexpr std::string_view kSetAside = ".twinsifter-deleting";
 
 bool IsDirectory(const std::string& path)
 {
@@ -188,7 +192,8 @@ public:
             // Set aside in tmp/ first, where no mail program reads it: the mail that
             // stays is checked while this one is out of sight, and it comes back if
             // that check fails, so at no moment both are gone.
-            const std::string aside = FolderPath(folderId) + "/tmp/" + std::string(file.substr(4)) + ".twinsifter-deleting";
+            const std::string aside = FolderPath(folderId) + "/tmp/" + file.substr(4) + std::string(kSetAside) + "."
+                + file.substr(0, 3);
             mkdir((FolderPath(folderId) + "/tmp").c_str(), 0700);
             if (rename(path.c_str(), aside.c_str()) != 0) {
                 if (errno == ENOENT)
@@ -263,8 +268,28 @@ private:
         }
     }
 
+    // A run killed while a mail was set aside for deletion left it in tmp/, out of every
+    // mail program's sight: it goes back to where it came from (an older run's name
+    // without the folder: cur/), unless a file of that name is there again.
+    void BringBackSetAside(const std::string& folderId)
+    {
+        const std::string folder = FolderPath(folderId);
+        for (const std::string& name : ListFolder(folder + "/tmp")) {
+            const std::size_t at = name.rfind(kSetAside);
+            if (at == std::string::npos || at == 0)
+                continue;
+            const std::string_view from = std::string_view(name).substr(at + kSetAside.size());
+            if (!from.empty() && from != ".cur" && from != ".new")
+                continue;
+            const std::string sub = from == ".new" ? "/new/" : "/cur/";
+            renameat2(AT_FDCWD, (folder + "/tmp/" + name).c_str(), AT_FDCWD,
+                      (folder + sub + name.substr(0, at)).c_str(), RENAME_NOREPLACE);
+        }
+    }
+
     TListing& Scan(const std::string& folderId)
     {
+        BringBackSetAside(folderId);
         TListing& listing = listings_[folderId];
         listing.Files.clear();
         for (const char* sub : {"cur", "new"})

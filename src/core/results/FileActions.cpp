@@ -10,6 +10,7 @@
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -45,12 +46,19 @@ void SetSystemError(TActionLine& line, int error)
     line.Message = std::strerror(error);
 }
 
-// A batch is committed at this many staged files or bytes: few flushes, and the
-// report lines wait little.
-constexpr std::size_t kBatchFiles = 256;
+// A batch is committed at this many staged files or bytes. The first is small, so that
+// the report's first lines wait little; each next one holds twice as many files, so
+// that a long run pays few flushes (each costs a wait of its own beyond the bytes).
+constexpr std::size_t kFirstBatchFiles = 256;
+constexpr std::size_t kMostBatchFiles = 8192;
 constexpr std::int64_t kBatchBytes = 256LL << 20;
 
 } // namespace
+
+TPendingLines::TPendingLines(TMoveBatch& batch, TRecord record)
+    : batch_(batch), record_(std::move(record)), batchFiles_(kFirstBatchFiles)
+{
+}
 
 void TPendingLines::Run(std::size_t count, TProgress& progress,
                         const std::function<TActionLine(std::int32_t item)>& handle,
@@ -87,8 +95,10 @@ void TPendingLines::Add(std::int32_t item, TActionLine line, bool staged, std::i
 
 void TPendingLines::CommitIfFull()
 {
-    if (batch_.Staged() >= kBatchFiles || stagedBytes_ >= kBatchBytes)
+    if (batch_.Staged() >= batchFiles_ || stagedBytes_ >= kBatchBytes) {
         Commit();
+        batchFiles_ = std::min(batchFiles_ * 2, kMostBatchFiles);
+    }
 }
 
 void TPendingLines::Commit()
@@ -109,6 +119,32 @@ void TPendingLines::Commit()
     pending_.clear();
     stagedBytes_ = 0;
 }
+
+namespace {
+
+// A system error and a change since the search are lines of their own kind.
+std::string LinkProblemText(TLinkProblem problem)
+{
+    switch (problem) {
+    case TLinkProblem::None:
+    case TLinkProblem::SystemError:
+    case TLinkProblem::ChangedSinceSearch:
+        break;
+    case TLinkProblem::CannotShare:
+        return "the file system cannot share blocks between these files; nothing shared";
+    case TLinkProblem::ContentDiffers:
+        return "the files differ; nothing shared";
+    case TLinkProblem::SharedNothing:
+        return "the file system shared nothing";
+    case TLinkProblem::OtherFileSystem:
+        return "the copy that stays is on another file system: no hard link can join them";
+    case TLinkProblem::StayingChanged:
+        return "the copy that stays changed; not touched";
+    }
+    return std::string();
+}
+
+} // namespace
 
 std::string DescribeProblem(const TActionLine& line)
 {
@@ -134,7 +170,7 @@ std::string DescribeProblem(const TActionLine& line)
     case TActionProblem::NotSameContent:
         return "only files of same-content groups are replaced by links; not touched";
     case TActionProblem::LinkFailed:
-        return line.Message;
+        return LinkProblemText(line.Link);
     case TActionProblem::FolderIsLink:
         return "the folder " + line.Other + " is now a symbolic link, which is not followed; not restored";
     case TActionProblem::FolderIsFile:
@@ -476,9 +512,19 @@ void TFileActionRun::ReplaceByLink(const TOpenedFile& file, std::int32_t staying
     line.Bytes = outcome.Freed;
     if (!outcome.Lost.empty())
         line.Notes |= kNoteTookAttributes;
-    if (!outcome.Ok) {
-        line.Problem = TActionProblem::LinkFailed;
+    switch (outcome.Problem) {
+    case TLinkProblem::None:
+        break;
+    case TLinkProblem::SystemError:
+        line.Problem = TActionProblem::SystemError;
         line.Message = outcome.Error;
+        break;
+    case TLinkProblem::ChangedSinceSearch:
+        line.Problem = TActionProblem::ChangedSinceSearch;
+        break;
+    default:
+        line.Problem = TActionProblem::LinkFailed;
+        line.Link = outcome.Problem;
     }
 }
 
@@ -498,7 +544,7 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
     switch (action_) {
     case TFileAction::Copy: {
         const TAnchoredName target = moveTarget_->NameFor(line.Path, line.Target);
-        line.Ok = CopyFile(file.Fd, target, error);
+        line.Ok = CopyFile(file.Fd(), target, error);
         break;
     }
     case TFileAction::Move: {

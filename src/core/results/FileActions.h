@@ -62,7 +62,7 @@ enum class TActionProblem {
     FolderMissing,     // a restore that may not create folders
     NoStayingCopy,     // no other member of its group is still as the search saw it
     NotSameContent,    // a link run: the file is in no same-content group
-    LinkFailed,        // a link run: Message says why nothing was replaced
+    LinkFailed,        // a link run: Link says why nothing was replaced
     PathRedirected,    // a folder of its path is no longer a folder (a link took its place)
     FolderIsLink,      // Other: a folder of the former path that is now a symbolic link
     FolderIsFile,      // Other: a folder of the former path that is now no folder
@@ -87,6 +87,7 @@ struct TActionLine {
     bool Ok = false;
     TActionProblem Problem = TActionProblem::None;
     std::string Message; // the system's message for SystemError
+    TLinkProblem Link = TLinkProblem::None; // for LinkFailed
     std::string Other;   // a second path that explains the problem
     std::string Target;  // where a move or copy put the file
     // Names the file's inode keeps elsewhere after the action: nothing was freed.
@@ -108,7 +109,7 @@ public:
 class TPendingLines {
 public:
     using TRecord = std::function<void(std::int32_t item, const TActionLine& line)>;
-    TPendingLines(TMoveBatch& batch, TRecord record) : batch_(batch), record_(std::move(record)) {}
+    TPendingLines(TMoveBatch& batch, TRecord record);
 
     // Handles items 0 .. count-1 in order, each by handle (which may stage a move in
     // the batch), with the bar and one tick per item; commits whatever waits however
@@ -130,6 +131,7 @@ private:
     TRecord record_;
     std::vector<TPending> pending_;
     std::int64_t stagedBytes_ = 0;
+    std::size_t batchFiles_;
 };
 
 // The report in English, for the command line: "PATH - ok" or "PATH - error: "reason"".

@@ -64,7 +64,9 @@ int CopyBytes(int from, int to)
             return errno;
         break; // the kernel cannot: copy through a buffer
     }
-    std::vector<char> buffer(kChunk);
+    // One buffer per thread: zeroing a fresh megabyte for every small file cost more
+    // than copying it.
+    thread_local std::vector<char> buffer(kChunk);
     for (;;) {
         const ssize_t got = read(from, buffer.data(), buffer.size());
         if (got == 0)

@@ -1,5 +1,6 @@
 #include "results/LinkReplace.h"
 
+#include "engine/SharedData.h"
 #include "results/FileTransfer.h"
 #include "results/StayingCopy.h"
 
@@ -26,10 +27,12 @@ std::function<void()>& LinkHook()
     return hook;
 }
 
-TLinkOutcome Failed(std::string error)
+TLinkOutcome Failed(TLinkProblem problem, int error = 0)
 {
     TLinkOutcome outcome;
-    outcome.Error = std::move(error);
+    outcome.Problem = problem;
+    if (problem == TLinkProblem::SystemError)
+        outcome.Error = std::strerror(error);
     return outcome;
 }
 
@@ -62,26 +65,25 @@ TLinkOutcome PlaceOver(const TOpenedFile& duplicate, const std::function<int(con
         if (error == 0)
             break;
         if (error != EEXIST || attempt == 100)
-            return Failed(error == EXDEV ? "the copy that stays is on another file system: no hard link can join them"
-                                         : std::strerror(error));
+            return error == EXDEV ? Failed(TLinkProblem::OtherFileSystem) : Failed(TLinkProblem::SystemError, error);
     }
     const auto takeBack = [&] { unlinkat(folder, temporary.c_str(), 0); };
     struct stat made {};
     if (fstatat(folder, temporary.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !expected(made)) {
         takeBack();
-        return Failed("the copy that stays changed; not touched");
+        return Failed(TLinkProblem::StayingChanged);
     }
     if (LinkHook())
         LinkHook()();
     int error = 0;
     if (!StillTheSame(duplicate.Name, TFileState::Of(duplicate.Info), error)) {
         takeBack();
-        return Failed(error != 0 ? std::strerror(error) : "changed since the search; not touched");
+        return error != 0 ? Failed(TLinkProblem::SystemError, error) : Failed(TLinkProblem::ChangedSinceSearch);
     }
     if (renameat(folder, temporary.c_str(), folder, duplicate.Name.Name.c_str()) != 0) {
         const int failed = errno;
         takeBack();
-        return Failed(std::strerror(failed));
+        return Failed(TLinkProblem::SystemError, failed);
     }
     TLinkOutcome outcome;
     outcome.Ok = true;
@@ -99,43 +101,27 @@ void SetLinkHook(std::function<void()> hook)
 
 std::int64_t SharedBytes(int fd)
 {
-    constexpr unsigned kExtents = 256;
-    std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
-    auto* map = reinterpret_cast<fiemap*>(buffer.data());
     std::int64_t shared = 0;
-    for (std::uint64_t start = 0;;) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        map->fm_start = start;
-        map->fm_length = FIEMAP_MAX_OFFSET - start;
-        map->fm_flags = FIEMAP_FLAG_SYNC;
-        map->fm_extent_count = kExtents;
-        if (ioctl(fd, FS_IOC_FIEMAP, map) != 0)
-            return -1;
-        if (map->fm_mapped_extents == 0)
-            return shared;
-        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-            const fiemap_extent& extent = map->fm_extents[i];
-            if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0)
-                shared += static_cast<std::int64_t>(extent.fe_length);
-            if ((extent.fe_flags & FIEMAP_EXTENT_LAST) != 0)
-                return shared;
-            start = extent.fe_logical + extent.fe_length;
-        }
-    }
+    const bool told = ForEachExtent(fd, true, [&shared](const fiemap_extent& extent) {
+        if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0)
+            shared += static_cast<std::int64_t>(extent.fe_length);
+        return true;
+    });
+    return told ? shared : -1;
 }
 
 TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& staying)
 {
     const std::int64_t size = duplicate.Info.st_size;
     if (size != staying.Info.st_size)
-        return Failed("the files differ; nothing shared");
+        return Failed(TLinkProblem::ContentDiffers);
     // The kernel wants the destination open for writing unless the caller owns it.
     const TFileDescriptor writable(
         openat(duplicate.Name.Folder.Fd(), duplicate.Name.Name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened {};
     if (writable.Get() >= 0 && (fstat(writable.Get(), &opened) != 0 || !SameFile(opened, duplicate.Info)))
-        return Failed("changed since the search; not touched");
-    const int destinationFd = writable.Get() >= 0 ? writable.Get() : duplicate.Fd;
+        return Failed(TLinkProblem::ChangedSinceSearch);
+    const int destinationFd = writable.Get() >= 0 ? writable.Get() : duplicate.Fd();
 
     const std::int64_t sharedBefore = SharedBytes(destinationFd);
     std::vector<char> buffer(sizeof(file_dedupe_range) + sizeof(file_dedupe_range_info));
@@ -147,18 +133,18 @@ TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& stayin
         range->dest_count = 1;
         range->info[0].dest_fd = destinationFd;
         range->info[0].dest_offset = static_cast<std::uint64_t>(offset);
-        if (ioctl(staying.Fd, FIDEDUPERANGE, range) != 0) {
+        if (ioctl(staying.Fd(), FIDEDUPERANGE, range) != 0) {
             if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV)
-                return Failed("the file system cannot share blocks between these files; nothing shared");
-            return Failed(std::strerror(errno));
+                return Failed(TLinkProblem::CannotShare);
+            return Failed(TLinkProblem::SystemError, errno);
         }
         const file_dedupe_range_info& info = range->info[0];
         if (info.status == FILE_DEDUPE_RANGE_DIFFERS)
-            return Failed("the files differ; nothing shared");
+            return Failed(TLinkProblem::ContentDiffers);
         if (info.status < 0)
-            return Failed(std::strerror(-info.status));
+            return Failed(TLinkProblem::SystemError, -info.status);
         if (info.bytes_deduped == 0)
-            return Failed("the file system shared nothing");
+            return Failed(TLinkProblem::SharedNothing);
         offset += static_cast<std::int64_t>(info.bytes_deduped);
     }
     TLinkOutcome outcome;

@@ -21,9 +21,22 @@ struct TOpenedFile;
 
 enum class TLinkKind { SharedBlocks, Hard, Symbolic, SymbolicRelative };
 
+// Why no link was made.
+enum class TLinkProblem {
+    None,
+    SystemError,     // Error holds strerror's text
+    CannotShare,     // the file system shares no blocks between these files
+    ContentDiffers,  // the kernel found the files different
+    SharedNothing,   // the kernel shared no byte of a range
+    OtherFileSystem, // a hard link across file systems
+    StayingChanged,  // the new name is not the copy that stays
+    ChangedSinceSearch,
+};
+
 struct TLinkOutcome {
     bool Ok = false;
-    std::string Error;        // why not, when not Ok
+    TLinkProblem Problem = TLinkProblem::None; // when not Ok
+    std::string Error;        // the system's message for SystemError
     std::int64_t Freed = 0;   // bytes the file system gets back
     std::string Lost;         // for a hard link: what the duplicate's own owner, mode and times became
 };

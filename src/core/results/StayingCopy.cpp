@@ -110,25 +110,19 @@ private:
 
 } // namespace
 
-TOpenedFile::~TOpenedFile()
-{
-    if (Fd >= 0)
-        close(Fd);
-}
-
 TStampCheck OpenAsSearched(const TUseFileProperty& record, const std::string& path, TOpenedFile& out, int& error)
 {
     error = AnchorPath(path, out.Name);
     if (error != 0)
         return TStampCheck::Unreadable;
     // O_NONBLOCK: a FIFO put in the file's place must not hang the run.
-    out.Fd = openat(out.Name.Folder.Fd(), out.Name.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (out.Fd < 0) {
+    out.File.Reset(openat(out.Name.Folder.Fd(), out.Name.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (out.Fd() < 0) {
         error = errno;
         // A link in the file's place is another file now.
         return error == ELOOP ? TStampCheck::Changed : TStampCheck::Unreadable;
     }
-    if (fstat(out.Fd, &out.Info) != 0) {
+    if (fstat(out.Fd(), &out.Info) != 0) {
         error = errno;
         return TStampCheck::Unreadable;
     }
@@ -264,7 +258,7 @@ bool TStayingCopies::StaysAsRealFile(std::int32_t member, const TOpenedFile& fil
     if (!sameContent)
         return true;
     std::string message;
-    switch (CompareOpenFiles(file.Fd, copy.Fd, message)) {
+    switch (CompareOpenFiles(file.Fd(), copy.Fd(), message)) {
     case TCompareResult::Same:
         return true;
     case TCompareResult::Different:
@@ -299,10 +293,10 @@ bool ArchiveMemberEquals(const TUseFileList& list, std::int32_t member, const TO
     int error = 0;
     if (OpenAsSearched(list[archive], list.FullPath(archive), archiveFile, error) != TStampCheck::Unchanged)
         return false;
-    TMemberComparison comparison(list.FullPath(member), file.Fd, file.Info.st_size);
+    TMemberComparison comparison(list.FullPath(member), file.Fd(), file.Info.st_size);
     try {
         // Read through the open archive, so that the bytes are those of the file checked.
-        MediaReaders().ReadMembers("/proc/self/fd/" + std::to_string(archiveFile.Fd), comparison);
+        MediaReaders().ReadMembers("/proc/self/fd/" + std::to_string(archiveFile.Fd()), comparison);
     } catch (const std::exception&) {
         return false;
     }

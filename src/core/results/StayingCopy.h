@@ -29,13 +29,10 @@ class TUseFileProperty;
 // A record's file, open for reading through its folder.
 struct TOpenedFile {
     TAnchoredName Name;
-    int Fd = -1;
+    TFileDescriptor File{-1};
     struct stat Info {};
 
-    TOpenedFile() = default;
-    ~TOpenedFile();
-    TOpenedFile(const TOpenedFile&) = delete;
-    TOpenedFile& operator=(const TOpenedFile&) = delete;
+    int Fd() const { return File.Get(); }
 };
 
 enum class TStampCheck { Unchanged, Changed, Unreadable };

@@ -94,6 +94,13 @@ TFileDescriptor::~TFileDescriptor()
         close(fd_);
 }
 
+void TFileDescriptor::Reset(int fd)
+{
+    if (fd_ >= 0 && fd_ != fd)
+        close(fd_);
+    fd_ = fd;
+}
+
 int TFileDescriptor::Close()
 {
     const int result = close(fd_);

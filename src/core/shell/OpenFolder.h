@@ -18,6 +18,8 @@ public:
     TFileDescriptor(const TFileDescriptor&) = delete;
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
     int Get() const { return fd_; }
+    // Takes fd in place of the one held, which is closed.
+    void Reset(int fd);
     // Closes now, so that a failing close (full disk, lost network) is seen.
     int Close();
 

@@ -1,9 +1,9 @@
 #include "app/ArchiveInformation.h"
 
-#include "app/DialogButtons.h"
-#include "app/NamedWidget.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "app/CheckDirectorionDialog.h"
 
-#include "app/DialogButtons.h"
-#include "app/NamedWidget.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

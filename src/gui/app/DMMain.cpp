@@ -1,7 +1,7 @@
 #include "app/DMMain.h"
 
-#include "app/Icons.h"
 #include "shell/FolderChecks.h"
+#include "widgets/Icons.h"
 
 #include <QSystemTrayIcon>
 

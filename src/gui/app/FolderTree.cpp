@@ -26,11 +26,37 @@ std::vector<std::string> Subfolders(const std::string& folder)
     return result;
 }
 
+// The same folders the tree lists: no hidden ones, links to folders included.
+bool HasListedSubfolder(const std::string& folder)
+{
+    return QDirIterator(QString::fromStdString(folder), QDir::Dirs | QDir::NoDotAndDotDot).hasNext();
+}
+
 } // namespace
 
 TFolderCheckModel::TFolderCheckModel(QObject* parent) : QIdentityProxyModel(parent)
 {
-    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] { hasSubfolders_.clear(); });
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, &TFolderCheckModel::ForgetSubfolders);
+    connect(&withoutSubfolders_, &QFileSystemWatcher::directoryChanged, this, &TFolderCheckModel::FolderChanged);
+}
+
+void TFolderCheckModel::ForgetSubfolders()
+{
+    hasSubfolders_.clear();
+    if (const QStringList watched = withoutSubfolders_.directories(); !watched.isEmpty())
+        withoutSubfolders_.removePaths(watched);
+}
+
+void TFolderCheckModel::FolderChanged(const QString& path)
+{
+    const std::string folder = path.toStdString();
+    if (!HasListedSubfolder(folder))
+        return; // a file came or went: still no arrow
+    withoutSubfolders_.removePath(path);
+    hasSubfolders_[folder] = true;
+    // The views keep whether a row has children from their last layout: they ask again.
+    Q_EMIT layoutAboutToBeChanged();
+    Q_EMIT layoutChanged();
 }
 
 bool TFolderCheckModel::hasChildren(const QModelIndex& parent) const
@@ -42,9 +68,9 @@ bool TFolderCheckModel::hasChildren(const QModelIndex& parent) const
     const std::string path = PathOf(parent);
     auto known = hasSubfolders_.find(path);
     if (known == hasSubfolders_.end()) {
-        // The same folders the tree lists: no hidden ones, links to folders included.
-        QDirIterator subfolders(QString::fromStdString(path), QDir::Dirs | QDir::NoDotAndDotDot);
-        known = hasSubfolders_.emplace(path, subfolders.hasNext()).first;
+        known = hasSubfolders_.emplace(path, HasListedSubfolder(path)).first;
+        if (!known->second)
+            withoutSubfolders_.addPath(QString::fromStdString(path));
     }
     return known->second;
 }

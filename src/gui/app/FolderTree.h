@@ -3,6 +3,7 @@
 // check boxes. The ticks are kept as a set of ticked folders, not per loaded node,
 // so a folder that is not loaded yet still knows whether a folder above it is ticked.
 
+#include <QFileSystemWatcher>
 #include <QIdentityProxyModel>
 #include <QTreeView>
 
@@ -22,7 +23,8 @@ public:
     explicit TFolderCheckModel(QObject* parent = nullptr);
 
     // The file system model gives every folder an expand arrow, even one it has read and
-    // found without subfolders: a folder not read yet is looked into for one.
+    // found without subfolders: a folder not read yet is looked into for one. One found
+    // without any is watched, so it gets its arrow when a subfolder appears in it.
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -41,9 +43,12 @@ public:
 private:
     std::string PathOf(const QModelIndex& index) const;
     void NotifyChecksChanged();
+    void ForgetSubfolders();
+    void FolderChanged(const QString& path);
 
     std::set<std::string> ticked_;
     mutable std::map<std::string, bool> hasSubfolders_;
+    mutable QFileSystemWatcher withoutSubfolders_;
 };
 
 // trvFolders: root "/" with the user's home folder open, current and at the top at start;

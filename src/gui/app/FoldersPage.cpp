@@ -3,16 +3,16 @@
 #include "app/ArchiveInformation.h"
 #include "app/CheckDirectorionDialog.h"
 #include "app/FolderTree.h"
-#include "app/FormSelDir.h"
-#include "app/LinkLabel.h"
-#include "app/NamedWidget.h"
-#include "app/MessageBoxes.h"
 #include "app/NetworkDriveDialog.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 #include "shell/FolderChoice.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "widgets/FormSelDir.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QDir>

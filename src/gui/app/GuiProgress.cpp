@@ -1,7 +1,7 @@
 #include "app/GuiProgress.h"
 
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QProgressBar>
 

@@ -1,11 +1,8 @@
 #include "app/Main.h"
 
 #include "app/DMMain.h"
-#include "app/DialogButtons.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
 #include "app/SearchChoices.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
@@ -13,6 +10,9 @@
 #include "mail/MailReport.h"
 #include "results/ResultsPage.h"
 #include "shell/Settings.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,15 +3,15 @@
 
 #include "app/GuiProgress.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "results/ActionPage.h"
-#include "results/StayingCopy.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
 #include "results/ResultExport.h"
 #include "results/RtfWriter.h"
+#include "results/StayingCopy.h"
 #include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,16 +1,16 @@
 // The main window's texts by text ID. The folder and results pages set their own.
 
 #include "app/FoldersPage.h"
-#include "app/HelpForm.h"
-#include "app/LinkLabel.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
-#include "app/QtTranslations.h"
 #include "app/StepStorage.h"
-#include "results/ActionPage.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailWhatPage.h"
+#include "results/ActionPage.h"
 #include "results/ResultsPage.h"
+#include "widgets/HelpForm.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -3,7 +3,6 @@
 // when they report with message 1295 or 1296.
 
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "app/ThreadProgressing.h"
 #include "mail/MailActionPage.h"
 #include "mail/MailDeleter.h"
@@ -16,6 +15,7 @@
 #include "mail/MailWhatLoader.h"
 #include "mail/MailWhatPage.h"
 #include "shell/Language.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +64,11 @@ void TfrmMain::StartMailLoader()
 
 void TfrmMain::NextOnMailWhat()
 {
+    // An account not opened yet: Next opens it, and its folders are ticked next.
+    if (!mailStore_ && mailWhatPage_->Source().Kind == TMailSourceKind::Imap) {
+        StartMailLoader();
+        return;
+    }
     if (!mailStore_ || mailWhatPage_->Tree()->CountTickedMailFolders() == 0) {
         ShowInfo(Text("2038"));
         return;

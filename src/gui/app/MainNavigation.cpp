@@ -3,23 +3,19 @@
 
 #include "app/FoldersPage.h"
 #include "app/GuiProgress.h"
-#include "app/HelpForm.h"
 #include "app/IconAnimation.h"
-#include "app/LinkLabel.h"
 #include "app/Main.h"
-#include "mail/MailReport.h"
-#include "app/MessageBoxes.h"
-#include "app/Mnemonics.h"
 #include "app/Options.h"
-#include "app/ThreadProgressing.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
+#include "app/ThreadProgressing.h"
 #include "engine/AdditionOptions.h"
 #include "engine/ChosenFilesPage.h"
 #include "engine/ITunesInformation.h"
 #include "engine/ITunesInformationForm.h"
 #include "engine/SearchSequence.h"
 #include "filter/Filter.h"
+#include "mail/MailReport.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
@@ -31,6 +27,10 @@
 #include "shell/Diverse.h"
 #include "shell/FolderChoice.h"
 #include "shell/Settings.h"
+#include "widgets/HelpForm.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Mnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,7 +171,9 @@ void TfrmMain::NextOnFirst()
     else if (rbtFirstMail->isChecked()) {
         ShowPage(tbsMailWhat);
         mailWhatPage_->FindLocalFolders();
-        StartMailLoader();
+        // A server wants its password: it is asked only when the user goes on with it.
+        if (mailWhatPage_->Source().Kind != TMailSourceKind::Imap)
+            StartMailLoader();
     }
     taskPage_ = CurrentPage();
     foldersPage_->iTunesBox()->setChecked(false);

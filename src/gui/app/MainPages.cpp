@@ -2,10 +2,7 @@
 // objectName; its text comes from the language files (MainLanguage.cpp).
 
 #include "app/FoldersPage.h"
-#include "app/Icons.h"
-#include "app/LinkLabel.h"
 #include "app/Main.h"
-#include "app/NamedWidget.h"
 #include "engine/ChosenFilesPage.h"
 #include "mail/MailActionPage.h"
 #include "mail/MailReport.h"
@@ -16,6 +13,9 @@
 #include "results/RestorePage.h"
 #include "results/ResultsPage.h"
 #include "results/TargetFolderPage.h"
+#include "widgets/Icons.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The window side of long work: the two progress ticks, pause, stop and the
 // faces of Next and Back while work runs.
 
-#include "app/Icons.h"
 #include "app/IconAnimation.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "app/SearchTray.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -124,7 +124,7 @@ void TfrmMain::ShowProgressDetails(qint64 elapsedMs, qint64 remainingMs, const Q
     if (remainingMs >= 0)
         time += QStringLiteral("    ") + FormatText(Text("20246"), {DurationText(remainingMs)});
     if (fromStore > 0)
-        time += QStringLiteral("    ") + FormatText(Text("20604"), {QString::number(fromStore)});
+        time += QStringLiteral("    ") + CountedText("20604", fromStore);
     lblFindingTime->setText(time);
     lblFindingFile->setText(lblFindingFile->fontMetrics().elidedText(file, Qt::ElideMiddle, lblFindingFile->width()));
     lblFindingFile->setToolTip(file);

@@ -1,9 +1,9 @@
 #include "app/NetworkDriveDialog.h"
 
-#include "app/DialogButtons.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "app/Options.h"
 
-#include "app/DialogButtons.h"
-#include "app/HelpForm.h"
-#include "app/NamedWidget.h"
 #include "engine/FingerprintStore.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/HelpForm.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

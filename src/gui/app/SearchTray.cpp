@@ -2,8 +2,8 @@
 
 #include "app/DMMain.h"
 #include "app/IconAnimation.h"
-#include "app/Icons.h"
 #include "app/Options.h"
+#include "widgets/Icons.h"
 
 #include <QEvent>
 #include <QSystemTrayIcon>

@@ -1,10 +1,10 @@
 #include "app/StepStorage.h"
 
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "engine/GroupRows.h"
 #include "engine/UsePropertyFile.h"
 #include "results/ResultsPage.h"
+#include "widgets/MessageBoxes.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // twinsifter: the wizard window.
 
 #include "app/DMMain.h"
-#include "app/Icons.h"
 #include "app/Main.h"
-#include "app/MessageBoxes.h"
 #include "app/StartArguments.h"
 #include "shell/Language.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QTimer>

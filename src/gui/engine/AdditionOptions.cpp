@@ -1,10 +1,10 @@
 #include "engine/AdditionOptions.h"
 
-#include "app/DialogButtons.h"
-#include "app/HelpForm.h"
-#include "app/NamedWidget.h"
 #include "engine/SearchOptions.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/HelpForm.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "engine/ChosenFilesPage.h"
 
-#include "app/FormSelDir.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "engine/OneFolderAddThread.h"
+#include "widgets/FormSelDir.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "engine/ITunesInformationForm.h"
 
-#include "app/DialogButtons.h"
-#include "app/NamedWidget.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/NamedWidget.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

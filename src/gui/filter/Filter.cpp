@@ -1,15 +1,15 @@
 #include "filter/Filter.h"
 
-#include "app/DialogButtons.h"
-#include "app/HelpForm.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "filter/CheckedDateEdit.h"
 #include "filter/ComboHistory.h"
 #include "filter/FileGroupExt.h"
 #include "filter/FilterGroupExt.h"
 #include "filter/SearchFilter.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/HelpForm.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

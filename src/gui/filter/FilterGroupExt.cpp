@@ -1,8 +1,8 @@
 #include "filter/FilterGroupExt.h"
 
-#include "app/DialogButtons.h"
 #include "filter/FileGroupExt.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "mail/MailActionPage.h"
 
-#include "app/NamedWidget.h"
+#include "widgets/NamedWidget.h"
 
 #include <QRadioButton>
 #include <QVBoxLayout>

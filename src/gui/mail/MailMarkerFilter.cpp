@@ -1,9 +1,9 @@
 #include "mail/MailMarkerFilter.h"
 
-#include "app/DialogButtons.h"
-#include "app/NamedWidget.h"
 #include "mail/MailResultModel.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/NamedWidget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "mail/MailResultPage.h"
 
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "mail/MailMarkerFilter.h"
 #include "mail/ShowMail.h"
 #include "shell/Language.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QAction>
 #include <QEvent>

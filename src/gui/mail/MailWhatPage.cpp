@@ -1,11 +1,11 @@
 #include "mail/MailWhatPage.h"
 
-#include "app/DialogButtons.h"
-#include "app/NamedWidget.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailSourceFinder.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "mail/ShowMail.h"
 
-#include "app/NamedWidget.h"
+#include "widgets/NamedWidget.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

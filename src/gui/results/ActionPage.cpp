@@ -1,7 +1,7 @@
 #include "results/ActionPage.h"
 
-#include "app/NamedWidget.h"
 #include "shell/Language.h"
+#include "widgets/NamedWidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -133,6 +133,8 @@ QString TGroupLineModel::lineText(const TGroupSummary& group) const
     // Says why less can be freed than the copies take.
     if (group.Linked > 0)
         text += FormatText(texts_.GetText(QStringLiteral("20218")), {QString::number(group.Linked)});
+    if (group.Shared > 0)
+        text += FormatText(texts_.GetText(QStringLiteral("20821")), {QString::number(group.Shared)});
     return text;
 }
 

@@ -1,12 +1,12 @@
 #include "results/Marker.h"
 
-#include "app/DialogButtons.h"
-#include "app/HelpForm.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "results/MarkerFilter.h"
 #include "results/MarkerLists.h"
 #include "results/ResultsPage.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/HelpForm.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include "engine/UsePropertyFile.h"
 #include "results/LoadedDates.h"

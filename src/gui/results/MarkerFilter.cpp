@@ -1,11 +1,11 @@
 #include "results/MarkerFilter.h"
 
-#include "app/DialogButtons.h"
-#include "app/LinkLabel.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "results/MarkerLists.h"
 #include "results/MarkerRules.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include "shell/Language.h"
 

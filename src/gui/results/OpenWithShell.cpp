@@ -1,6 +1,6 @@
 #include "results/OpenWithShell.h"
 
-#include "app/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDesktopServices>
 #include <QUrl>

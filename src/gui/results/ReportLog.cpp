@@ -47,6 +47,27 @@ void TReportLog::Clear()
     drawn_ = 0;
 }
 
+QString TReportLog::LinkReason(TLinkProblem problem) const
+{
+    switch (problem) {
+    case TLinkProblem::None:
+    case TLinkProblem::SystemError:
+    case TLinkProblem::ChangedSinceSearch:
+        break; // lines of their own problem
+    case TLinkProblem::CannotShare:
+        return texts_.GetText(QStringLiteral("20822"));
+    case TLinkProblem::ContentDiffers:
+        return texts_.GetText(QStringLiteral("20823"));
+    case TLinkProblem::SharedNothing:
+        return texts_.GetText(QStringLiteral("20824"));
+    case TLinkProblem::OtherFileSystem:
+        return texts_.GetText(QStringLiteral("20825"));
+    case TLinkProblem::StayingChanged:
+        return texts_.GetText(QStringLiteral("20826"));
+    }
+    return QString();
+}
+
 QString TReportLog::Reason(const TActionLine& line) const
 {
     const QString other = QString::fromUtf8(line.Other);
@@ -72,7 +93,7 @@ QString TReportLog::Reason(const TActionLine& line) const
     case TActionProblem::NotSameContent:
         return texts_.GetText(QStringLiteral("20503"));
     case TActionProblem::LinkFailed:
-        return QString::fromUtf8(line.Message);
+        return LinkReason(line.Link);
     case TActionProblem::FolderIsLink:
         return texts_.GetText(QStringLiteral("2517")).replace(QStringLiteral("%s"), other);
     case TActionProblem::FolderIsFile:
@@ -100,7 +121,7 @@ QString TReportLog::Notes(const TActionLine& line) const
         if ((line.Notes & note) != 0)
             notes << texts_.GetText(QString::fromLatin1(id));
     if (line.OtherNames > 0)
-        notes << texts_.GetText(QStringLiteral("20502")).replace(QStringLiteral("%s"), QString::number(line.OtherNames));
+        notes << texts_.GetCounted(QStringLiteral("20502"), {line.OtherNames});
     return notes.join(QStringLiteral("; "));
 }
 

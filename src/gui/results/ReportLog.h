@@ -40,6 +40,8 @@ public:
 
 private:
     QString Reason(const TActionLine& line) const;
+    // Kernel and file system refusals of a link run, in the window's language.
+    QString LinkReason(TLinkProblem problem) const;
     QString Notes(const TActionLine& line) const;
     void Append(const TRichLine& line);
 

@@ -1,12 +1,12 @@
 #include "results/RestorePage.h"
 
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "results/OpenWithShell.h"
 #include "results/RestoreFilesLoad.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -134,8 +134,12 @@ QString TResultModel::cellText(int row, int column) const
 
 QString TResultModel::sizeText(int row) const
 {
-    const TUseFileProperty& file = fileList_[Row(row).FileIndex];
+    const std::int32_t index = Row(row).FileIndex;
+    const TUseFileProperty& file = fileList_[index];
     const QString size = cellText(row, 2);
+    // Nothing to free here: another member of its group holds the same data.
+    if (method_ == smContent && fileList_.SharedData.Shared(index))
+        return FormatText(texts_.GetText(QStringLiteral("20820")), {size});
     if (!HasOtherNames(file))
         return size;
     return FormatText(texts_.GetText(QStringLiteral("20217")), {size, QString::number(file.Stamp.Links)});
@@ -187,13 +191,14 @@ int TResultModel::WidestName(const QFontMetrics& metrics) const
 
 int TResultModel::WidestSize(const QFontMetrics& metrics) const
 {
-    // The largest size has the longest text, unless a file with other names adds its count.
+    // The largest size has the longest text, unless a file with other names or shared
+    // data adds its note.
     std::int64_t largest = 0;
     int widest = 0;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         const TUseFileProperty& file = fileList_[rows_[row].FileIndex];
         largest = std::max(largest, file.Item.Size);
-        if (HasOtherNames(file))
+        if (HasOtherNames(file) || fileList_.SharedData.Shared(rows_[row].FileIndex))
             widest = std::max(widest, metrics.horizontalAdvance(sizeText(static_cast<int>(row))));
     }
     return std::max(widest, metrics.horizontalAdvance(QString::fromStdString(FormatSizeKb(largest))));

@@ -1,11 +1,11 @@
 #include "results/ResultsPage.h"
 
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
 #include "results/OpenWithShell.h"
 #include "results/ResultDelegate.h"
 #include "results/ResultPreview.h"
 #include "results/ResultTree.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
 
 #include "engine/MediaReaders.h"
 #include "engine/UsePropertyFile.h"

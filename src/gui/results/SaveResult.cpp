@@ -1,7 +1,7 @@
 #include "results/SaveResult.h"
 
-#include "app/MessageBoxes.h"
 #include "results/ResultsPage.h"
+#include "widgets/MessageBoxes.h"
 
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"

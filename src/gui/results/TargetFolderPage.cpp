@@ -1,12 +1,12 @@
 #include "results/TargetFolderPage.h"
 
-#include "app/MessageBoxes.h"
-#include "app/NamedWidget.h"
-#include "app/SelectFolder.h"
 #include "results/MovedFiles.h"
 #include "shell/Diverse.h"
 #include "shell/FolderChecks.h"
 #include "shell/Language.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
+#include "widgets/SelectFolder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/SelectFolder.h"
+#include "widgets/SelectFolder.h"
 
 #include "shell/Diverse.h"
 

@@ -1,9 +1,9 @@
-#include "app/FormSelDir.h"
+#include "widgets/FormSelDir.h"
 
-#include "app/DialogButtons.h"
-#include "app/NamedWidget.h"
-#include "app/SelectFolder.h"
 #include "shell/Language.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/NamedWidget.h"
+#include "widgets/SelectFolder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

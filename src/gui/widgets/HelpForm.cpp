@@ -1,7 +1,7 @@
-#include "app/HelpForm.h"
+#include "widgets/HelpForm.h"
 
-#include "app/QtTranslations.h"
 #include "shell/Language.h"
+#include "widgets/QtTranslations.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>

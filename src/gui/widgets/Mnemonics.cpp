@@ -1,4 +1,4 @@
-#include "app/Mnemonics.h"
+#include "widgets/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QLabel>
