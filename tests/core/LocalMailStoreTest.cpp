@@ -575,7 +575,7 @@ std::vector<std::string> ManyMails()
         }
         const std::string subject = i % 3 == 0 ? "=?KOI8-R?B?8NLJ18XU?= " + std::to_string(i % 7)
                                                : "Subject " + std::to_string(i % 7);
-        mails.push_back(Mail(subject, "Body " + std::to_string(i % 5) + std::string(static_cast<std::size_t>(i) * 37, 'x')));
+        mails.push_back(Mail(subject, "Body " + std::to_string(i % 5) + std::string(static_cast<std::size_t>(i % 5) * 37, 'x')));
     }
     return mails;
 }
