@@ -94,12 +94,12 @@ void FillNoExtension(TUseFileList& list, int count)
         list.AddFile("/src/p" + std::to_string(i) + "/", "LICENSE", kNoArchiveLink, 4096);
 }
 
-// Numbered names, file000000.txt on, all of one size.
+// Numbered names, file0000000.txt on, all of one size.
 void FillNumbered(TUseFileList& list, int count)
 {
     for (int i = 0; i < count; ++i) {
         std::string number = std::to_string(i);
-        list.AddFile("/scans/", "file" + std::string(6 - std::min<std::size_t>(6, number.size()), '0') + number + ".txt",
+        list.AddFile("/scans/", "file" + std::string(7 - std::min<std::size_t>(7, number.size()), '0') + number + ".txt",
                      kNoArchiveLink, 4096);
     }
 }
@@ -175,7 +175,7 @@ BENCHMARK(BM_PropertyGroupingName80SameSize)->Arg(10000)->Arg(100000)->Unit(benc
 
 BENCHMARK(BM_ImageGroupingAlike)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingRandomNames20)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PropertyGroupingNumbered90)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyGroupingNumbered90)->Arg(10000)->Arg(100000)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyGroupingNoExtension)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -391,10 +391,31 @@ void NaivePairwise(const TUseFileList& list, int method, std::vector<std::int32_
     }
 }
 
+// Names that share nearly all of their characters: numbers of one width, often the
+// same digits in another order, and one prefix before a few letters of a small set.
+// Many records, so that a seed has many candidates to test at once.
+std::string NumberedName(std::mt19937& random)
+{
+    std::string digits = std::to_string(1000000 + random() % 3000).substr(1);
+    if (random() % 3 == 0)
+        std::shuffle(digits.begin() + 3, digits.end(), random);
+    return "file" + digits + (random() % 4 == 0 ? ".TXT" : ".txt");
+}
+
+std::string SharedPrefixName(std::mt19937& random)
+{
+    std::string name = "IMG_2024_";
+    for (unsigned n = 3 + random() % 4; n > 0; --n)
+        name += "abAB12"[random() % 6];
+    return name + ".jpg";
+}
+
 struct TPairwiseCase {
     const char* Label;
     int Method;
     void (*Setup)(TSearchOptions&);
+    std::string (*Name)(std::mt19937&) = nullptr; // chunks of a few texts when none
+    int Records = 60;
 };
 
 void PrintTo(const TPairwiseCase& c, std::ostream* os)
@@ -421,8 +442,8 @@ TEST_P(PairwiseAgreementTest, GroupsAreThoseOfComparingAllPairs)
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 random(seed);
         list_.Clear();
-        for (int i = 0; i < 60; ++i) {
-            std::string name = text(random) + extensions[random() % extensions.size()];
+        for (int i = 0; i < c.Records; ++i) {
+            std::string name = c.Name ? c.Name(random) : text(random) + extensions[random() % extensions.size()];
             if (name.empty())
                 name = "Q";
             const std::int32_t index = list_.AddFile("/d" + std::to_string(random() % 3) + "/", name,
@@ -495,6 +516,27 @@ INSTANTIATE_TEST_SUITE_P(
                                       o.UseFilePropertyExt = false;
                                       o.UseFilePropertySize = false;
                                   }},
+                    TPairwiseCase{"NumberedName90SizeOff", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.FilePropertyNamePercent = 90;
+                                      o.UseFilePropertySize = false;
+                                  },
+                                  NumberedName, 400},
+                    TPairwiseCase{"NumberedName80Ext50", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.FilePropertyNamePercent = 80;
+                                      o.FilePropertyExtPercent = 50;
+                                      o.UseFilePropertySize = false;
+                                  },
+                                  NumberedName, 400},
+                    TPairwiseCase{"SharedPrefixName85SizeOff", smProperty,
+                                  [](TSearchOptions& o) {
+                                      o.FilePropertyNamePercent = 85;
+                                      o.UseFilePropertySize = false;
+                                  },
+                                  SharedPrefixName, 400},
+                    TPairwiseCase{"SharedPrefixName70", smProperty,
+                                  [](TSearchOptions& o) { o.FilePropertyNamePercent = 70; }, SharedPrefixName, 400},
                     TPairwiseCase{"MusicDefaults", smMusicTag, [](TSearchOptions&) {}},
                     TPairwiseCase{"MusicArtist60AnyAlbum", smMusicTag,
                                   [](TSearchOptions& o) {

@@ -4,10 +4,12 @@
 #include "mail/MailSearch.h"
 
 #include "engine/Progress.h"
+#include "shell/Diverse.h"
 #include "fixtures/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <ctime>
@@ -567,6 +569,117 @@ INSTANTIATE_TEST_SUITE_P(
                                  RecordLock(t.Path("parent.lock"));
                              }}),
     [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
+
+// Many mails in a few folders: every seventh subject and fifth body repeat, some in
+// another charset, and two that are no mail at all (each still a record of its own).
+std::vector<std::string> ManyMails()
+{
+    std::vector<std::string> mails;
+    for (int i = 0; i < 150; ++i) {
+        if (i == 40 || i == 111) {
+            mails.push_back("\x01\x02 no header here\xff\n\x7f garbage");
+            continue;
+        }
+        const std::string subject = i % 3 == 0 ? "=?KOI8-R?B?8NLJ18XU?= " + std::to_string(i % 7)
+                                               : "Subject " + std::to_string(i % 7);
+        mails.push_back(Mail(subject, "Body " + std::to_string(i % 5) + std::string(static_cast<std::size_t>(i % 5) * 37, 'x')));
+    }
+    return mails;
+}
+
+using TOpenMany = std::unique_ptr<TMailStore> (*)(TempTree&, std::size_t readers);
+
+struct TManyMailsCase {
+    const char* Label;
+    TOpenMany Open;
+};
+
+class ManyMailsTest : public testing::TestWithParam<TManyMailsCase> {
+protected:
+    std::unique_ptr<TMailStore> Open(std::size_t readers) { return GetParam().Open(tree_, readers); }
+
+    // What a search shows, in its order.
+    static std::vector<std::string> Shown(const std::vector<TMailRowResult>& rows)
+    {
+        std::vector<std::string> shown;
+        for (const TMailRowResult& row : rows)
+            shown.push_back(std::to_string(row.Group) + " " + row.FolderPath + " " + row.EntryID + " " + row.Subject
+                            + " " + std::to_string(row.ReceivedTime));
+        return shown;
+    }
+
+    static std::vector<TMailRowResult> Search(TMailStore& store, TProgress& progress = TNullProgress::Instance())
+    {
+        return SearchMail(store, store.Folders(), TMailCriteria{}, progress);
+    }
+
+    TempTree tree_;
+};
+
+TEST_P(ManyMailsTest, ReadersFindTheGroupsAndOrderOfOneThread)
+{
+    const std::vector<TMailRowResult> alone = Search(*Open(1));
+    ASSERT_GE(alone.size(), 100U);
+    // The two mails that are no mail are records of their own, alike in everything.
+    const std::size_t empty = static_cast<std::size_t>(std::count_if(
+        alone.begin(), alone.end(), [](const TMailRowResult& row) { return row.Subject.empty(); }));
+    EXPECT_EQ(empty, 2U);
+    for (const std::size_t readers : {2, 4, 7})
+        EXPECT_EQ(Shown(Search(*Open(readers))), Shown(alone)) << readers << " readers";
+}
+
+class TStopAfterTicks final : public TProgress {
+public:
+    explicit TStopAfterTicks(int ticks) : left_(ticks) {}
+    void Tick(const std::string&) override
+    {
+        if (--left_ < 0)
+            throw EMyStop();
+    }
+
+private:
+    int left_;
+};
+
+TEST_P(ManyMailsTest, AStopWhileReadingLeavesTheStoreUsable)
+{
+    const std::unique_ptr<TMailStore> store = Open(4);
+    for (const int ticks : {1, 5, 60}) {
+        TStopAfterTicks stop(ticks);
+        EXPECT_THROW(Search(*store, stop), EMyStop) << ticks;
+    }
+    EXPECT_EQ(Shown(Search(*store)), Shown(Search(*Open(1))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, ManyMailsTest,
+    testing::Values(TManyMailsCase{"Maildir",
+                                   [](TempTree& tree, std::size_t readers) {
+                                       const std::vector<std::string> mails = ManyMails();
+                                       for (std::size_t i = 0; i < mails.size(); ++i) {
+                                           const std::string folder = i % 4 == 0 ? "mail/.Two/cur/" : "mail/cur/";
+                                           const std::string file = folder + std::to_string(1000 + i) + ".M" + std::to_string(i) + ".host:2,";
+                                           if (!fs::exists(tree.Path(file))) {
+                                               tree.File(file, mails[i]);
+                                               SetTime(tree.Path(file), 1700000000 + static_cast<std::int64_t>(i));
+                                           }
+                                       }
+                                       return OpenMaildirStore(tree.Path("mail"), readers);
+                                   }},
+                    TManyMailsCase{"Mbox",
+                                   [](TempTree& tree, std::size_t readers) {
+                                       if (!fs::exists(tree.Path("Local/Inbox"))) {
+                                           std::string inbox;
+                                           std::string other;
+                                           const std::vector<std::string> mails = ManyMails();
+                                           for (std::size_t i = 0; i < mails.size(); ++i)
+                                               (i % 4 == 0 ? other : inbox) += kFromLine + mails[i] + "\n";
+                                           tree.File("Local/Inbox", inbox);
+                                           tree.File("Local/Inbox.sbd/Two", other);
+                                       }
+                                       return OpenMboxStore(tree.Path("Local"), readers);
+                                   }}),
+    [](const testing::TestParamInfo<TManyMailsCase>& info) { return std::string(info.param.Label); });
 
 } // namespace
 } // namespace ts

@@ -1,11 +1,14 @@
 #include "engine/PairwiseMatcher.h"
 
 #include "engine/CompareImage.h"
+#include "engine/ParallelFor.h"
 #include "engine/SearchOptions.h"
 #include "engine/UsePropertyFile.h"
+#include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -171,9 +174,10 @@ private:
     std::vector<std::uint32_t> listsOfStart_;
 };
 
-// A seed's candidates are the untaken members of its lists, tested in ascending
-// order. Every earlier position is taken by then (a seed or grouped), so what the
-// lists still hold lies after the seed.
+// A seed's candidates are the untaken members of its lists. Every earlier position
+// is taken by then (a seed or grouped), so what the lists still hold lies after the
+// seed. Whether a candidate matches does not depend on the others, so many are
+// tested on all cores at once, and only the matches are put in ascending order.
 class TIndexedMatcher : public TPairwiseMatcher {
 public:
     void TakeLaterMatches(std::size_t seed, const std::function<void(std::size_t)>& visit,
@@ -188,18 +192,41 @@ public:
                 candidates_.push_back(member);
             }
         });
-        std::sort(candidates_.begin(), candidates_.end());
-        for (const std::uint32_t candidate : candidates_) {
-            compared();
-            if (Matches(seed, candidate)) {
-                Take(candidate);
-                visit(candidate);
-            }
+        matched_.assign(candidates_.size(), 0);
+        // In pieces, so that progress and a stop are seen between them: pieces that
+        // take a few milliseconds, whatever a comparison costs.
+        for (std::size_t from = 0; from < candidates_.size();) {
+            const std::size_t count = std::min(piece_, candidates_.size() - from);
+            const auto start = std::chrono::steady_clock::now();
+            parallel_.Run(count, [&](std::size_t first, std::size_t last) {
+                for (std::size_t c = from + first; c < from + last; ++c)
+                    matched_[c] = Matches(seed, candidates_[c]);
+            });
+            const auto took = std::chrono::steady_clock::now() - start;
+            if (took < std::chrono::milliseconds(2) && piece_ < kLargestPiece)
+                piece_ *= 2;
+            else if (took > std::chrono::milliseconds(8) && piece_ > 1)
+                piece_ /= 2;
+            for (std::size_t c = 0; c < count; ++c)
+                compared();
+            from += count;
+        }
+        matches_.clear();
+        for (std::size_t c = 0; c < candidates_.size(); ++c)
+            if (matched_[c])
+                matches_.push_back(candidates_[c]);
+        std::sort(matches_.begin(), matches_.end());
+        for (const std::uint32_t match : matches_) {
+            Take(match);
+            visit(match);
         }
     }
 
 protected:
-    explicit TIndexedMatcher(std::size_t count) : TPairwiseMatcher(count), seen_(count, 0) {}
+    explicit TIndexedMatcher(std::size_t count)
+        : TPairwiseMatcher(count), seen_(count, 0), parallel_(TWorkerPool::DefaultThreadCount())
+    {
+    }
 
     virtual bool Matches(std::size_t seed, std::size_t candidate) const = 0;
 
@@ -215,6 +242,12 @@ protected:
 private:
     std::vector<std::uint32_t> seen_; // the last seed + 1 that offered the position
     std::vector<std::uint32_t> candidates_;
+    static constexpr std::size_t kLargestPiece = 16384;
+
+    std::vector<char> matched_; // per candidate
+    std::vector<std::uint32_t> matches_;
+    TParallelFor parallel_;
+    std::size_t piece_ = 8; // candidates tested between two looks at the progress
 };
 
 // How the property test treats one text: a percentage of 0 or less lets every

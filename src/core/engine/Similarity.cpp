@@ -114,10 +114,14 @@ std::u32string_view ComparedPart(std::u32string_view text)
 
 TChunkCount CountCommonChunks(std::u32string_view a, std::u32string_view b)
 {
-    TText restA(ComparedPart(a));
-    TText restB(ComparedPart(b));
-    std::vector<std::size_t> previous;
-    std::vector<std::size_t> current;
+    // Kept per thread: the grouping compares millions of short names, on every core,
+    // and allocating these for each pair would cost more than the comparison.
+    thread_local TText restA;
+    thread_local TText restB;
+    thread_local std::vector<std::size_t> previous;
+    thread_local std::vector<std::size_t> current;
+    restA.assign(ComparedPart(a));
+    restB.assign(ComparedPart(b));
     TChunkCount count;
     // Cutting a chunk out joins its neighbours, and a later chunk may span the join.
     while (restA.size() >= kMinChunk && restB.size() >= kMinChunk) {

@@ -7,6 +7,8 @@
 // Every text is UTF-8. Failures are thrown as the EMail* errors below; a stop thrown
 // by a visit callback (EMyStop) passes through unchanged.
 
+#include "engine/WorkerPool.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -148,8 +150,11 @@ enum class TLocalMailLayout { None, Maildir, Mbox };
 // file starting with "From ", or a folder of such files (with NAME.sbd/ subfolders).
 TLocalMailLayout DetectLocalMailLayout(const std::string& path);
 
-// EMailStoreUnreachable when nothing usable is at the path.
-std::unique_ptr<TMailStore> OpenMaildirStore(const std::string& root);
-std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path);
+// EMailStoreUnreachable when nothing usable is at the path. readers: the threads
+// that parse the mails of ForEachItem (1: the calling thread alone).
+std::unique_ptr<TMailStore> OpenMaildirStore(const std::string& root,
+                                             std::size_t readers = TWorkerPool::DefaultThreadCount());
+std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path,
+                                          std::size_t readers = TWorkerPool::DefaultThreadCount());
 
 } // namespace ts

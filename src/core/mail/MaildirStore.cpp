@@ -4,6 +4,7 @@
 // name, the file name without the ":2,FLAGS" info, so a flag change by a mail
 // program does not lose it.
 
+#include "engine/OrderedWork.h"
 #include "mail/LocalMailFiles.h"
 #include "mail/MailMessage.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +97,7 @@ std::vector<std::string> SplitNames(const std::string& text)
 
 class TMaildirStore final : public TMailStore {
 public:
-    explicit TMaildirStore(std::string root) : root_(std::move(root)) {}
+    TMaildirStore(std::string root, std::size_t readers) : root_(std::move(root)), readers_(readers) {}
 
     std::vector<TMailFolder> Folders() override
     {
@@ -122,13 +124,21 @@ public:
     void ForEachItem(const std::string& folderId, const std::function<void(const TMailMessage&)>& visit) override
     {
         TListing& listing = Scan(folderId);
-        for (std::size_t k = 0; k < listing.Files.size(); ++k) {
-            TMailMessage message;
-            // Copied: visit may rescan the listing through ReadItem.
-            const std::string file = listing.Files[k];
-            if (Read(folderId, file, message))
-                visit(message);
-        }
+        // Parsed on the readers, handed to visit in the listing's order. Names are
+        // copied: visit may rescan the listing through ReadItem.
+        RunInOrder<std::string, std::optional<TMailMessage>>(
+            listing.Files.size(), readers_,
+            [&](std::size_t k) { return k < listing.Files.size() ? listing.Files[k] : std::string(); },
+            [&](std::string& file) {
+                std::optional<TMailMessage> message(std::in_place);
+                if (file.empty() || !Read(folderId, file, *message))
+                    message.reset();
+                return message;
+            },
+            [&](std::optional<TMailMessage>& message) {
+                if (message)
+                    visit(*message);
+            });
     }
 
     TMailMessage ReadItem(const std::string& folderId, const std::string& itemId) override
@@ -335,7 +345,8 @@ private:
                          newFile);
     }
 
-    bool Read(const std::string& folderId, const std::string& file, TMailMessage& message)
+    // Thread-safe: ForEachItem reads on several threads at once.
+    bool Read(const std::string& folderId, const std::string& file, TMailMessage& message) const
     {
         const std::string path = FolderPath(folderId) + "/" + file;
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -415,20 +426,21 @@ private:
     }
 
     std::string root_;
+    std::size_t readers_;
     std::map<std::string, TListing> listings_;
     std::string settingAside_; // the mail in tmp/ whose deletion is under way
 };
 
 } // namespace
 
-std::unique_ptr<TMailStore> OpenMaildirStore(const std::string& root)
+std::unique_ptr<TMailStore> OpenMaildirStore(const std::string& root, std::size_t readers)
 {
     std::string folder = root;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (!IsDirectory(folder))
         throw EMailStoreUnreachable("no such folder: " + root);
-    return std::make_unique<TMaildirStore>(folder);
+    return std::make_unique<TMaildirStore>(folder, readers);
 }
 
 } // namespace ts

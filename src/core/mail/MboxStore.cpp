@@ -12,6 +12,7 @@
 #include "mail/MailMessage.h"
 
 #include "engine/Checksums.h"
+#include "engine/OrderedWork.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -207,7 +208,10 @@ class TMboxStore final : public TMailStore {
 public:
     // base: the folder the identifiers are relative to; single: the one mbox file
     // to list (with its NAME.sbd), or "" for every folder of base.
-    TMboxStore(std::string base, std::string single) : base_(std::move(base)), single_(std::move(single)) {}
+    TMboxStore(std::string base, std::string single, std::size_t readers)
+        : base_(std::move(base)), single_(std::move(single)), readers_(readers)
+    {
+    }
 
     std::vector<TMailFolder> Folders() override
     {
@@ -232,9 +236,12 @@ public:
         if (found == folders_.end() || StampOf(PathOf(folderId)) != found->second.Stamp)
             Index(folderId);
         const TFolder& folder = folders_[folderId];
-        const std::size_t count = folder.Entries.size();
-        for (std::size_t k = 0; k < count; ++k)
-            visit(ReadEntry(folderId, k));
+        const std::string path = PathOf(folderId);
+        // The file is read in order; the mails are parsed on the readers and handed
+        // to visit in that order. Entries are copied: visit may index the file again.
+        RunInOrder<TEntry, TMailMessage>(
+            folder.Entries.size(), readers_, [&](std::size_t k) { return folder.Entries[k]; },
+            [&](TEntry& entry) { return ReadEntry(path, entry); }, [&](TMailMessage& message) { visit(message); });
     }
 
     TMailMessage ReadItem(const std::string& folderId, const std::string& itemId) override
@@ -450,8 +457,12 @@ private:
 
     TMailMessage ReadEntry(const std::string& folderId, std::size_t k)
     {
-        const TEntry entry = folders_[folderId].Entries[k];
-        const std::string path = PathOf(folderId);
+        return ReadEntry(PathOf(folderId), folders_[folderId].Entries[k]);
+    }
+
+    // Thread-safe: ForEachItem reads on several threads at once.
+    static TMailMessage ReadEntry(const std::string& path, const TEntry& entry)
+    {
         const TCloseFd file{OpenToRead(path)};
         const std::string fromLine = ReadAt(file.Fd, path, entry.Offset, entry.FromLength);
         // One mail at a time from the file: a large one is never copied whole.
@@ -674,6 +685,7 @@ private:
 
     std::string base_;
     std::string single_;
+    std::size_t readers_;
     std::map<std::string, TFolder> folders_;
     std::string pendingLine_; // the empty line held back while indexing
     std::int64_t pendingLength_ = 0;
@@ -681,7 +693,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path)
+std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path, std::size_t readers)
 {
     std::string clean = path;
     while (clean.size() > 1 && clean.back() == '/')
@@ -690,10 +702,10 @@ std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path)
     if (stat(clean.c_str(), &status) != 0)
         throw EMailStoreUnreachable("no such file or folder: " + path);
     if (S_ISDIR(status.st_mode))
-        return std::make_unique<TMboxStore>(clean, std::string());
+        return std::make_unique<TMboxStore>(clean, std::string(), readers);
     const std::size_t slash = clean.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : clean.substr(0, slash));
-    return std::make_unique<TMboxStore>(folder, clean.substr(slash + 1));
+    return std::make_unique<TMboxStore>(folder, clean.substr(slash + 1), readers);
 }
 
 TLocalMailLayout DetectLocalMailLayout(const std::string& path)
