@@ -17,6 +17,7 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -544,7 +545,15 @@ void TFingerprintStore::Put(const TFingerprintKey& key, TFingerprint values)
 {
     if (!Usable())
         return;
-    waiting_.emplace_back(key, std::move(values));
+    TWaiting& entry = waiting_.emplace_back();
+    entry.Key = key;
+    entry.Partial = values.Partial;
+    entry.Whole = values.Whole;
+    entry.Checksums = values.Checksums;
+    if (values.Image)
+        entry.Image = ImageBlob(*values.Image);
+    if (values.Tag)
+        entry.Tag = std::make_unique<TMusicTag>(std::move(*values.Tag));
     if (waiting_.size() >= kWaitingLimit && !reading_)
         Flush();
 }
@@ -553,39 +562,43 @@ void TFingerprintStore::Flush()
 {
     if (!Usable() || waiting_.empty())
         return;
+    // In key order the rows go to neighbouring pages of the key's b-tree. Stable: of
+    // two writes of one node, the later still wins.
+    std::stable_sort(waiting_.begin(), waiting_.end(), [](const TWaiting& a, const TWaiting& b) {
+        return std::tie(a.Key.Device, a.Key.Inode) < std::tie(b.Key.Device, b.Key.Inode);
+    });
     try {
         Execute("BEGIN IMMEDIATE");
         const std::int64_t now = Clock();
         sqlite3_stmt* statement = put_->Get();
-        for (const auto& [key, values] : waiting_) {
+        for (const TWaiting& entry : waiting_) {
+            const TFingerprintKey& key = entry.Key;
             sqlite3_bind_int64(statement, 1, AsStored(key.Device));
             sqlite3_bind_int64(statement, 2, AsStored(key.Inode));
             sqlite3_bind_int64(statement, 3, key.Size);
             sqlite3_bind_int64(statement, 4, key.ModifiedNs);
             sqlite3_bind_int64(statement, 5, key.ChangedNs);
             sqlite3_bind_int64(statement, 6, now);
-            if (values.Partial)
-                sqlite3_bind_int64(statement, 7, AsStored(*values.Partial));
-            if (values.Whole) {
-                const std::array<std::uint64_t, 2> whole{values.Whole->first, values.Whole->second};
+            if (entry.Partial)
+                sqlite3_bind_int64(statement, 7, AsStored(*entry.Partial));
+            if (entry.Whole) {
+                const std::array<std::uint64_t, 2> whole{entry.Whole->first, entry.Whole->second};
                 sqlite3_bind_blob(statement, 8, whole.data(), sizeof whole, SQLITE_TRANSIENT);
             }
-            if (values.Image) {
-                const std::vector<unsigned char> blob = ImageBlob(*values.Image);
-                sqlite3_bind_blob(statement, 9, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-            }
-            if (values.Tag) {
-                const TMusicTag& tag = *values.Tag;
+            if (!entry.Image.empty())
+                sqlite3_bind_blob(statement, 9, entry.Image.data(), static_cast<int>(entry.Image.size()), SQLITE_STATIC);
+            if (entry.Tag) {
+                const TMusicTag& tag = *entry.Tag;
                 sqlite3_bind_int(statement, 10, 1);
-                sqlite3_bind_text(statement, 11, tag.SongName.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(statement, 12, tag.Artist.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(statement, 13, tag.Album.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, 11, tag.SongName.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(statement, 12, tag.Artist.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(statement, 13, tag.Album.c_str(), -1, SQLITE_STATIC);
                 sqlite3_bind_double(statement, 14, tag.Duration);
                 sqlite3_bind_double(statement, 15, tag.BitRate);
             }
-            if (values.Checksums) {
-                sqlite3_bind_int(statement, 16, values.Checksums->Code);
-                sqlite3_bind_text(statement, 17, values.Checksums->MD5.Text().c_str(), -1, SQLITE_TRANSIENT);
+            if (entry.Checksums) {
+                sqlite3_bind_int(statement, 16, entry.Checksums->Code);
+                sqlite3_bind_text(statement, 17, entry.Checksums->MD5.Text().c_str(), -1, SQLITE_TRANSIENT);
             }
             const int code = sqlite3_step(statement);
             put_->Reset();

@@ -154,7 +154,17 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<TStatement> find_;
     std::unique_ptr<TStatement> put_;
-    std::vector<std::pair<TFingerprintKey, TFingerprint>> waiting_;
+    // A write as it waits: a picture signature is kept encoded and a tag on the heap, so
+    // that the content hashes of many files wait in little memory.
+    struct TWaiting {
+        TFingerprintKey Key;
+        std::optional<std::uint64_t> Partial;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> Whole;
+        std::optional<TContentChecksums> Checksums;
+        std::vector<unsigned char> Image; // empty: none read
+        std::unique_ptr<TMusicTag> Tag;
+    };
+    std::vector<TWaiting> waiting_;
     // Within FindAll's read transaction, where no write may begin.
     bool reading_ = false;
     bool warned_ = false;
