@@ -44,11 +44,10 @@ struct TFingerprintKey {
 };
 
 class TUseFileList;
-// The keys of the records' files as they are now, taken before they are read: whatever
-// is read then is at least as new as the key says. Nothing for archive members, loaded
-// records and files that are no longer the node and size the walk saw. On worker
-// threads; each folder is opened once and its files are looked up by name, not by
-// their whole paths.
+// The keys of the records' files as the walk saw them, before anything was read: what
+// is read later is at least as new as the key says, and a file changed since has
+// another change time next time. Nothing for archive members, loaded records and
+// files whose change time the walk did not keep (TUseFileList::ChangedNs).
 std::vector<std::optional<TFingerprintKey>> FingerprintKeysOf(const TUseFileList& list,
                                                                std::span<const std::int32_t> indexes);
 
