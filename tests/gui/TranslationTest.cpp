@@ -1,6 +1,6 @@
 // The window in Russian: no page or dialog shows a text in English where the Russian
-// language file has one of its own; dates are written the Russian way; report lines
-// and their reasons, and the Maildir's own folder, are in Russian.
+// language file has one of its own; dates and sizes are written the Russian way; report
+// lines and their reasons, and the Maildir's own folder, are in Russian.
 
 #include "app/ArchiveInformation.h"
 #include "app/CheckDirectorionDialog.h"
@@ -21,6 +21,7 @@
 #include "results/ResultShow.h"
 #include "shell/DateTime.h"
 #include "widgets/FormSelDir.h"
+#include "widgets/SizeText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -283,6 +285,32 @@ private Q_SLOTS:
         auto* date = test::Child<QDateEdit>(dialog, "edtDateLeftDate");
         date->setDate(QDate(2026, 12, 13));
         QCOMPARE(date->text(), QStringLiteral("13.12.2026"));
+    }
+
+    // Sizes as Russian writes numbers, with the Russian unit, in the file list, its group
+    // lines and the status bar; a table for export keeps the form of the files.
+    void sizesAreWrittenTheRussianWay()
+    {
+        QCOMPARE(SizeText(russian_, 1023), QStringLiteral("0,99 КБ"));
+        test::MessageLog messages;
+        test::TempTree tree;
+        const std::string words(1536000, 'w');
+        tree.File("files/a/one.txt", words);
+        tree.File("files/b/two.txt", words);
+        SearchFolder(QString::fromStdString(tree.Path("files")));
+        const QString group = QLocale().groupSeparator();
+        const QAbstractItemModel* view = Control<QTreeView>("trvResult")->model();
+        const QModelIndexList rows = test::ResultFileRows(*view);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].siblingAtColumn(2).data().toString(), QStringLiteral("1") + group + QStringLiteral("500,00 КБ"));
+        const QString line = view->index(0, 0).data().toString();
+        QVERIFY2(line.contains(QStringLiteral("3") + group + QStringLiteral("000,00 КБ")), qPrintable(line));
+        QVERIFY(Control<QTreeView>("trvResult")->model()->setData(rows[1], Qt::Checked, Qt::CheckStateRole));
+        const QString status = Control<QStatusBar>("barResult")->findChild<QLabel*>()->text();
+        QVERIFY2(status.contains(QStringLiteral("1") + group + QStringLiteral("500,00 КБ")), qPrintable(status));
+        QCOMPARE(window_->ResultsPage().ShownTable().Rows.at(0).at(2), std::string("1 500.00kb"));
+        window_->resize(1280, 720);
+        test::SaveShot(*window_, QStringLiteral("russian-result-sizes"));
     }
 
     // Each line of a report in the words of the language file; each of the program's

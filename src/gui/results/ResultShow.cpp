@@ -7,8 +7,8 @@
 #include "engine/MediaReaders.h"
 #include "engine/SearchMethods.h"
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/SizeText.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -136,7 +136,7 @@ QString TResultModel::sizeText(int row) const
 {
     const std::int32_t index = Row(row).FileIndex;
     const TUseFileProperty& file = fileList_[index];
-    const QString size = cellText(row, 2);
+    const QString size = SizeText(texts_, file.Item.Size);
     // Nothing to free here: another member of its group holds the same data.
     if (method_ == smContent && fileList_.SharedData.Shared(index))
         return FormatText(texts_.GetText(QStringLiteral("20820")), {size});
@@ -201,7 +201,7 @@ int TResultModel::WidestSize(const QFontMetrics& metrics) const
         if (HasOtherNames(file) || fileList_.SharedData.Shared(rows_[row].FileIndex))
             widest = std::max(widest, metrics.horizontalAdvance(sizeText(static_cast<int>(row))));
     }
-    return std::max(widest, metrics.horizontalAdvance(QString::fromStdString(FormatSizeKb(largest))));
+    return std::max(widest, metrics.horizontalAdvance(SizeText(texts_, largest)));
 }
 
 int TResultModel::WidestMusicLine(const QFontMetrics& metrics) const
@@ -219,8 +219,9 @@ QStringList TResultModel::musicLines(std::int32_t fileIndex) const
     if (!TFileKinds::IsMusicWithTags(fileList_, fileIndex))
         return {};
     const TMusicTag& tag = fileList_[fileIndex].MusicTag();
-    return {Text(tag.SongName), Text(tag.Artist), OneDecimal(tag.Duration) + QStringLiteral(" sec."),
-            GeneralNumber(tag.BitRate) + QStringLiteral(" kbit/s")};
+    return {Text(tag.SongName), Text(tag.Artist),
+            FormatText(texts_.GetText(QStringLiteral("21001")), {OneDecimal(tag.Duration)}),
+            FormatText(texts_.GetText(QStringLiteral("21002")), {GeneralNumber(tag.BitRate)})};
 }
 
 QVariant TResultModel::data(const QModelIndex& index, int role) const
