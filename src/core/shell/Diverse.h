@@ -30,7 +30,7 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 std::int64_t KilobyteHundredths(std::int64_t bytes);
 
 // Bytes as kilobytes with two truncated decimals, thousands separated by a blank:
-// "1 234.56kb". The form of the exported tables; the window words sizes in its language.
+// "1 234.56kb". The command line's tables and exports; the window words sizes in its language.
 std::string FormatSizeKb(std::int64_t bytes);
 
 // Upper-cases the Latin letters a to z only; other bytes stay as they are.

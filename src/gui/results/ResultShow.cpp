@@ -129,6 +129,8 @@ bool TResultModel::AnyTallRow() const
 
 QString TResultModel::cellText(int row, int column) const
 {
+    if (column == 2)
+        return SizeText(texts_, fileList_[Row(row).FileIndex].Item.Size);
     return QString::fromStdString(ResultCellText(fileList_, method_, groupNumbers_, Row(row).FileIndex, column));
 }
 
@@ -136,7 +138,7 @@ QString TResultModel::sizeText(int row) const
 {
     const std::int32_t index = Row(row).FileIndex;
     const TUseFileProperty& file = fileList_[index];
-    const QString size = SizeText(texts_, file.Item.Size);
+    const QString size = cellText(row, 2);
     // Nothing to free here: another member of its group holds the same data.
     if (method_ == smContent && fileList_.SharedData.Shared(index))
         return FormatText(texts_.GetText(QStringLiteral("20820")), {size});
@@ -156,10 +158,16 @@ std::vector<std::int32_t> TResultModel::FileIndexes() const
 
 TResultTable TResultModel::Table() const
 {
-    std::vector<std::string> captions;
+    TResultTable table;
     for (int column = 0; column < kColumnCount; ++column)
-        captions.push_back(column < titles_.size() ? titles_[column].toStdString() : std::string());
-    return ResultTableOf(fileList_, method_, groupNumbers_, FileIndexes(), std::move(captions));
+        table.Captions.push_back(column < titles_.size() ? titles_[column].toStdString() : std::string());
+    table.Rows.reserve(rows_.size());
+    for (int row = 0; row < rowCount(); ++row) {
+        std::vector<std::string>& cells = table.Rows.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column)
+            cells.push_back(cellText(row, column).toStdString());
+    }
+    return table;
 }
 
 QString TResultModel::Hint(int row) const
