@@ -4,6 +4,7 @@
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
 #include "app/MailTask.h"
+#include "app/ResultSteps.h"
 #include "app/SearchChoices.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"

@@ -49,10 +49,12 @@ class TMailTask;
 class TMailWhatPage;
 class TReportLog;
 class TRestorePage;
+class TResultSteps;
 class TTargetFolderPage;
 class TResultsPage;
 class TSearchTray;
 class TStepStorage;
+class TWizardSteps;
 class TWizardTask;
 
 // A page of the wizard with its top panel and the group box below it.
@@ -109,6 +111,13 @@ public:
     // why it failed.
     bool SaveRestoreLog(const QString& name);
     bool SaveMailLog(const QString& name);
+    // What the file action and the restore share: the buttons, the bar, the log, the
+    // grace, the ticks. The error that ended the run, if any; a stop during the grace
+    // says so in the log.
+    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
+                                       const std::function<void(TProgress& progress)>& run);
+    // After a stopped, halted or failed run; true when the window is closing.
+    bool FinishAction(std::exception_ptr failure);
 
     TUseFileList& FileList() { return fileList_; }
     TStepStorage& StepStorage() { return *stepStorage_; }
@@ -191,10 +200,9 @@ private:
     void NextOnFirst();
     void NextOnFolders();
     void NextOnOpenResult();
-    void NextOnAction();
-    void NextOnOpenMoveFolder();
     void NextOnOpenRestoreFolder();
-    void BackOnLog();
+    // The steps whose page it is; null for the first page.
+    TWizardSteps* StepsOf(QWidget* page) const;
     void PageShown(QWidget* page);
     void PageHidden(QWidget* page);
     void ConnectPageControls();
@@ -207,33 +215,17 @@ private:
     TMethodSet RequestedMethods() const;
     // A search method box of the methods page shown is ticked.
     bool AnyMethodTicked(QWidget* page) const;
-    // The target page names a copy or a move.
-    void UpdateTargetFolderHeading();
     bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
 
-    // MainActions.cpp: the file action and the restore, run on the main thread.
-    // False (after saying why) when the user keeps every copy of some group.
-    bool ConfirmWholeGroups();
-    // The line under a lost group's names when only copies inside archives would
-    // remain of it; empty otherwise.
-    QString ArchiveCopiesNote(const TWholeGroup& group) const;
-    // After the whole-group question, the progress page and the run.
-    void StartFileAction();
-    void RunFileAction();
+    // MainActions.cpp: the runs on the main thread and the restore.
     // The question about files the moved-files folder's record does not name (or names
     // otherwise), then the progress page and the run.
     void RunRestore();
     // True when the user restores such files too; false when there are none.
     bool RestoreUnlisted(const std::vector<TRestoreEntry>& files);
-    // What both runs share: the buttons, the bar, the log, the grace, the ticks. The
-    // error that ended the run, if any; a stop during the grace says so in the log.
-    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
-                                       const std::function<void(TProgress& progress)>& run);
     // The 3-second pause before a run, its seconds counted down on the page, ticking so
     // that Stop acts at once.
     void ActionGrace(QLabel& countdown);
-    // After a stopped, halted or failed run; true when the window is closing.
-    bool FinishAction(std::exception_ptr failure);
     void btnRestoreLogSaveClick();
     void btnMailLogSaveClick();
     bool SaveReport(const TReportLog& log, const QString& name);
@@ -269,8 +261,6 @@ private:
     QString lastRestoreLogName_;
     QString lastMailLogName_;
     std::vector<std::string> excludedFolders_;
-    // The groups the user agreed to lose whole in the action being started.
-    std::vector<TWholeGroup> confirmedWholeGroups_;
     QString lastBrowsedFolder_;
     bool creating_ = false;
     bool stopRequest_ = false;
@@ -323,6 +313,8 @@ private:
     // The tasks with pages of their own, in the order of the first page's choices.
     std::unique_ptr<TMailTask> mailTask_;
     std::vector<TWizardTask*> tasks_;
+    // Where the file search, the copies search and a loaded result lead.
+    std::unique_ptr<TResultSteps> resultSteps_;
 };
 
 } // namespace ts::gui

@@ -1,14 +1,12 @@
-// The file action and the restore. Both run on the main thread inside Next, keep
+// The runs on the main thread inside Next (the file action, the restore): they keep
 // the window alive through ActionProgressTick and end on their report page.
 
 #include "app/GuiProgress.h"
 #include "app/Main.h"
-#include "results/ActionPage.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
 #include "results/ResultExport.h"
 #include "results/RtfWriter.h"
-#include "results/StayingCopy.h"
 #include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
 #include "widgets/MessageBoxes.h"
@@ -16,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,40 +33,6 @@ constexpr std::size_t kGroupsNamed = 3;
 constexpr std::size_t kMembersNamed = 3;
 
 } // namespace
-
-bool TfrmMain::ConfirmWholeGroups()
-{
-    confirmedWholeGroups_.clear();
-    if (actionPage_->Action() == TFileAction::Copy)
-        return true;
-    const std::vector<TWholeGroup> lost = GroupsLeftWithoutCopy(fileList_);
-    if (lost.empty())
-        return true;
-    const bool confirmed = ConfirmLosingGroups(CountedText("20128", lost.size()), lost.size(),
-                               [&](std::size_t i) {
-                                   QStringList paths;
-                                   for (const std::int32_t file : lost[i].Files)
-                                       paths << QString::fromUtf8(fileList_.DisplayPath(file));
-                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths)
-                                       + ArchiveCopiesNote(lost[i]);
-                               });
-    if (confirmed)
-        confirmedWholeGroups_ = lost;
-    return confirmed;
-}
-
-QString TfrmMain::ArchiveCopiesNote(const TWholeGroup& group) const
-{
-    QStringList archives;
-    for (const std::int32_t member : group.ArchiveCopies) {
-        const QString archive = QString::fromUtf8(fileList_.FullPath(fileList_[member].ArchiveLink));
-        if (!archives.contains(archive))
-            archives << archive;
-    }
-    if (archives.isEmpty())
-        return QString();
-    return QStringLiteral("\n    ") + FormatText(Text("20153"), {archives.join(QStringLiteral(", "))});
-}
 
 bool TfrmMain::ConfirmLosingGroups(const QString& heading, std::size_t groups,
                                    const std::function<QString(std::size_t)>& example)
@@ -156,32 +119,6 @@ std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent,
         return std::current_exception();
     }
     return nullptr;
-}
-
-void TfrmMain::StartFileAction()
-{
-    if (!ConfirmWholeGroups())
-        return;
-    // A copy frees no space: its pages say what it does.
-    const bool copy = actionPage_->Action() == TFileAction::Copy;
-    findChild<QLabel*>(QStringLiteral("lblDeletingTop"))->setText(Text(copy ? "20150" : "20107"));
-    findChild<QGroupBox*>(QStringLiteral("boxDeletingClient"))->setTitle(Text(copy ? "20151" : "20108"));
-    ShowPage(tbsDeleting);
-    RunFileAction();
-}
-
-void TfrmMain::RunFileAction()
-{
-    TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
-    // Reached only after ConfirmWholeGroups: the groups it named were confirmed.
-    run.AllowWholeGroups(confirmedWholeGroups_);
-    run.SetLinkKind(actionPage_->LinkKind());
-    const std::exception_ptr failure = RunOnActionPage(
-        *pbrDeleting, *lblDeletingPercent, *lblDeletingGrace, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
-    // For a copy the run's size is the size copied.
-    actionLog_->WriteSummary(actionPage_->Action() == TFileAction::Copy ? "20152" : "20119", run.FreedSize(), "20120");
-    if (!FinishAction(failure))
-        ShowPage(tbsLog);
 }
 
 bool TfrmMain::RestoreUnlisted(const std::vector<TRestoreEntry>& files)

@@ -8,6 +8,7 @@
 #include "app/MailTask.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/ResultSteps.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "app/WizardTask.h"
@@ -113,11 +114,10 @@ void TfrmMain::ConnectPageControls()
 void TfrmMain::btnNextClick()
 {
     QWidget* page = CurrentPage();
-    for (TWizardTask* task : tasks_)
-        if (task->Owns(page)) {
-            task->Next(page);
-            return;
-        }
+    if (TWizardSteps* steps = StepsOf(page)) {
+        steps->Next(page);
+        return;
+    }
     if (page == tbsFirst)
         NextOnFirst();
     else if ((page == tbsWhat || page == tbsOneWhat) && !AnyMethodTicked(page))
@@ -138,17 +138,11 @@ void TfrmMain::btnNextClick()
         NextOnFolders();
     else if (page == tbsOpenResult)
         NextOnOpenResult();
-    else if (page == tbsResults)
-        stepStorage_->Next();
-    else if (page == tbsAction)
-        NextOnAction();
-    else if (page == tbsOpenMoveFolder)
-        NextOnOpenMoveFolder();
     else if (page == tbsOpenRestoreFolder)
         NextOnOpenRestoreFolder();
     else if (page == tbsRestoreFiles)
         RunRestore();
-    else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
+    else if (page == tbsRestoring)
         TogglePause();
 }
 
@@ -309,32 +303,6 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
     }
 }
 
-void TfrmMain::NextOnAction()
-{
-    if (actionPage_->NeedsTargetFolder()) {
-        UpdateTargetFolderHeading();
-        ShowPage(tbsOpenMoveFolder);
-    } else {
-        StartFileAction();
-    }
-}
-
-void TfrmMain::UpdateTargetFolderHeading()
-{
-    findChild<QLabel*>(QStringLiteral("lblOpenMoveFolderTop"))
-        ->setText(Text(actionPage_->Action() == TFileAction::Copy ? "20243" : "20114"));
-}
-
-void TfrmMain::NextOnOpenMoveFolder()
-{
-    const std::optional<std::string> folder = targetFolderPage_->AcceptedFolder(
-        fileList_.GetTotals().MarkedSize, actionPage_->Action() == TFileAction::Move ? &fileList_ : nullptr);
-    if (!folder)
-        return;
-    targetFolder_ = *folder;
-    StartFileAction();
-}
-
 void TfrmMain::NextOnOpenRestoreFolder()
 {
     const std::optional<std::string> folder = restoreFolderPage_->AcceptedFolder();
@@ -348,14 +316,15 @@ void TfrmMain::NextOnOpenRestoreFolder()
 void TfrmMain::btnBackClick()
 {
     QWidget* page = CurrentPage();
-    for (TWizardTask* task : tasks_)
-        if (task->Owns(page)) {
-            if (page == task->FirstPage())
-                ShowPage(tbsFirst);
-            else
-                task->Back(page);
-            return;
-        }
+    // Back on a task's first page returns to the choice of tasks.
+    if (std::any_of(tasks_.begin(), tasks_.end(), [page](const TWizardTask* task) { return task->FirstPage() == page; })) {
+        ShowPage(tbsFirst);
+        return;
+    }
+    if (TWizardSteps* steps = StepsOf(page)) {
+        steps->Back(page);
+        return;
+    }
     if (page == tbsWhat || page == tbsOpenResult || page == tbsFindOneFilesSelect ||
         page == tbsOpenRestoreFolder || page == tbsRestoreLog)
         ShowPage(tbsFirst);
@@ -363,14 +332,8 @@ void TfrmMain::btnBackClick()
         ShowPage(CopiesTask() ? tbsOneWhat : tbsWhat);
     else if (page == tbsOneWhat)
         ShowPage(tbsFindOneFilesSelect);
-    else if (page == tbsFinding || page == tbsDeleting || page == tbsRestoring)
+    else if (page == tbsRestoring)
         RequestStop();
-    else if (page == tbsResults || page == tbsAction)
-        stepStorage_->Back();
-    else if (page == tbsOpenMoveFolder)
-        ShowPage(tbsAction);
-    else if (page == tbsLog)
-        BackOnLog();
     else if (page == tbsRestoreFiles) {
         restorePage_->StopListing();
         ShowPage(tbsOpenRestoreFolder);
@@ -379,18 +342,18 @@ void TfrmMain::btnBackClick()
 
 void TfrmMain::WorkerMessage(int message, int parameter) { mailTask_->WorkerMessage(message, parameter); }
 
-void TfrmMain::BackOnLog()
+TWizardSteps* TfrmMain::StepsOf(QWidget* page) const
 {
-    if (fileList_.AnyGroupedLeft()) {
-        stepStorage_->Back();
-        ShowPage(tbsResults);
-    } else {
-        ShowPage(tbsFirst);
-    }
+    for (TWizardTask* task : tasks_)
+        if (task->Owns(page))
+            return task;
+    return resultSteps_->Owns(page) ? resultSteps_.get() : nullptr;
 }
 
 void TfrmMain::PageShown(QWidget* page)
 {
+    if (TWizardSteps* steps = StepsOf(page))
+        steps->Shown(page);
     if (page == tbsFirst) {
         btnNext->setEnabled(true);
         btnBack->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "app/FoldersPage.h"
 #include "app/MailTask.h"
 #include "app/Main.h"
+#include "app/ResultSteps.h"
 #include "engine/ChosenFilesPage.h"
 #include "mail/MailActionPage.h"
 #include "mail/MailResultPage.h"
@@ -277,15 +278,6 @@ void TfrmMain::CreateActionPages()
     tbsAction = action.Page;
     actionPage_ = new TActionPage(langList_);
     PlaceClient(action, actionPage_);
-    // Links replace files of same-content groups only.
-    connect(pgcMain, &QStackedWidget::currentChanged, this, [this] {
-        if (CurrentPage() != tbsAction)
-            return;
-        bool sameContent = false;
-        for (std::int32_t i = 0; i < fileList_.Count() && !sameContent; ++i)
-            sameContent = fileList_[i].Marked && !fileList_[i].Removed && fileList_[i].Viewed.GroupOf(smContent) >= 0;
-        actionPage_->SetLinkAvailable(sameContent);
-    });
 
     TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
     tbsDeleting = deleting.Page;
@@ -304,6 +296,10 @@ void TfrmMain::CreateActionPages()
     auto* layout = new QVBoxLayout(log.Client);
     actionLog_ = new TReportLog(langList_, "memLog");
     layout->addWidget(actionLog_);
+
+    resultSteps_ = std::make_unique<TResultSteps>(
+        *this, TResultPages{tbsFinding, tbsResults, tbsAction, tbsDeleting, tbsOpenMoveFolder, tbsLog, actionPage_,
+                            targetFolderPage_, actionLog_, pbrDeleting, lblDeletingPercent, lblDeletingGrace});
 }
 
 void TfrmMain::CreateOpenResultPage()
