@@ -3,9 +3,10 @@
 #include "app/DMMain.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
+#include "app/CopiesTask.h"
+#include "app/FileSearchTask.h"
 #include "app/MailTask.h"
 #include "app/ResultSteps.h"
-#include "app/SearchChoices.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/MediaReaders.h"
@@ -48,10 +49,6 @@ private:
 };
 
 const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
-const QString kMethodsSetting = QStringLiteral("SearchMethods");
-const QString kCopiesMethodsSetting = QStringLiteral("CopiesSearchMethods");
-const QString kArchivesSetting = QStringLiteral("SearchArchives");
-const QString kFoldersSetting = QStringLiteral("SearchFolders");
 
 // Two thirds of a large screen; most of a small one, where two thirds would leave the
 // file list too narrow for its paths.
@@ -87,7 +84,8 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     CreatePages();
     CreateBottomPanel();
     foldersPage_->SetCreating(true);
-    LoadSearchChoices();
+    fileSearchTask_->LoadChoices();
+    copiesTask_->LoadChoices();
 
     RestoreWindowGeometry();
     stepStorage_ = std::make_unique<TStepStorage>(*this, fileList_, groupRows_);
@@ -232,24 +230,6 @@ void TfrmMain::LoadSearchOptions()
     } catch (const std::exception&) {
         searchOptions_.SetDefaults(); // a damaged value is no reason not to start
     }
-}
-
-void TfrmMain::LoadSearchChoices()
-{
-    LoadTicks(kMethodsSetting, cbxSearchMethod);
-    LoadTicks(kCopiesMethodsSetting, cbxOneSearchMethod);
-    LoadTicks(kArchivesSetting, std::array{foldersPage_->archiveBox()});
-    for (const QString& folder : LoadFolders(kFoldersSetting))
-        foldersPage_->TickFolder(folder);
-}
-
-void TfrmMain::StoreSearchChoices() const
-{
-    StoreTicks(CopiesTask() ? kCopiesMethodsSetting : kMethodsSetting,
-               CopiesTask() ? std::span<QCheckBox* const>(cbxOneSearchMethod) : std::span<QCheckBox* const>(cbxSearchMethod));
-    if (!CopiesTask())
-        StoreTicks(kArchivesSetting, std::array{foldersPage_->archiveBox()});
-    StoreFolders(kFoldersSetting, foldersPage_->TickedPaths());
 }
 
 void TfrmMain::StoreSearchOptions() const

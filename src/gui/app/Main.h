@@ -42,7 +42,9 @@ namespace ts::gui {
 
 class TActionPage;
 class TChosenFilesPage;
+class TCopiesTask;
 class TdtmMain;
+class TFileSearchTask;
 class TFoldersPage;
 class TMailResultPage;
 class TMailTask;
@@ -122,6 +124,14 @@ public:
     TUseFileList& FileList() { return fileList_; }
     TStepStorage& StepStorage() { return *stepStorage_; }
     TResultsPage& ResultsPage() { return *resultsPage_; }
+    TGroupRows& GroupRows() { return groupRows_; }
+    TSearchTray& SearchTray() { return *searchTray_; }
+    // The music library the iTunes box searches; the setting names another one.
+    std::string MusicLibraryFile() const;
+    // A search or the loading of a result on the progress page, with the buttons of
+    // work (and Options off if lockOptions); then the results' first method, or `from`
+    // again when nothing was grouped or the work stopped or failed.
+    void FindGroups(QWidget* from, bool lockOptions, const std::function<void(TProgress& progress)>& work);
     TLangList& LangList() { return langList_; }
 
     // The pages, for the step history and the tests.
@@ -193,12 +203,8 @@ private:
     void btnHelpClick();
     void btnOptionsClick();
     void btnSelectAutomaticallyClick();
-    void btnFilterClick();
-    // Pressed and bold while a filter is set.
-    void ShowFilterState();
     void btnResultOpenClick();
     void NextOnFirst();
-    void NextOnFolders();
     void NextOnOpenResult();
     void NextOnOpenRestoreFolder();
     // The steps whose page it is; null for the first page.
@@ -208,14 +214,8 @@ private:
     void ConnectPageControls();
     // The music-library box: the notice, then the library must be readable to stay ticked.
     void cbxFoldersITunesClick(bool checked);
-    void RunSearch(const std::vector<std::string>& folders);
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
-    std::string MusicLibraryFile() const;
-    TMethodSet RequestedMethods() const;
-    // A search method box of the methods page shown is ticked.
-    bool AnyMethodTicked(QWidget* page) const;
-    bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
 
     // MainActions.cpp: the runs on the main thread and the restore.
     // The question about files the moved-files folder's record does not name (or names
@@ -237,9 +237,8 @@ private:
     // The search options are kept in the settings between runs.
     void LoadSearchOptions();
     void StoreSearchOptions() const;
-    // So are the methods, the archive option and the folders of the last file search.
-    void LoadSearchChoices();
-    void StoreSearchChoices() const;
+    // MainPages.cpp: the tasks on the pages, in the order of the first page's choices.
+    void CreateTasks();
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
     void ApplyPageLanguage();
@@ -254,13 +253,11 @@ private:
     std::unique_ptr<TStepStorage> stepStorage_;
     std::unique_ptr<TSearchTray> searchTray_;
 
-    QWidget* taskPage_ = nullptr;
     QWidget* workStartPage_ = nullptr;
     std::string targetFolder_;
     int actionGraceMs_ = 3000;
     QString lastRestoreLogName_;
     QString lastMailLogName_;
-    std::vector<std::string> excludedFolders_;
     QString lastBrowsedFolder_;
     bool creating_ = false;
     bool stopRequest_ = false;
@@ -311,8 +308,16 @@ private:
     TReportLog* mailLog_ = nullptr; // memMailLog
 
     // The tasks with pages of their own, in the order of the first page's choices.
+    struct TTaskChoice {
+        QRadioButton* Choice;
+        TWizardTask* Task;
+    };
+    std::unique_ptr<TFileSearchTask> fileSearchTask_;
+    std::unique_ptr<TCopiesTask> copiesTask_;
     std::unique_ptr<TMailTask> mailTask_;
-    std::vector<TWizardTask*> tasks_;
+    std::vector<TTaskChoice> tasks_;
+    // The task chosen on the first page: a page that two tasks share is its.
+    TWizardTask* chosenTask_ = nullptr;
     // Where the file search, the copies search and a loaded result lead.
     std::unique_ptr<TResultSteps> resultSteps_;
 };

@@ -3,6 +3,7 @@
 
 #include "app/GuiProgress.h"
 #include "app/Main.h"
+#include "app/StepStorage.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
 #include "results/ResultExport.h"
@@ -90,6 +91,51 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
         ShowError(FormatText(Text("20130"), {QString::fromUtf8(error.what())}));
     }
     return false;
+}
+
+void TfrmMain::FindGroups(QWidget* from, bool lockOptions, const std::function<void(TProgress& progress)>& work)
+{
+    if (lockOptions)
+        btnOptions->setEnabled(false);
+    SetWorkButtons();
+    workStartPage_ = from;
+    ShowPage(tbsFinding);
+    try {
+        const auto restore = qScopeGuard([this, lockOptions] {
+            SetNormalButtons();
+            if (lockOptions)
+                btnOptions->setEnabled(true);
+        });
+        halt_ = false;
+        TGuiProgress progress(*this, *pbrFind);
+        work(progress);
+        // A result that names no method or groups nothing has no page to show.
+        if (fileList_.AnyGrouped()) {
+            stepStorage_->Next();
+        } else {
+            ShowInfo(Text("2039"));
+            ShowPage(from);
+        }
+    } catch (...) {
+        FinishWork(from, std::current_exception());
+    }
+}
+
+void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EMyHalt&) {
+        fileList_.Clear();
+        QTimer::singleShot(0, this, &QWidget::close);
+    } catch (const EMyStop&) {
+        fileList_.Clear();
+        ShowPage(stopPage);
+    } catch (const std::exception& error) {
+        // Leaving the user on a progress page that no work drives would strand the wizard.
+        ShowError(QString::fromUtf8(error.what()));
+        ShowPage(stopPage);
+    }
 }
 
 std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,

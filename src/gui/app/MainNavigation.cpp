@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "app/ResultSteps.h"
 #include "app/SearchTray.h"
+#include "app/CopiesTask.h"
 #include "app/StepStorage.h"
 #include "app/WizardTask.h"
 #include "engine/AdditionOptions.h"
@@ -50,37 +51,6 @@
 
 namespace ts::gui {
 
-namespace {
-
-// Restores the normal buttons (and Options) however the work ends.
-class TWorkButtons {
-public:
-    explicit TWorkButtons(std::function<void()> restore) : restore_(std::move(restore)) {}
-    ~TWorkButtons() { restore_(); }
-
-private:
-    std::function<void()> restore_;
-};
-
-// Paths the message names; the rest are counted.
-constexpr std::size_t kSkippedNamed = 5;
-
-// After a search that could not look everywhere: how much it left out and where.
-QString SkippedMessage(const TfrmMain& main, const TSkippedPaths& skipped)
-{
-    QString text = main.CountedText("20160", skipped.Count()) + QStringLiteral("\n");
-    const std::vector<TSkippedPath>& kept = skipped.Kept();
-    for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
-        text += QStringLiteral("\n") + QString::fromUtf8(kept[k].Path) + QStringLiteral(" (")
-            + QString::fromStdString(kept[k].Reason()) + QLatin1Char(')');
-    if (skipped.Count() > static_cast<std::int64_t>(kSkippedNamed))
-        text += QStringLiteral("\n")
-            + FormatText(main.Text("20161"), {QString::number(skipped.Count() - static_cast<std::int64_t>(kSkippedNamed))});
-    return text;
-}
-
-} // namespace
-
 void TfrmMain::ConnectPageControls()
 {
     connect(findChild<QPushButton*>(QStringLiteral("btnRestoreLogSave")), &QPushButton::clicked, this,
@@ -95,9 +65,6 @@ void TfrmMain::ConnectPageControls()
     connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
             &TfrmMain::btnResultOpenClick);
     connect(foldersPage_->iTunesBox(), &QCheckBox::clicked, this, &TfrmMain::cbxFoldersITunesClick);
-    // The search cannot start while a folder's files are still being listed.
-    connect(chosenFilesPage_, &TChosenFilesPage::addingFolder, this,
-            [this](bool running) { SetNavigationEnabled(!running); });
     const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
                                                        {"lblOneSearchMethodMp3Options", 0},
                                                        {"lblSearchMethodPropertyOptions", 1},
@@ -108,7 +75,6 @@ void TfrmMain::ConnectPageControls()
     connect(resultsPage_, &TResultsPage::saveResultRequested, this,
             [this] { TSaveResult(fileList_, *resultsPage_, langList_).btnSaveResultClick(this); });
     connect(resultsPage_, &TResultsPage::selectAutomaticallyRequested, this, &TfrmMain::btnSelectAutomaticallyClick);
-    connect(btnFilter, &QPushButton::clicked, this, &TfrmMain::btnFilterClick);
 }
 
 void TfrmMain::btnNextClick()
@@ -120,22 +86,6 @@ void TfrmMain::btnNextClick()
     }
     if (page == tbsFirst)
         NextOnFirst();
-    else if ((page == tbsWhat || page == tbsOneWhat) && !AnyMethodTicked(page))
-        ShowInfo(Text("20240"));
-    else if (page == tbsWhat) {
-        foldersPage_->ResetForFileSearch();
-        foldersPage_->archiveBox()->setVisible(true);
-        ShowPage(tbsFolders);
-    } else if (page == tbsFindOneFilesSelect) {
-        if (!chosenFilesPage_->IsEmpty())
-            ShowPage(tbsOneWhat);
-        else
-            ShowInfo(Text("357"));
-    } else if (page == tbsOneWhat) {
-        foldersPage_->archiveBox()->setVisible(false);
-        ShowPage(tbsFolders);
-    } else if (page == tbsFolders)
-        NextOnFolders();
     else if (page == tbsOpenResult)
         NextOnOpenResult();
     else if (page == tbsOpenRestoreFolder)
@@ -148,106 +98,17 @@ void TfrmMain::btnNextClick()
 
 void TfrmMain::NextOnFirst()
 {
-    if (rbtFirstFind->isChecked())
-        ShowPage(tbsWhat);
-    else if (rbtFirstFindOne->isChecked()) {
-        chosenFilesPage_->Clear();
-        ShowPage(tbsFindOneFilesSelect);
-    } else if (rbtFirstOpen->isChecked())
+    chosenTask_ = nullptr;
+    for (const TTaskChoice& choice : tasks_)
+        if (choice.Choice->isChecked()) {
+            chosenTask_ = choice.Task;
+            chosenTask_->Start();
+        }
+    if (rbtFirstOpen->isChecked())
         ShowPage(tbsOpenResult);
     else if (rbtFirstRecovery->isChecked())
         ShowPage(tbsOpenRestoreFolder);
-    else if (rbtFirstMail->isChecked())
-        mailTask_->Start();
-    taskPage_ = CurrentPage();
     foldersPage_->iTunesBox()->setChecked(false);
-}
-
-bool TfrmMain::AnyMethodTicked(QWidget* page) const
-{
-    const auto ticked = [](QCheckBox* box) { return box->isChecked(); };
-    return page == tbsOneWhat ? std::any_of(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod), ticked)
-                              : std::any_of(std::begin(cbxSearchMethod), std::end(cbxSearchMethod), ticked);
-}
-
-TMethodSet TfrmMain::RequestedMethods() const
-{
-    TMethodSet methods;
-    if (CopiesTask()) {
-        for (int i = 0; i < 4; ++i)
-            if (cbxOneSearchMethod[i]->isChecked())
-                methods.Include(i + 1);
-        methods.Include(smEmpty);
-    } else {
-        for (int i = 0; i < 5; ++i)
-            if (cbxSearchMethod[i]->isChecked())
-                methods.Include(i + 1);
-    }
-    return methods;
-}
-
-void TfrmMain::NextOnFolders()
-{
-    excludedFolders_.clear();
-    if (!foldersPage_->CheckListedFoldersExist() || !foldersPage_->CheckSystemFolders(excludedFolders_))
-        return;
-    std::vector<std::string> folders = foldersPage_->ChosenFolders();
-    if (folders.empty() && !foldersPage_->iTunesBox()->isChecked()) {
-        ShowInfo(Text("2038"));
-        return;
-    }
-    // Every folder chosen left out as a system folder: the search would find nothing.
-    if (FoldersLeft(folders, excludedFolders_).empty() && !foldersPage_->iTunesBox()->isChecked()) {
-        ShowInfo(Text("20650"));
-        return;
-    }
-    StoreSearchChoices();
-    btnOptions->setEnabled(false);
-    SetWorkButtons();
-    workStartPage_ = tbsFolders;
-    ShowPage(tbsFinding);
-    try {
-        TWorkButtons restore([this] {
-            SetNormalButtons();
-            btnOptions->setEnabled(true);
-        });
-        RunSearch(folders);
-        if (!fileList_.Skipped.Empty())
-            ShowWarning(SkippedMessage(*this, fileList_.Skipped));
-        if (fileList_.AnyGrouped()) {
-            stepStorage_->Next();
-        } else {
-            ShowInfo(Text("2039"));
-            ShowPage(workStartPage_);
-        }
-    } catch (...) {
-        FinishWork(tbsFolders, std::current_exception());
-    }
-}
-
-void TfrmMain::RunSearch(const std::vector<std::string>& folders)
-{
-    searchTray_->SearchStart();
-    TWorkButtons end([this] { searchTray_->SearchEnd(); });
-    halt_ = false;
-    TMethodSet methods = RequestedMethods();
-    fileList_.Clear();
-    fileList_.SetRequest(methods, folders, foldersPage_->iTunesBox()->isChecked(),
-                         foldersPage_->archiveBox()->isChecked() ? "zr" : "", excludedFolders_);
-    fileList_.LibraryFile = MusicLibraryFile();
-    fileList_.Fingerprints = FingerprintSettings();
-    std::vector<std::string> chosenPaths;
-    if (CopiesTask()) {
-        // The copies are looked for among every file of the folders: no user filter.
-        searchFilter_.Clear();
-        const std::vector<TChosenFile> chosen = chosenFilesPage_->ChosenFiles();
-        BuildAlternativeList(searchFilter_.Alternatives, chosen, methods);
-        for (const TChosenFile& file : chosen)
-            chosenPaths.push_back(file.Path);
-    }
-    stepStorage_->Init(methods);
-    TGuiProgress progress(*this, *pbrFind);
-    RunFileSearch(fileList_, CopiesTask() ? &chosenPaths : nullptr, groupRows_, progress);
 }
 
 void TfrmMain::OpenResult(const QString& path)
@@ -265,42 +126,10 @@ void TfrmMain::NextOnOpenResult()
         ShowInfo(Text("2074"));
         return;
     }
-    SetWorkButtons();
-    workStartPage_ = tbsOpenResult;
-    ShowPage(tbsFinding);
-    try {
-        TWorkButtons restore([this] { SetNormalButtons(); });
-        halt_ = false;
-        TGuiProgress progress(*this, *pbrFind);
+    FindGroups(tbsOpenResult, false, [&](TProgress& progress) {
         OpenResultFile(fileList_, path.toStdString(), groupRows_, progress);
         stepStorage_->Init(fileList_.Request.WhatFind);
-        // A result that names no method or groups nothing has no page to show.
-        if (fileList_.AnyGrouped()) {
-            stepStorage_->Next();
-        } else {
-            ShowInfo(Text("2039"));
-            ShowPage(tbsOpenResult);
-        }
-    } catch (...) {
-        FinishWork(tbsOpenResult, std::current_exception());
-    }
-}
-
-void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const EMyHalt&) {
-        fileList_.Clear();
-        QTimer::singleShot(0, this, &QWidget::close);
-    } catch (const EMyStop&) {
-        fileList_.Clear();
-        ShowPage(stopPage);
-    } catch (const std::exception& error) {
-        // Leaving the user on a progress page that no work drives would strand the wizard.
-        ShowError(QString::fromUtf8(error.what()));
-        ShowPage(stopPage);
-    }
+    });
 }
 
 void TfrmMain::NextOnOpenRestoreFolder()
@@ -317,7 +146,7 @@ void TfrmMain::btnBackClick()
 {
     QWidget* page = CurrentPage();
     // Back on a task's first page returns to the choice of tasks.
-    if (std::any_of(tasks_.begin(), tasks_.end(), [page](const TWizardTask* task) { return task->FirstPage() == page; })) {
+    if (std::any_of(tasks_.begin(), tasks_.end(), [page](const TTaskChoice& choice) { return choice.Task->FirstPage() == page; })) {
         ShowPage(tbsFirst);
         return;
     }
@@ -325,13 +154,8 @@ void TfrmMain::btnBackClick()
         steps->Back(page);
         return;
     }
-    if (page == tbsWhat || page == tbsOpenResult || page == tbsFindOneFilesSelect ||
-        page == tbsOpenRestoreFolder || page == tbsRestoreLog)
+    if (page == tbsOpenResult || page == tbsOpenRestoreFolder || page == tbsRestoreLog)
         ShowPage(tbsFirst);
-    else if (page == tbsFolders)
-        ShowPage(CopiesTask() ? tbsOneWhat : tbsWhat);
-    else if (page == tbsOneWhat)
-        ShowPage(tbsFindOneFilesSelect);
     else if (page == tbsRestoring)
         RequestStop();
     else if (page == tbsRestoreFiles) {
@@ -344,9 +168,11 @@ void TfrmMain::WorkerMessage(int message, int parameter) { mailTask_->WorkerMess
 
 TWizardSteps* TfrmMain::StepsOf(QWidget* page) const
 {
-    for (TWizardTask* task : tasks_)
-        if (task->Owns(page))
-            return task;
+    if (chosenTask_ != nullptr && chosenTask_->Owns(page))
+        return chosenTask_;
+    for (const TTaskChoice& choice : tasks_)
+        if (choice.Task->Owns(page))
+            return choice.Task;
     return resultSteps_->Owns(page) ? resultSteps_.get() : nullptr;
 }
 
@@ -358,8 +184,6 @@ void TfrmMain::PageShown(QWidget* page)
         btnNext->setEnabled(true);
         btnBack->setEnabled(false);
         searchFilter_.Clear();
-    } else if (page == tbsWhat) {
-        ShowFilterState();
     } else if (page == tbsLog || page == tbsRestoreLog || page == tbsMailLog) {
         btnNext->setEnabled(false);
         btnBack->setEnabled(true);
@@ -407,7 +231,7 @@ int TfrmMain::HelpTopic() const
         {&TfrmMain::tbsRestoreLog, 20},
     };
     QWidget* page = CurrentPage();
-    if (page == tbsFolders && CopiesTask())
+    if (page == tbsFolders && chosenTask_ == copiesTask_.get())
         return 15;
     for (const THelpTopic& topic : topics)
         if (this->*topic.Page == page)
@@ -444,22 +268,6 @@ void TfrmMain::btnSelectAutomaticallyClick()
     marker.exec();
 }
 
-void TfrmMain::btnFilterClick()
-{
-    TfrmFilter dialog(searchFilter_, fileGroups_, langList_, this);
-    dialog.exec();
-    ShowFilterState();
-}
-
-void TfrmMain::ShowFilterState()
-{
-    const bool filtered = !searchFilter_.IsEmpty();
-    btnFilter->setChecked(filtered);
-    QFont font = btnFilter->font();
-    font.setBold(filtered);
-    btnFilter->setFont(font);
-}
-
 void TfrmMain::btnResultOpenClick()
 {
     QString file = QFileDialog::getOpenFileName(this, QString(), edtResultOpen->text().trimmed(),
@@ -486,7 +294,6 @@ void TfrmMain::cbxFoldersITunesClick(bool checked)
         ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + QString::fromStdString(problem));
 }
 
-// The music library the iTunes box searches; the setting names another one.
 std::string TfrmMain::MusicLibraryFile() const
 {
     QString fallback = QDir::homePath() + QStringLiteral("/Music/iTunes/iTunes Music Library.xml");

@@ -2,6 +2,8 @@
 // objectName; its text comes from the language files (MainLanguage.cpp).
 
 #include "app/FoldersPage.h"
+#include "app/CopiesTask.h"
+#include "app/FileSearchTask.h"
 #include "app/MailTask.h"
 #include "app/Main.h"
 #include "app/ResultSteps.h"
@@ -160,6 +162,7 @@ void TfrmMain::CreatePages()
     CreateRestorePages();
     CreateCopiesPages();
     CreateMailPages();
+    CreateTasks();
     // The window's corner has the size grip; a status bar inside a page would show another.
     for (QStatusBar* bar : pgcMain->findChildren<QStatusBar*>())
         bar->setSizeGripEnabled(false);
@@ -413,7 +416,18 @@ void TfrmMain::CreateMailPages()
                                                        tbsMailDeleting, tbsMailLog, mailWhatPage_, mailResultPage_,
                                                        actionPage, findingBar, deletingBar, mailLog_},
                                             langList_);
-    tasks_.push_back(mailTask_.get());
+}
+
+void TfrmMain::CreateTasks()
+{
+    fileSearchTask_ = std::make_unique<TFileSearchTask>(
+        *this, tbsWhat, std::vector<QCheckBox*>(std::begin(cbxSearchMethod), std::end(cbxSearchMethod)), btnFilter,
+        tbsFolders, *foldersPage_, searchFilter_, fileGroups_, langList_);
+    copiesTask_ = std::make_unique<TCopiesTask>(
+        *this, tbsFindOneFilesSelect, *chosenFilesPage_, tbsOneWhat,
+        std::vector<QCheckBox*>(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod)), tbsFolders,
+        *foldersPage_, searchFilter_);
+    tasks_ = {{rbtFirstFind, fileSearchTask_.get()}, {rbtFirstFindOne, copiesTask_.get()}, {rbtFirstMail, mailTask_.get()}};
 }
 
 } // namespace ts::gui
