@@ -6,6 +6,7 @@
 #include "app/CopiesTask.h"
 #include "app/FileSearchTask.h"
 #include "app/MailTask.h"
+#include "app/OpenResultTask.h"
 #include "app/ResultSteps.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"

@@ -49,6 +49,7 @@ class TFoldersPage;
 class TMailResultPage;
 class TMailTask;
 class TMailWhatPage;
+class TOpenResultTask;
 class TReportLog;
 class TRestorePage;
 class TResultSteps;
@@ -203,9 +204,7 @@ private:
     void btnHelpClick();
     void btnOptionsClick();
     void btnSelectAutomaticallyClick();
-    void btnResultOpenClick();
     void NextOnFirst();
-    void NextOnOpenResult();
     void NextOnOpenRestoreFolder();
     // The steps whose page it is; null for the first page.
     TWizardSteps* StepsOf(QWidget* page) const;
@@ -314,6 +313,7 @@ private:
     };
     std::unique_ptr<TFileSearchTask> fileSearchTask_;
     std::unique_ptr<TCopiesTask> copiesTask_;
+    std::unique_ptr<TOpenResultTask> openResultTask_;
     std::unique_ptr<TMailTask> mailTask_;
     std::vector<TTaskChoice> tasks_;
     // The task chosen on the first page: a page that two tasks share is its.

@@ -7,6 +7,7 @@
 #include "app/IconAnimation.h"
 #include "app/MailTask.h"
 #include "app/Main.h"
+#include "app/OpenResultTask.h"
 #include "app/Options.h"
 #include "app/ResultSteps.h"
 #include "app/SearchTray.h"
@@ -62,8 +63,6 @@ void TfrmMain::ConnectPageControls()
         if (CurrentPage() == tbsRestoreFiles)
             btnNext->setEnabled(!running);
     });
-    connect(findChild<QPushButton*>(QStringLiteral("btnResultOpen")), &QPushButton::clicked, this,
-            &TfrmMain::btnResultOpenClick);
     connect(foldersPage_->iTunesBox(), &QCheckBox::clicked, this, &TfrmMain::cbxFoldersITunesClick);
     const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
                                                        {"lblOneSearchMethodMp3Options", 0},
@@ -86,8 +85,6 @@ void TfrmMain::btnNextClick()
     }
     if (page == tbsFirst)
         NextOnFirst();
-    else if (page == tbsOpenResult)
-        NextOnOpenResult();
     else if (page == tbsOpenRestoreFolder)
         NextOnOpenRestoreFolder();
     else if (page == tbsRestoreFiles)
@@ -104,9 +101,7 @@ void TfrmMain::NextOnFirst()
             chosenTask_ = choice.Task;
             chosenTask_->Start();
         }
-    if (rbtFirstOpen->isChecked())
-        ShowPage(tbsOpenResult);
-    else if (rbtFirstRecovery->isChecked())
+    if (rbtFirstRecovery->isChecked())
         ShowPage(tbsOpenRestoreFolder);
     foldersPage_->iTunesBox()->setChecked(false);
 }
@@ -115,21 +110,7 @@ void TfrmMain::OpenResult(const QString& path)
 {
     rbtFirstOpen->setChecked(true);
     NextOnFirst();
-    edtResultOpen->setText(path);
-    NextOnOpenResult();
-}
-
-void TfrmMain::NextOnOpenResult()
-{
-    QString path = edtResultOpen->text().trimmed();
-    if (!QFileInfo(path).isFile()) {
-        ShowInfo(Text("2074"));
-        return;
-    }
-    FindGroups(tbsOpenResult, false, [&](TProgress& progress) {
-        OpenResultFile(fileList_, path.toStdString(), groupRows_, progress);
-        stepStorage_->Init(fileList_.Request.WhatFind);
-    });
+    openResultTask_->Open(path);
 }
 
 void TfrmMain::NextOnOpenRestoreFolder()
@@ -154,7 +135,7 @@ void TfrmMain::btnBackClick()
         steps->Back(page);
         return;
     }
-    if (page == tbsOpenResult || page == tbsOpenRestoreFolder || page == tbsRestoreLog)
+    if (page == tbsOpenRestoreFolder || page == tbsRestoreLog)
         ShowPage(tbsFirst);
     else if (page == tbsRestoring)
         RequestStop();
@@ -266,15 +247,6 @@ void TfrmMain::btnSelectAutomaticallyClick()
 {
     TfrmMarker marker(fileList_, *resultsPage_, langList_, this);
     marker.exec();
-}
-
-void TfrmMain::btnResultOpenClick()
-{
-    QString file = QFileDialog::getOpenFileName(this, QString(), edtResultOpen->text().trimmed(),
-                                                FileFilter(langList_, "20751", "*.qbr") + QStringLiteral(";;")
-                                                    + FileFilter(langList_, "20756", "*"));
-    if (!file.isEmpty())
-        edtResultOpen->setText(file);
 }
 
 void TfrmMain::cbxFoldersITunesClick(bool checked)

@@ -5,6 +5,7 @@
 #include "app/CopiesTask.h"
 #include "app/FileSearchTask.h"
 #include "app/MailTask.h"
+#include "app/OpenResultTask.h"
 #include "app/Main.h"
 #include "app/ResultSteps.h"
 #include "engine/ChosenFilesPage.h"
@@ -427,7 +428,11 @@ void TfrmMain::CreateTasks()
         *this, tbsFindOneFilesSelect, *chosenFilesPage_, tbsOneWhat,
         std::vector<QCheckBox*>(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod)), tbsFolders,
         *foldersPage_, searchFilter_);
-    tasks_ = {{rbtFirstFind, fileSearchTask_.get()}, {rbtFirstFindOne, copiesTask_.get()}, {rbtFirstMail, mailTask_.get()}};
+    openResultTask_ = std::make_unique<TOpenResultTask>(*this, tbsOpenResult, *edtResultOpen, langList_);
+    tasks_ = {{rbtFirstFind, fileSearchTask_.get()},
+              {rbtFirstFindOne, copiesTask_.get()},
+              {rbtFirstOpen, openResultTask_.get()},
+              {rbtFirstMail, mailTask_.get()}};
 }
 
 } // namespace ts::gui
