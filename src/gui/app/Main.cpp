@@ -7,6 +7,7 @@
 #include "app/FileSearchTask.h"
 #include "app/MailTask.h"
 #include "app/OpenResultTask.h"
+#include "app/RestoreTask.h"
 #include "app/ResultSteps.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
@@ -253,5 +254,7 @@ void TfrmMain::SetNavigationEnabled(bool enabled)
     btnNext->setEnabled(enabled);
     btnBack->setEnabled(enabled);
 }
+
+void TfrmMain::SetNextEnabled(bool enabled) { btnNext->setEnabled(enabled); }
 
 } // namespace ts::gui

@@ -52,6 +52,7 @@ class TMailWhatPage;
 class TOpenResultTask;
 class TReportLog;
 class TRestorePage;
+class TRestoreTask;
 class TResultSteps;
 class TTargetFolderPage;
 class TResultsPage;
@@ -99,6 +100,7 @@ public:
     // Opens a saved result as the open-result task does (a file given on the command line).
     void OpenResult(const QString& path);
     void SetNavigationEnabled(bool enabled);
+    void SetNextEnabled(bool enabled);
     QWidget* WorkStartPage() const { return workStartPage_; }
     QString KindCaption(int method) const;
     void UpdateHelpButton();
@@ -205,7 +207,6 @@ private:
     void btnOptionsClick();
     void btnSelectAutomaticallyClick();
     void NextOnFirst();
-    void NextOnOpenRestoreFolder();
     // The steps whose page it is; null for the first page.
     TWizardSteps* StepsOf(QWidget* page) const;
     void PageShown(QWidget* page);
@@ -216,12 +217,7 @@ private:
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
 
-    // MainActions.cpp: the runs on the main thread and the restore.
-    // The question about files the moved-files folder's record does not name (or names
-    // otherwise), then the progress page and the run.
-    void RunRestore();
-    // True when the user restores such files too; false when there are none.
-    bool RestoreUnlisted(const std::vector<TRestoreEntry>& files);
+    // MainActions.cpp: the reports of the runs.
     // The 3-second pause before a run, its seconds counted down on the page, ticking so
     // that Stop acts at once.
     void ActionGrace(QLabel& countdown);
@@ -253,7 +249,6 @@ private:
     std::unique_ptr<TSearchTray> searchTray_;
 
     QWidget* workStartPage_ = nullptr;
-    std::string targetFolder_;
     int actionGraceMs_ = 3000;
     QString lastRestoreLogName_;
     QString lastMailLogName_;
@@ -314,6 +309,7 @@ private:
     std::unique_ptr<TFileSearchTask> fileSearchTask_;
     std::unique_ptr<TCopiesTask> copiesTask_;
     std::unique_ptr<TOpenResultTask> openResultTask_;
+    std::unique_ptr<TRestoreTask> restoreTask_;
     std::unique_ptr<TMailTask> mailTask_;
     std::vector<TTaskChoice> tasks_;
     // The task chosen on the first page: a page that two tasks share is its.

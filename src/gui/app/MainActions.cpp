@@ -167,34 +167,6 @@ std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent,
     return nullptr;
 }
 
-bool TfrmMain::RestoreUnlisted(const std::vector<TRestoreEntry>& files)
-{
-    QStringList unlisted;
-    for (const TRestoreEntry& file : files)
-        if (file.Listed != TListedState::Listed)
-            unlisted << QString::fromUtf8(file.FormerPath);
-    if (unlisted.empty())
-        return false;
-    return Confirm(CountedText("2527", unlisted.size()) + QStringLiteral("\n\n")
-                   + NamedMembers(unlisted) + QStringLiteral("\n\n") + Text("2528"));
-}
-
-void TfrmMain::RunRestore()
-{
-    restorePage_->StopListing();
-    const std::vector<TRestoreEntry> files = restorePage_->CheckedFiles();
-    TRestoreOptions options = restorePage_->Options();
-    options.Unlisted = RestoreUnlisted(files);
-    ShowPage(tbsRestoring);
-    TRestoreRun run(files, options, restorePage_->Skipped());
-    const std::exception_ptr failure = RunOnActionPage(
-        *pbrRestoring, *lblRestoringPercent, *lblRestoringGrace, *restoreLog_, [&](TProgress& progress) { run.Run(*restoreLog_, progress); });
-    restoreLog_->WriteSummary("2515", run.RestoredSize(), "2516");
-    restorePage_->Clear();
-    if (!FinishAction(failure))
-        ShowPage(tbsRestoreLog);
-}
-
 bool TfrmMain::SaveReport(const TReportLog& log, const QString& name)
 {
     std::ostringstream text;

@@ -58,11 +58,6 @@ void TfrmMain::ConnectPageControls()
             &TfrmMain::btnRestoreLogSaveClick);
     connect(findChild<QPushButton*>(QStringLiteral("btnMailLogSave")), &QPushButton::clicked, this,
             &TfrmMain::btnMailLogSaveClick);
-    // Next waits for the restore listing.
-    connect(restorePage_, &TRestorePage::listingRunning, this, [this](bool running) {
-        if (CurrentPage() == tbsRestoreFiles)
-            btnNext->setEnabled(!running);
-    });
     connect(foldersPage_->iTunesBox(), &QCheckBox::clicked, this, &TfrmMain::cbxFoldersITunesClick);
     const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
                                                        {"lblOneSearchMethodMp3Options", 0},
@@ -79,18 +74,10 @@ void TfrmMain::ConnectPageControls()
 void TfrmMain::btnNextClick()
 {
     QWidget* page = CurrentPage();
-    if (TWizardSteps* steps = StepsOf(page)) {
-        steps->Next(page);
-        return;
-    }
     if (page == tbsFirst)
         NextOnFirst();
-    else if (page == tbsOpenRestoreFolder)
-        NextOnOpenRestoreFolder();
-    else if (page == tbsRestoreFiles)
-        RunRestore();
-    else if (page == tbsRestoring)
-        TogglePause();
+    else if (TWizardSteps* steps = StepsOf(page))
+        steps->Next(page);
 }
 
 void TfrmMain::NextOnFirst()
@@ -101,8 +88,6 @@ void TfrmMain::NextOnFirst()
             chosenTask_ = choice.Task;
             chosenTask_->Start();
         }
-    if (rbtFirstRecovery->isChecked())
-        ShowPage(tbsOpenRestoreFolder);
     foldersPage_->iTunesBox()->setChecked(false);
 }
 
@@ -113,36 +98,15 @@ void TfrmMain::OpenResult(const QString& path)
     openResultTask_->Open(path);
 }
 
-void TfrmMain::NextOnOpenRestoreFolder()
-{
-    const std::optional<std::string> folder = restoreFolderPage_->AcceptedFolder();
-    if (!folder)
-        return;
-    targetFolder_ = *folder;
-    ShowPage(tbsRestoreFiles);
-    restorePage_->StartListing(targetFolder_);
-}
-
 void TfrmMain::btnBackClick()
 {
     QWidget* page = CurrentPage();
+    const auto firstPage = [page](const TTaskChoice& choice) { return choice.Task->FirstPage() == page; };
     // Back on a task's first page returns to the choice of tasks.
-    if (std::any_of(tasks_.begin(), tasks_.end(), [page](const TTaskChoice& choice) { return choice.Task->FirstPage() == page; })) {
+    if (std::any_of(tasks_.begin(), tasks_.end(), firstPage))
         ShowPage(tbsFirst);
-        return;
-    }
-    if (TWizardSteps* steps = StepsOf(page)) {
+    else if (TWizardSteps* steps = StepsOf(page))
         steps->Back(page);
-        return;
-    }
-    if (page == tbsOpenRestoreFolder || page == tbsRestoreLog)
-        ShowPage(tbsFirst);
-    else if (page == tbsRestoring)
-        RequestStop();
-    else if (page == tbsRestoreFiles) {
-        restorePage_->StopListing();
-        ShowPage(tbsOpenRestoreFolder);
-    }
 }
 
 void TfrmMain::WorkerMessage(int message, int parameter) { mailTask_->WorkerMessage(message, parameter); }

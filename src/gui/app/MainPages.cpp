@@ -6,6 +6,7 @@
 #include "app/FileSearchTask.h"
 #include "app/MailTask.h"
 #include "app/OpenResultTask.h"
+#include "app/RestoreTask.h"
 #include "app/Main.h"
 #include "app/ResultSteps.h"
 #include "engine/ChosenFilesPage.h"
@@ -429,8 +430,12 @@ void TfrmMain::CreateTasks()
         std::vector<QCheckBox*>(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod)), tbsFolders,
         *foldersPage_, searchFilter_);
     openResultTask_ = std::make_unique<TOpenResultTask>(*this, tbsOpenResult, *edtResultOpen, langList_);
+    restoreTask_ = std::make_unique<TRestoreTask>(
+        *this, TRestorePages{tbsOpenRestoreFolder, tbsRestoreFiles, tbsRestoring, tbsRestoreLog, restoreFolderPage_,
+                             restorePage_, restoreLog_, pbrRestoring, lblRestoringPercent, lblRestoringGrace});
     tasks_ = {{rbtFirstFind, fileSearchTask_.get()},
               {rbtFirstFindOne, copiesTask_.get()},
+              {rbtFirstRecovery, restoreTask_.get()},
               {rbtFirstOpen, openResultTask_.get()},
               {rbtFirstMail, mailTask_.get()}};
 }
