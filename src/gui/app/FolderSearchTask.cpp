@@ -8,7 +8,7 @@
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/SearchSequence.h"
-#include "shell/Diverse.h"
+#include "shell/Language.h"
 #include "shell/FolderChoice.h"
 #include "widgets/MessageBoxes.h"
 

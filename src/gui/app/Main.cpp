@@ -1,10 +1,10 @@
 #include "app/Main.h"
 
+#include "app/CopiesTask.h"
 #include "app/DMMain.h"
+#include "app/FileSearchTask.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
-#include "app/CopiesTask.h"
-#include "app/FileSearchTask.h"
 #include "app/MailTask.h"
 #include "app/OpenResultTask.h"
 #include "app/RestoreTask.h"
@@ -18,7 +18,6 @@
 #include "widgets/Icons.h"
 #include "widgets/MessageBoxes.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -31,7 +30,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 
 namespace ts::gui {
 
@@ -40,15 +38,6 @@ namespace {
 const QString kProductTitle = QStringLiteral("Quillbrook Twin Sifter");
 const QString kVersion = QStringLiteral("3.8");
 const QString kSearchOptionsValue = QStringLiteral("SearchOptions");
-
-class TCreatingFlag {
-public:
-    explicit TCreatingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TCreatingFlag() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
 
 const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
 
@@ -75,7 +64,6 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
           }
       })
 {
-    TCreatingFlag creating(creating_);
     fileGroups_.Load();
     setObjectName(QStringLiteral("frmMain"));
     LoadSearchOptions();

@@ -1,7 +1,9 @@
 #pragma once
-// The wizard window: one page of pgcMain at a time, Next and Back below. Searches
-// and result loading run on the main thread inside btnNextClick and keep the
-// window alive through the progress ticks (MainProgress.cpp).
+// The wizard window: one page of pgcMain at a time, Next and Back below. What Next
+// and Back do on a page is up to the task whose page it is (WizardTask.h); the window
+// keeps the frame, the state the tasks share, the first page and the order of the
+// tasks. Searches, result loading and file runs go on the main thread inside Next
+// and keep the window alive through the progress ticks (MainProgress.cpp).
 
 #include "engine/GroupRows.h"
 #include "engine/SearchOptions.h"
@@ -116,6 +118,12 @@ public:
     // why it failed.
     bool SaveRestoreLog(const QString& name);
     bool SaveMailLog(const QString& name);
+
+    // The work the tasks run on the main thread (MainActions.cpp). A search or the
+    // loading of a result on the progress page, with the buttons of work (and Options
+    // off if lockOptions); then the results' first method, or `from` again when
+    // nothing was grouped or the work stopped or failed.
+    void FindGroups(QWidget* from, bool lockOptions, const std::function<void(TProgress& progress)>& work);
     // What the file action and the restore share: the buttons, the bar, the log, the
     // grace, the ticks. The error that ended the run, if any; a stop during the grace
     // says so in the log.
@@ -124,18 +132,15 @@ public:
     // After a stopped, halted or failed run; true when the window is closing.
     bool FinishAction(std::exception_ptr failure);
 
+    // The state the tasks share.
     TUseFileList& FileList() { return fileList_; }
     TStepStorage& StepStorage() { return *stepStorage_; }
     TResultsPage& ResultsPage() { return *resultsPage_; }
     TGroupRows& GroupRows() { return groupRows_; }
     TSearchTray& SearchTray() { return *searchTray_; }
+    TLangList& LangList() { return langList_; }
     // The music library the iTunes box searches; the setting names another one.
     std::string MusicLibraryFile() const;
-    // A search or the loading of a result on the progress page, with the buttons of
-    // work (and Options off if lockOptions); then the results' first method, or `from`
-    // again when nothing was grouped or the work stopped or failed.
-    void FindGroups(QWidget* from, bool lockOptions, const std::function<void(TProgress& progress)>& work);
-    TLangList& LangList() { return langList_; }
 
     // The pages, for the step history and the tests.
     QWidget* tbsFirst = nullptr;
@@ -199,8 +204,11 @@ private:
     void CreateRestorePages();
     void CreateCopiesPages();
     void CreateMailPages();
+    // The tasks on the pages, in the order of the first page's choices.
+    void CreateTasks();
 
-    // MainNavigation.cpp: what Next and Back do on each page.
+    // MainNavigation.cpp: Next and Back go to the task whose page is shown; the
+    // page-show rules, help and the dialogs of the bottom buttons.
     void btnNextClick();
     void btnBackClick();
     void btnHelpClick();
@@ -214,10 +222,10 @@ private:
     void ConnectPageControls();
     // The music-library box: the notice, then the library must be readable to stay ticked.
     void cbxFoldersITunesClick(bool checked);
+
+    // MainActions.cpp.
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
-
-    // MainActions.cpp: the reports of the runs.
     // The 3-second pause before a run, its seconds counted down on the page, ticking so
     // that Stop acts at once.
     void ActionGrace(QLabel& countdown);
@@ -232,8 +240,6 @@ private:
     // The search options are kept in the settings between runs.
     void LoadSearchOptions();
     void StoreSearchOptions() const;
-    // MainPages.cpp: the tasks on the pages, in the order of the first page's choices.
-    void CreateTasks();
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
     void ApplyPageLanguage();
@@ -253,7 +259,6 @@ private:
     QString lastRestoreLogName_;
     QString lastMailLogName_;
     QString lastBrowsedFolder_;
-    bool creating_ = false;
     bool stopRequest_ = false;
     bool paused_ = false;
     bool halt_ = false;
@@ -282,7 +287,6 @@ private:
     QLabel* lblFindingTime = nullptr;
     QLabel* lblFindingFile = nullptr;
     TResultsPage* resultsPage_ = nullptr;
-    QGroupBox* boxResultsClient = nullptr;
     TActionPage* actionPage_ = nullptr;
     TTargetFolderPage* targetFolderPage_ = nullptr;
     TReportLog* actionLog_ = nullptr;

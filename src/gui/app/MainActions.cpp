@@ -1,11 +1,11 @@
-// The runs on the main thread inside Next (the file action, the restore): they keep
-// the window alive through ActionProgressTick and end on their report page.
+// The work the tasks run on the main thread inside Next: the search or loading on the
+// progress page, the file action and the restore, which keep the window alive through
+// ActionProgressTick and end on their report page; the reports' saving.
 
 #include "app/GuiProgress.h"
 #include "app/Main.h"
 #include "app/StepStorage.h"
 #include "results/ReportLog.h"
-#include "results/RestorePage.h"
 #include "results/ResultExport.h"
 #include "results/RtfWriter.h"
 #include "shell/AtomicFile.h"

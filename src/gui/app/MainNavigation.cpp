@@ -1,33 +1,21 @@
-// What Next and Back do: the page of a task with an object of its own (TWizardTask)
-// goes to that task; here the rest, the page-show rules and the work that Next
-// starts: a file search from the folder page, loading a saved result.
+// Next and Back go to the task whose page is shown (WizardTask.h); a page two tasks
+// share is the chosen task's. Here also the page-show rules, the help topics and the
+// dialogs the window's own buttons open.
 
+#include "app/CopiesTask.h"
 #include "app/FoldersPage.h"
-#include "app/GuiProgress.h"
-#include "app/IconAnimation.h"
 #include "app/MailTask.h"
 #include "app/Main.h"
 #include "app/OpenResultTask.h"
 #include "app/Options.h"
 #include "app/ResultSteps.h"
-#include "app/SearchTray.h"
-#include "app/CopiesTask.h"
-#include "app/StepStorage.h"
 #include "app/WizardTask.h"
 #include "engine/AdditionOptions.h"
-#include "engine/ChosenFilesPage.h"
 #include "engine/ITunesInformation.h"
 #include "engine/ITunesInformationForm.h"
-#include "engine/SearchSequence.h"
-#include "filter/Filter.h"
-#include "results/ActionPage.h"
 #include "results/Marker.h"
-#include "results/RestorePage.h"
 #include "results/ResultsPage.h"
 #include "results/SaveResult.h"
-#include "results/TargetFolderPage.h"
-#include "shell/Diverse.h"
-#include "shell/FolderChoice.h"
 #include "shell/Settings.h"
 #include "widgets/HelpForm.h"
 #include "widgets/LinkLabel.h"
@@ -37,18 +25,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
-#include <exception>
 
 namespace ts::gui {
 

@@ -1,13 +1,13 @@
-// The 22 pages of pgcMain and the bottom panel. Each control carries its given
-// objectName; its text comes from the language files (MainLanguage.cpp).
+// The 22 pages of pgcMain, the bottom panel and the tasks on the pages. Each control
+// carries its given objectName; its text comes from the language files (MainLanguage.cpp).
 
-#include "app/FoldersPage.h"
 #include "app/CopiesTask.h"
 #include "app/FileSearchTask.h"
+#include "app/FoldersPage.h"
 #include "app/MailTask.h"
+#include "app/Main.h"
 #include "app/OpenResultTask.h"
 #include "app/RestoreTask.h"
-#include "app/Main.h"
 #include "app/ResultSteps.h"
 #include "engine/ChosenFilesPage.h"
 #include "mail/MailActionPage.h"

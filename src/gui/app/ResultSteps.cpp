@@ -7,7 +7,7 @@
 #include "results/ReportLog.h"
 #include "results/StayingCopy.h"
 #include "results/TargetFolderPage.h"
-#include "shell/Diverse.h"
+#include "shell/Language.h"
 
 #include <QGroupBox>
 #include <QLabel>
