@@ -10,6 +10,7 @@
 #include "results/RtfWriter.h"
 #include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
                                                                   QString::fromStdString(error.SystemMessage)})}));
     } catch (const std::exception& error) {
         // The report still shows what was done before the run stopped.
-        ShowError(FormatText(Text("20130"), {QString::fromUtf8(error.what())}));
+        ShowError(FormatText(Text("20130"), {ErrorText(langList_, error)}));
     }
     return false;
 }
@@ -133,7 +134,7 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
         ShowPage(stopPage);
     } catch (const std::exception& error) {
         // Leaving the user on a progress page that no work drives would strand the wizard.
-        ShowError(QString::fromUtf8(error.what()));
+        ShowError(ErrorText(langList_, error));
         ShowPage(stopPage);
     }
 }
