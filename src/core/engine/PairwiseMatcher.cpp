@@ -313,6 +313,8 @@ public:
                 AddChunkKeys(position, anyLong, anyFew);
             }
         }
+        if (name_ == TTextRule::CommonChunk || extension_ == TTextRule::CommonChunk)
+            KeepPairs(step);
         postings_.Build(keys_.size(), pulse);
         runs_.Build(keys_.size(), pulse);
         runsOfLong_.Build(keys_.size(), pulse);
@@ -327,6 +329,8 @@ public:
             return false;
         if (extension_ == TTextRule::CommonChunk
             && !LengthsCanReach(a.Extension.size(), b.Extension.size(), options_.FilePropertyExtPercent))
+            return false;
+        if (!pairsStart_.empty() && !ShareEnoughPairs(seed, candidate))
             return false;
         return options_.MatchProperties(a, b) == 0;
     }
@@ -350,6 +354,36 @@ private:
         else
             runsOfLong_.ForEachLive(
                 seed, [this](std::uint32_t member) { return Taken(member) || kinds_[member] != TKind::Long; }, offer);
+    }
+
+    // Most candidates that share characters or runs with a seed share too few of
+    // their adjacent pairs to match, which is far cheaper to count than chunks.
+    void KeepPairs(TPulse& step)
+    {
+        pairsStart_.reserve(keys_.size() + 1);
+        pairsStart_.push_back(0);
+        for (std::uint32_t position = 0; position < keys_.size(); ++position) {
+            step.Step();
+            const std::vector<std::uint32_t> sorted = SortedPairs(*Chunked(position));
+            pairs_.insert(pairs_.end(), sorted.begin(), sorted.end());
+            pairsStart_.push_back(static_cast<std::uint32_t>(pairs_.size()));
+        }
+    }
+
+    bool ShareEnoughPairs(std::size_t seed, std::size_t candidate) const
+    {
+        const TText& a = *Chunked(static_cast<std::uint32_t>(seed));
+        const TText& b = *Chunked(static_cast<std::uint32_t>(candidate));
+        const std::size_t shorter = std::min(a.size(), b.size());
+        // Short texts match only their equals, and equal texts always match.
+        if (shorter < kChunk || a == b)
+            return true;
+        const int needed = CommonPairsNeeded(shorter, std::max(a.size(), b.size()), chunkPercent_);
+        const std::uint32_t* pairs = pairs_.data();
+        return CommonPairCount(pairs + pairsStart_[seed], pairsStart_[seed + 1] - pairsStart_[seed],
+                               pairs + pairsStart_[candidate], pairsStart_[candidate + 1] - pairsStart_[candidate],
+                               needed)
+            >= needed;
     }
 
     const TText* Chunked(std::uint32_t position) const
@@ -505,6 +539,8 @@ private:
     std::vector<TKind> kinds_;
     TPostings runs_;       // runs of 4 characters, looked up by long texts
     TPostings runsOfLong_; // the same, looked up by texts with few sets
+    std::vector<std::uint32_t> pairs_; // the chunked texts' sorted pairs, one after another
+    std::vector<std::uint32_t> pairsStart_;
     std::vector<std::uint64_t> hashes_;
 };
 
