@@ -322,6 +322,8 @@ public:
 
     bool Matches(std::size_t seed, std::size_t candidate) const override
     {
+        if (!pairsStart_.empty() && !ShareEnoughPairs(seed, candidate))
+            return false;
         const TPropertyKey& a = keys_[seed];
         const TPropertyKey& b = keys_[candidate];
         if (name_ == TTextRule::CommonChunk
@@ -329,8 +331,6 @@ public:
             return false;
         if (extension_ == TTextRule::CommonChunk
             && !LengthsCanReach(a.Extension.size(), b.Extension.size(), options_.FilePropertyExtPercent))
-            return false;
-        if (!pairsStart_.empty() && !ShareEnoughPairs(seed, candidate))
             return false;
         return options_.MatchProperties(a, b) == 0;
     }
@@ -370,19 +370,20 @@ private:
         }
     }
 
+    // Read from the pairs alone, which are near each other in memory, unlike the texts.
+    // Equal texts share all their pairs, at least as many as any bound asks.
     bool ShareEnoughPairs(std::size_t seed, std::size_t candidate) const
     {
-        const TText& a = *Chunked(static_cast<std::uint32_t>(seed));
-        const TText& b = *Chunked(static_cast<std::uint32_t>(candidate));
-        const std::size_t shorter = std::min(a.size(), b.size());
-        // Short texts match only their equals, and equal texts always match.
-        if (shorter < kChunk || a == b)
+        const std::size_t aPairs = pairsStart_[seed + 1] - pairsStart_[seed];
+        const std::size_t bPairs = pairsStart_[candidate + 1] - pairsStart_[candidate];
+        // Texts shorter than a chunk match only their equals.
+        if (std::min(aPairs, bPairs) + 1 < kChunk)
             return true;
-        const int needed = CommonPairsNeeded(shorter, std::max(a.size(), b.size()), chunkPercent_);
+        if (!LengthsCanReach(aPairs + 1, bPairs + 1, chunkPercent_))
+            return false;
+        const int needed = CommonPairsNeeded(std::min(aPairs, bPairs) + 1, std::max(aPairs, bPairs) + 1, chunkPercent_);
         const std::uint32_t* pairs = pairs_.data();
-        return CommonPairCount(pairs + pairsStart_[seed], pairsStart_[seed + 1] - pairsStart_[seed],
-                               pairs + pairsStart_[candidate], pairsStart_[candidate + 1] - pairsStart_[candidate],
-                               needed)
+        return CommonPairCount(pairs + pairsStart_[seed], aPairs, pairs + pairsStart_[candidate], bPairs, needed)
             >= needed;
     }
 
