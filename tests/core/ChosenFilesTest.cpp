@@ -33,7 +33,7 @@ public:
     bool ReadMusicTag(const std::string&, TMusicTag&) override { return false; }
     bool ReadMusicTag(const TMemoryFile&, TMusicTag&) override { return false; }
     bool CarriesZipArchive(const std::string&) override { return false; }
-    std::vector<TArcItem> ListMembers(const std::string&) override { return {}; }
+    TArcListing ListMembers(const std::string&) override { return {}; }
     void ReadMembers(const std::string&, TMemberSink&) override {}
     std::vector<std::string> LibraryTrackPaths(const std::string&) override { return {}; }
     std::size_t RemoveLibraryTracks(const std::string&, const std::vector<std::string>&) override { return 0; }

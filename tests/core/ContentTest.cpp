@@ -609,6 +609,8 @@ TEST(SkippedPathReasonTest, ReasonsWithoutAnErrno)
         {kChangedWhileRead, "changed while it was read"},
         {kMemberNotUnpacked, "cannot be unpacked (damaged, or locked by a password)"},
         {kReadFailed, "could not be read"},
+        {kArchiveNotOpened, "cannot be opened as a ZIP or RAR archive"},
+        {kArchiveListedInPart, "damaged archive: only the members before the damage were searched"},
         {EACCES, "Permission denied"},
     };
     for (const auto& [error, reason] : cases)

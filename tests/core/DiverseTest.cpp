@@ -27,6 +27,7 @@ TEST(FormatSizeKbTest, TruncatesToHundredthsAndGroupsThousands)
         {1024LL * 1234567, "1 234 567.00kb"},
         // Beyond 32 bits: 5 GiB.
         {5LL * 1024 * 1024 * 1024, "5 242 880.00kb"},
+        {-1536, "-1.50kb"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FormatSizeKb(c.Bytes), c.Expected) << c.Bytes;

@@ -345,7 +345,7 @@ TEST_F(ImapStoreTest, PrefixAndDeleteChangeExactlyTheMarkedMails)
     RunMailAction(store, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
     ASSERT_EQ(report.Lines.size(), 3u);
     for (const TMailActionLine& line : report.Lines)
-        EXPECT_TRUE(line.Ok) << line.Message;
+        EXPECT_TRUE(line.Ok) << line.Reason.English();
 
     const auto prefixed = [](TKept kept) {
         const std::size_t at = kept.Bytes.find("Subject: ");
@@ -461,7 +461,7 @@ TEST_F(ImapStoreTest, AnActionAfterTheServerWentAwayReportsEveryMailAsFailed)
     ASSERT_EQ(report.Lines.size(), 2u);
     for (const TMailActionLine& line : report.Lines) {
         EXPECT_FALSE(line.Ok);
-        EXPECT_EQ(line.Problem, TMailProblem::StoreError) << line.Message;
+        EXPECT_EQ(line.Problem, TMailProblem::StoreError) << line.Reason.English();
     }
     EXPECT_FALSE(rows[1].Processed);
 }
@@ -536,7 +536,7 @@ TEST_F(ImapRefusingExpungeTest, AnExpungeThatDidNothingFailsAndIsUndone)
         RunMailAction(store, rows, mode, false, report, TNullProgress::Instance());
         ASSERT_EQ(report.Lines.size(), 1u);
         EXPECT_FALSE(report.Lines[0].Ok);
-        EXPECT_NE(report.Lines[0].Message.find("did not delete"), std::string::npos) << report.Lines[0].Message;
+        EXPECT_NE(report.Lines[0].Reason.English().find("did not delete"), std::string::npos) << report.Lines[0].Reason.English();
         EXPECT_FALSE(rows[1].Processed);
 
         TMailbox after = ReadBack("INBOX");

@@ -135,7 +135,7 @@ TEST_F(MaildirStoreTest, PrefixRewritesOnlyTheMarkedMails)
     trip.Run(*store_, TMailMode::Prefix);
     ASSERT_EQ(trip.Rows.size(), 5u);
     for (const TMailActionLine& line : trip.Report.Lines)
-        EXPECT_TRUE(line.Ok) << line.Message;
+        EXPECT_TRUE(line.Ok) << line.Reason.English();
 
     auto after = Snapshot(tree_.Path("mail"));
     // The newer Inbox mail, the Archive mail (its size in the name follows) and the deep one.
@@ -167,7 +167,7 @@ TEST_F(MaildirStoreTest, DeleteRemovesOnlyTheMarkedFilesEvenAfterAFlagChange)
     RunMailAction(*store_, rows, TMailMode::Delete, false, report, TNullProgress::Instance());
     ASSERT_EQ(report.Lines.size(), 3u);
     for (const TMailActionLine& line : report.Lines)
-        EXPECT_TRUE(line.Ok) << line.Message;
+        EXPECT_TRUE(line.Ok) << line.Reason.English();
     for (const char* gone : {"new/1001.B.host", ".Archive/cur/1002.C.host,S=108:2,RS", "Nested/Deep/new/1006.G.host"})
         expected.erase(gone);
     EXPECT_EQ(Snapshot(tree_.Path("mail")), expected);
@@ -227,7 +227,10 @@ TEST_P(MaildirKeptTest, TheDuplicatesStayWhenTheKeptMailGoesMeanwhile)
         if (!line.Ok) {
             ++skipped;
             EXPECT_EQ(line.Problem, TMailProblem::KeptGone);
-            EXPECT_NE(line.Message.find("the mail that stays, \"Hello\" in /Inbox, "), std::string::npos) << line.Message;
+            EXPECT_EQ(line.Reason.Code, remove ? TErrorCode::KeptMailGone : TErrorCode::KeptMailChanged);
+            EXPECT_EQ(line.Reason.Parts, (std::vector<std::string>{"Hello", "/Inbox"}));
+            EXPECT_NE(line.Reason.English().find("the mail that stays, \"Hello\" in /Inbox, "), std::string::npos)
+                << line.Reason.English();
         }
     EXPECT_EQ(skipped, 2);
     expected.erase("Nested/Deep/new/1006.G.host");
@@ -299,7 +302,7 @@ TEST_F(MboxStoreTest, DeleteAndPrefixRewriteTheFileAndNothingElse)
     // Hello: the first copy is older; Other: the Archive copy (by their "From " lines).
     ASSERT_EQ(trip.Report.Lines.size(), 2u);
     for (const TMailActionLine& line : trip.Report.Lines)
-        EXPECT_TRUE(line.Ok) << line.Message;
+        EXPECT_TRUE(line.Ok) << line.Reason.English();
     expected["Inbox"] = kFromLine + first_ + "\n";
     EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
 
@@ -309,7 +312,7 @@ TEST_F(MboxStoreTest, DeleteAndPrefixRewriteTheFileAndNothingElse)
     TRoundTrip prefix;
     prefix.Run(*store, TMailMode::Prefix);
     ASSERT_EQ(prefix.Report.Lines.size(), 1u);
-    EXPECT_TRUE(prefix.Report.Lines[0].Ok) << prefix.Report.Lines[0].Message;
+    EXPECT_TRUE(prefix.Report.Lines[0].Ok) << prefix.Report.Lines[0].Reason.English();
     expected["Inbox.sbd/Archive"] = kFromLine + ReplaceSubject(first_, "[DUPLICATE]Hello");
     EXPECT_EQ(Snapshot(tree_.Path("Local Folders")), expected);
 }
@@ -363,7 +366,7 @@ TEST_F(MboxStoreTest, AMailDeliveredDuringTheRewriteIsKeptAndTheRewriteThrownAwa
     ASSERT_EQ(report.Lines.size(), 2u);
     for (const TMailActionLine& line : report.Lines) {
         EXPECT_EQ(line.Problem, TMailProblem::FolderBusy);
-        EXPECT_NE(line.Message.find("changed by another program during the rewrite"), std::string::npos) << line.Message;
+        EXPECT_NE(line.Reason.English().find("changed by another program during the rewrite"), std::string::npos) << line.Reason.English();
     }
     EXPECT_EQ(LocksFree(InboxPath()), "dot-lock flock fcntl ");
 }
@@ -391,7 +394,7 @@ TEST_F(MboxStoreTest, ATemporaryFileLeftByAnInterruptedRewriteIsRemoved)
     TRoundTrip trip;
     trip.Run(*store_, TMailMode::Delete);
     for (const TMailActionLine& line : trip.Report.Lines)
-        EXPECT_TRUE(line.Ok) << line.Message;
+        EXPECT_TRUE(line.Ok) << line.Reason.English();
     EXPECT_FALSE(test::Exists(left));
     EXPECT_TRUE(test::Exists(other));
 }
@@ -417,7 +420,7 @@ TEST_P(MboxDotLockTest, ALockLeftBehindIsNamedWithHowToRemoveIt)
     EXPECT_EQ(test::ReadAll(InboxPath()), inbox_);
     EXPECT_TRUE(test::Exists(lock)); // never removed: its owner cannot be known for sure
     ASSERT_FALSE(report.Lines.empty());
-    const std::string& message = report.Lines[0].Message;
+    const std::string& message = report.Lines[0].Reason.English();
     EXPECT_EQ(report.Lines[0].Problem, TMailProblem::FolderBusy);
     EXPECT_NE(message.find(InboxPath() + ".lock"), std::string::npos) << message;
     EXPECT_EQ(message.find("rm '" + InboxPath() + ".lock'") != std::string::npos, c.Stale) << message;
@@ -548,7 +551,7 @@ TEST_P(MboxRefusalTest, LeavesTheFileAlone)
     ASSERT_FALSE(report.Lines.empty());
     for (const TMailActionLine& line : report.Lines) {
         EXPECT_FALSE(line.Ok);
-        EXPECT_EQ(line.Problem, TMailProblem::FolderBusy) << line.Message;
+        EXPECT_EQ(line.Problem, TMailProblem::FolderBusy) << line.Reason.English();
     }
 }
 

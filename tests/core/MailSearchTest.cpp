@@ -419,7 +419,10 @@ TEST_P(MailKeptTest, AMailGoesOnlyWhileOneOfItsGroupStays)
     EXPECT_EQ(lines_.Text(), c.Expected);
     EXPECT_EQ(Ids("f0"), c.LeftInF0);
     if (!lines_.Lines[0].Ok) {
-        EXPECT_NE(lines_.Lines[0].Message.find("the mail that stays"), std::string::npos) << lines_.Lines[0].Message;
+        // Coded for a window to word, though the store handed on English words.
+        const TCodedText& reason = lines_.Lines[0].Reason;
+        EXPECT_TRUE(reason.Code == TErrorCode::KeptMailGone || reason.Code == TErrorCode::KeptMailChanged);
+        EXPECT_NE(reason.English().find("the mail that stays"), std::string::npos) << reason.English();
         EXPECT_TRUE(rows_[1].Marked && !rows_[1].Processed);
     }
 }

@@ -114,6 +114,27 @@ TEST_F(MediaPassTest, BrokenOrUnreachedMembersAreUnreadable)
                                                                  {archive + " -> late.txt", kMemberNotUnpacked}}));
 }
 
+TEST_F(MediaPassTest, ArchivesNotListedWholeAreNamed)
+{
+    struct TCase {
+        TArcListing::TState State;
+        int Error; // 0: not named
+    };
+    for (const TCase& c : {TCase{TArcListing::TState::Whole, 0}, TCase{TArcListing::TState::NotOpened, kArchiveNotOpened},
+                           TCase{TArcListing::TState::InPart, kArchiveListedInPart}}) {
+        SCOPED_TRACE(c.Error);
+        const std::string archive = tree_.File("box.zip", "zip bytes");
+        media_.Archives[archive] = {{{"a.txt", 4}, "1234"}};
+        media_.ListStates[archive] = c.State;
+        Search({smContent});
+        const std::vector<std::pair<std::string, int>> expected =
+            c.Error == 0 ? std::vector<std::pair<std::string, int>>{} : std::vector<std::pair<std::string, int>>{{archive, c.Error}};
+        EXPECT_EQ(Skipped(), expected);
+        // What was listed still takes part.
+        EXPECT_GE(Index(archive + " -> a.txt"), 0);
+    }
+}
+
 // Named in the warning, not only put in the unreadable group; root reads everything.
 TEST_F(MediaPassTest, UnprivilegedAPictureOrSongThatCannotBeOpenedIsSkippedAndNamed)
 {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ts {
@@ -246,9 +247,25 @@ TEST_F(ResultFileTest, FilesThatAreNoResultFilesFailAndLeaveTheListEmpty)
     tree_.File("binary.qbr", header + "<Main_Path=/a/>\0<Main_FileName=x>\r\n"s);
     tree_.File("text.qbr", "just some notes\r\nabout nothing\r\n");
     tree_.File("empty.qbr", "");
-    for (const char* name : {"missing.qbr", "folder.qbr", "binary.qbr", "text.qbr", "empty.qbr"}) {
+    // The code and the path, for the window to word; what() is the English wording.
+    const std::vector<std::tuple<const char*, TErrorCode, std::string>> cases = {
+        {"missing.qbr", TErrorCode::ResultFileFailed, "\": No such file or directory"},
+        {"folder.qbr", TErrorCode::ResultFileIsFolder, "\": is a folder"},
+        {"binary.qbr", TErrorCode::ResultFileNotText, "\": is not a text file"},
+        {"text.qbr", TErrorCode::ResultFileNotResult, "\": is not a result file"},
+        {"empty.qbr", TErrorCode::ResultFileNotResult, "\": is not a result file"},
+    };
+    for (const auto& [name, code, ending] : cases) {
         loaded_.AddFile("/stale/", "stale", kNoArchiveLink, 1);
-        EXPECT_THROW(loaded_.LoadFromFile(tree_.Path(name), progress_), EResultFileError) << name;
+        try {
+            loaded_.LoadFromFile(tree_.Path(name), progress_);
+            ADD_FAILURE() << name << ": the load went through";
+        } catch (const EResultFileError& error) {
+            EXPECT_EQ(error.Reason.Code, code) << name;
+            ASSERT_FALSE(error.Reason.Parts.empty()) << name;
+            EXPECT_EQ(error.Reason.Parts[0], tree_.Path(name));
+            EXPECT_EQ(error.what(), "\"" + tree_.Path(name) + ending);
+        }
         EXPECT_EQ(loaded_.Count(), 0) << name;
     }
 }

@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(messages.Texts.isEmpty());
         const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
         QVERIFY2(lines.value(0).startsWith(window_->Text("20119")), qPrintable(lines.join('|')));
-        QCOMPARE(lines.value(0), window_->Text("20119") + QStringLiteral(" 0.02kb"));
+        QCOMPARE(lines.value(0), window_->Text("20119") + QStringLiteral(" 0.02 KB"));
         QCOMPARE(lines.value(1), QString());
         QCOMPARE(lines.value(2), window_->Text("20120") + QLatin1Char(' '));
         for (const std::string& path : moved) {
@@ -144,7 +144,7 @@ private Q_SLOTS:
             removed += row.data(Qt::CheckStateRole).isValid() ? 0 : 1;
         QCOMPARE(removed, 2);
         // The group line and the status count the one file left, not the moved ones.
-        QVERIFY2(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 1, size: 0.01kb")),
+        QVERIFY2(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 1, size: 0.01 KB")),
                  qPrintable(Results()->index(0, 0).data().toString()));
         const QString left = Control<QLabel>("lblResultStatus")->text();
         QVERIFY2(left.startsWith(QStringLiteral("Marked 0 of 1,")), qPrintable(left));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(Page(), window_->tbsRestoreLog);
         test::SaveShot(*window_, QStringLiteral("restore-report"));
         const QString report = Log("memRestoreLog");
-        QVERIFY2(report.startsWith(window_->Text("2515") + QStringLiteral(" 0.02kb")), qPrintable(report));
+        QVERIFY2(report.startsWith(window_->Text("2515") + QStringLiteral(" 0.02 KB")), qPrintable(report));
         for (const std::string& path : moved) {
             QVERIFY(report.contains(QString::fromStdString(path) + QStringLiteral(" - ok")));
             QCOMPARE(ReadAll(path), std::string("the same words"));
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(Control<QLabel>("lblDeletingTop")->text(), window_->Text("20150"));
         QCOMPARE(Control<QGroupBox>("boxDeletingClient")->title(), window_->Text("20151"));
         const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
-        QCOMPARE(lines.value(0), window_->Text("20152") + QStringLiteral(" 0.04kb"));
+        QCOMPARE(lines.value(0), window_->Text("20152") + QStringLiteral(" 0.04 KB"));
         for (const std::string& path : {copies.first, copies.second, copies.third})
             QCOMPARE(ReadAll(copies.target + path.substr(1)), std::string("the same words"));
     }
@@ -277,7 +277,7 @@ private Q_SLOTS:
         Back();
         QCOMPARE(Page(), window_->tbsResults);
         QCOMPARE(test::ResultFileRows(*Results()).size(), 3);
-        QVERIFY(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 3, size: 0.04kb")));
+        QVERIFY(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 3, size: 0.04 KB")));
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(FileCell(row, 0).data(Qt::CheckStateRole).toInt(), int(row == 1 ? Qt::Checked : Qt::Unchecked));
             QVERIFY(FileCell(row, 0).data(Qt::ForegroundRole).value<QColor>() != QColor(Qt::gray));

@@ -325,6 +325,8 @@ private Q_SLOTS:
         OpenFolder(other.Root());
         QTRY_COMPARE(messages.Texts.size(), 1);
         QVERIFY(messages.Texts[0].startsWith(window_->Text("3723")));
+        // The store's reason in the words of the language file.
+        QVERIFY2(messages.Texts[0].endsWith(FormatText(window_->Text("21062"), {QString()})), qPrintable(messages.Texts[0]));
         QCOMPARE(messages.Kinds[0], TMessageKind::Error);
         QCOMPARE(Page(), window_->tbsMailWhat);
         QCOMPARE(Folders()->topLevelItemCount(), 0);

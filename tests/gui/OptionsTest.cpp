@@ -144,7 +144,7 @@ private Q_SLOTS:
         TfrmOptions dialog(langList, nullptr);
         auto* remember = Child<QCheckBox>(dialog, "chkRememberFingerprints");
         QVERIFY(remember->isChecked());
-        QVERIFY(Child<QLabel>(dialog, "lblFingerprintSize")->text().contains(QStringLiteral("kb")));
+        QVERIFY(Child<QLabel>(dialog, "lblFingerprintSize")->text().contains(QStringLiteral(" KB")));
         Child<QPushButton>(dialog, "btnClearFingerprints")->click();
         QCOMPARE(TFingerprintStore(path, {}).Stats().Entries, 0);
 

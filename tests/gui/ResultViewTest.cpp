@@ -109,8 +109,8 @@ private Q_SLOTS:
         fill();
         QCOMPARE(name(0), QStringLiteral("x1.txt"));
         QCOMPARE(cell(0, 1).toString(), QStringLiteral("/a/"));
-        QCOMPARE(cell(1, 2).toString(), QStringLiteral("0.97kb"));
-        QCOMPARE(cell(3, 2).toString(), QStringLiteral("200 897.00kb"));
+        QCOMPARE(cell(1, 2).toString(), QStringLiteral("0.97 KB"));
+        QCOMPARE(cell(3, 2).toString(), QStringLiteral("200,897.00 KB"));
         // The second group of the rows, whatever the engine's number for it.
         QCOMPARE(cell(3, 3).toString(), QStringLiteral("2"));
         QCOMPARE(cell(6, 1).toString(), QStringLiteral("/arc/pack.zip -> docs/"));
@@ -190,11 +190,11 @@ private Q_SLOTS:
         add("/d/", "other.bin", 2048, 7, 2);
         fill();
         const QString expected = texts_->GetText(QStringLiteral("243")) + QStringLiteral("  ");
-        QCOMPARE(Status(), QStringLiteral("Marked 0 of 6, 0.00kb of 401 800.88kb  "));
+        QCOMPARE(Status(), QStringLiteral("Marked 0 of 6, 0.00 KB of 401,800.88 KB  "));
         QVERIFY(expected.contains(QStringLiteral("%s")));
         (*list_)[rows_[0]].Marked = true;
         page_->UpdateResultStatus();
-        QCOMPARE(Status(), QStringLiteral("Marked 1 of 6, 0.97kb of 401 800.88kb  "));
+        QCOMPARE(Status(), QStringLiteral("Marked 1 of 6, 0.97 KB of 401,800.88 KB  "));
     }
 
     void folderCheckMarksItsRows()

@@ -141,8 +141,8 @@ private Q_SLOTS:
         const QList<int> lines{0, 4, 7};
         for (int row = 0; row < view()->rowCount(); ++row)
             QCOMPARE(isLine(row), lines.contains(row));
-        QCOMPARE(view()->index(0, 0).data().toString(), QStringLiteral("Files: 3, size: 4.88kb, can be freed: 1.95kb"));
-        QCOMPARE(view()->index(4, 0).data().toString(), QStringLiteral("Files: 2, size: 401 794.00kb, can be freed: 200 897.00kb"));
+        QCOMPARE(view()->index(0, 0).data().toString(), QStringLiteral("Files: 3, size: 4.88 KB, can be freed: 1.95 KB"));
+        QCOMPARE(view()->index(4, 0).data().toString(), QStringLiteral("Files: 2, size: 401,794.00 KB, can be freed: 200,897.00 KB"));
         // A line takes no selection, no mark, and shows its group's colour.
         QCOMPARE(view()->flags(view()->index(0, 0)), Qt::NoItemFlags);
         QVERIFY(!view()->index(0, 0).data(Qt::CheckStateRole).isValid());
@@ -164,13 +164,13 @@ private Q_SLOTS:
         (*list_)[rows_[4]].Stamp.Links = 1;
         fill();
         QCOMPARE(view()->index(4, 0).data().toString(),
-                 QStringLiteral("Files: 2, size: 401 794.00kb, can be freed: 0.00kb, with other names (hard links): 1"));
-        QCOMPARE(view()->index(5, 2).data().toString(), QStringLiteral("200 897.00kb (links: 3)"));
-        QCOMPARE(view()->index(6, 2).data().toString(), QStringLiteral("200 897.00kb"));
-        QCOMPARE(view()->index(7, 0).data().toString(), QStringLiteral("Files: 2, size: 4.00kb, can be freed: 0.00kb"));
+                 QStringLiteral("Files: 2, size: 401,794.00 KB, can be freed: 0.00 KB, with other names (hard links): 1"));
+        QCOMPARE(view()->index(5, 2).data().toString(), QStringLiteral("200,897.00 KB (links: 3)"));
+        QCOMPARE(view()->index(6, 2).data().toString(), QStringLiteral("200,897.00 KB"));
+        QCOMPARE(view()->index(7, 0).data().toString(), QStringLiteral("Files: 2, size: 4.00 KB, can be freed: 0.00 KB"));
         QCoreApplication::processEvents();
         QVERIFY(tree()->header()->sectionSize(2)
-                > tree()->fontMetrics().horizontalAdvance(QStringLiteral("200 897.00kb (links: 3)")));
+                > tree()->fontMetrics().horizontalAdvance(QStringLiteral("200,897.00 KB (links: 3)")));
     }
 
     // y1.dat and Y2.dat hold one copy of their data (shared blocks): nothing to free.
@@ -180,9 +180,9 @@ private Q_SLOTS:
         list_->SharedData.Add(rows_[4], 0);
         fill();
         QCOMPARE(view()->index(4, 0).data().toString(),
-                 QStringLiteral("Files: 2, size: 401 794.00kb, can be freed: 0.00kb, sharing one copy of their data: 2"));
-        QCOMPARE(view()->index(5, 2).data().toString(), QStringLiteral("200 897.00kb (shared)"));
-        QCOMPARE(view()->index(6, 2).data().toString(), QStringLiteral("200 897.00kb (shared)"));
+                 QStringLiteral("Files: 2, size: 401,794.00 KB, can be freed: 0.00 KB, sharing one copy of their data: 2"));
+        QCOMPARE(view()->index(5, 2).data().toString(), QStringLiteral("200,897.00 KB (shared)"));
+        QCOMPARE(view()->index(6, 2).data().toString(), QStringLiteral("200,897.00 KB (shared)"));
         QVERIFY(!view()->index(1, 2).data().toString().contains(QStringLiteral("shared")));
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         selectFile(rows_[1]);
         Q_EMIT tree()->header()->sectionClicked(2); // descending by size: the large group first
         QVERIFY(isLine(0));
-        QCOMPARE(view()->index(0, 0).data().toString(), QStringLiteral("Files: 2, size: 401 794.00kb, can be freed: 200 897.00kb"));
+        QCOMPARE(view()->index(0, 0).data().toString(), QStringLiteral("Files: 2, size: 401,794.00 KB, can be freed: 200,897.00 KB"));
         QCOMPARE(view()->index(1, 0).data().toString(), QStringLiteral("y1.dat"));
         QVERIFY(isLine(3) && isLine(6));
         QCOMPARE(view()->index(4, 0).data().toString(), QStringLiteral("pack.zip"));
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(total, tree()->viewport()->width());
         const QFontMetrics metrics = tree()->fontMetrics();
         QVERIFY(header->sectionSize(0) > metrics.horizontalAdvance(QStringLiteral("pack.zip")));
-        QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance(QStringLiteral("200 897.00kb")));
+        QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance(QStringLiteral("200,897.00 KB")));
         QCOMPARE(tree()->textElideMode(), Qt::ElideMiddle);
         // Room for paths grows with the window.
         QVERIFY(header->sectionSize(1) >= window.width() - 500);

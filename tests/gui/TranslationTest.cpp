@@ -1,6 +1,7 @@
 // The window in Russian: no page or dialog shows a text in English where the Russian
-// language file has one of its own; dates are written the Russian way; report lines
-// and their reasons, and the Maildir's own folder, are in Russian.
+// language file has one of its own; dates and sizes are written the Russian way; report
+// lines and their reasons, the program's own failures, and the Maildir's own folder,
+// are in Russian.
 
 #include "app/ArchiveInformation.h"
 #include "app/CheckDirectorionDialog.h"
@@ -15,12 +16,16 @@
 #include "gui/GuiTestSupport.h"
 #include "mail/MailFolderView.h"
 #include "mail/MailReport.h"
+#include "mail/MailStore.h"
 #include "results/FileActions.h"
 #include "results/Marker.h"
 #include "results/ReportLog.h"
 #include "results/ResultShow.h"
+#include "shell/CoreError.h"
 #include "shell/DateTime.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/FormSelDir.h"
+#include "widgets/SizeText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,8 +35,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -44,6 +51,7 @@ using namespace ts;
 using namespace ts::gui;
 
 Q_DECLARE_METATYPE(std::function<std::unique_ptr<QWidget>(ts::TLangList&)>)
+Q_DECLARE_METATYPE(ts::TErrorCode)
 
 namespace {
 
@@ -285,6 +293,99 @@ private Q_SLOTS:
         QCOMPARE(date->text(), QStringLiteral("13.12.2026"));
     }
 
+    // Sizes as Russian writes numbers, with the Russian unit, in the file list, its group
+    // lines and the status bar; an export writes the sizes as the list shows them.
+    void sizesAreWrittenTheRussianWay()
+    {
+        QCOMPARE(SizeText(russian_, 1023), QStringLiteral("0,99 КБ"));
+        test::MessageLog messages;
+        test::TempTree tree;
+        const std::string words(1536000, 'w');
+        tree.File("files/a/one.txt", words);
+        tree.File("files/b/two.txt", words);
+        SearchFolder(QString::fromStdString(tree.Path("files")));
+        const QString group = QLocale().groupSeparator();
+        const QAbstractItemModel* view = Control<QTreeView>("trvResult")->model();
+        const QModelIndexList rows = test::ResultFileRows(*view);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].siblingAtColumn(2).data().toString(), QStringLiteral("1") + group + QStringLiteral("500,00 КБ"));
+        const QString line = view->index(0, 0).data().toString();
+        QVERIFY2(line.contains(QStringLiteral("3") + group + QStringLiteral("000,00 КБ")), qPrintable(line));
+        QVERIFY(Control<QTreeView>("trvResult")->model()->setData(rows[1], Qt::Checked, Qt::CheckStateRole));
+        const QString status = Control<QStatusBar>("barResult")->findChild<QLabel*>()->text();
+        QVERIFY2(status.contains(QStringLiteral("1") + group + QStringLiteral("500,00 КБ")), qPrintable(status));
+        QCOMPARE(QString::fromStdString(window_->ResultsPage().ShownTable().Rows.at(0).at(2)),
+                 rows[0].siblingAtColumn(2).data().toString());
+        window_->resize(1280, 720);
+        test::SaveShot(*window_, QStringLiteral("russian-result-sizes"));
+    }
+
+    // A result file that is none: the window says so in Russian, naming the file.
+    void aDamagedResultFileIsReportedInRussian()
+    {
+        test::TempTree tree;
+        tree.File("notes.qbr", "just some notes\r\nabout nothing\r\n");
+        const QString path = QString::fromStdString(tree.Path("notes.qbr"));
+        window_->resize(1280, 720);
+        QString shown;
+        test::OnNextModal([&shown](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            QVERIFY(box != nullptr);
+            shown = box->text();
+            test::SaveShot(*box, QStringLiteral("russian-result-file-error"));
+            box->accept();
+        });
+        window_->OpenResult(path);
+        QCOMPARE(shown, QStringLiteral("«") + path + QStringLiteral("»: это не файл результатов"));
+        QCOMPARE(window_->CurrentPage(), window_->tbsOpenResult);
+    }
+
+    // Every failure core names by a code has its words in both files, with a place for
+    // each of its parts; the English file says what the command line prints.
+    void everyCodedFailureHasItsWords()
+    {
+        const TLangList english = test::ShippedLanguages(QStringLiteral("English"));
+        QStringList wrong;
+        for (int value = static_cast<int>(TErrorCode::Other) + 1; value <= static_cast<int>(kLastErrorCode); ++value) {
+            const auto code = static_cast<TErrorCode>(value);
+            const QString id = QString::number(ErrorTextId(code));
+            const QString englishText = english.GetText(id);
+            const QString russianText = russian_.GetText(id);
+            const auto places = englishText.count(QLatin1String("%s"));
+            const QString cli = QString::fromStdString(
+                EnglishErrorText(code, std::vector<std::string>(static_cast<std::size_t>(places), "%s")));
+            if (englishText != cli || russianText == kNoTranslated || russianText.count(QLatin1String("%s")) != places)
+                wrong << id + QStringLiteral(": ") + englishText + QStringLiteral(" / ") + russianText;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
+    void failuresAreWordedInRussian_data()
+    {
+        QTest::addColumn<TErrorCode>("code");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("maildir") << TErrorCode::MailCannotRead
+                                 << QStringList{"/home/ann/Mail/cur/1", "Permission denied"}
+                                 << QStringLiteral("не удаётся прочитать /home/ann/Mail/cur/1: Permission denied");
+        QTest::newRow("mbox lock") << TErrorCode::MboxLocked << QStringList{"/home/ann/mail/Inbox"}
+                                   << QStringLiteral("/home/ann/mail/Inbox заблокирован другой программой; ничего не изменено");
+        QTest::newRow("imap login") << TErrorCode::ImapLoginRefused << QStringList{"mail.example.org:993", "ann"}
+                                    << QStringLiteral("сервер IMAP mail.example.org:993 отклонил вход пользователя ann");
+        QTest::newRow("own text") << TErrorCode::Other << QStringList{"no STATUS data"} << QStringLiteral("no STATUS data");
+    }
+    void failuresAreWordedInRussian()
+    {
+        QFETCH(TErrorCode, code);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, shown);
+        std::vector<std::string> values;
+        for (const QString& part : parts)
+            values.push_back(part.toStdString());
+        QCOMPARE(ErrorText(russian_, EMailError(code, values)), shown);
+        QCOMPARE(ErrorText(russian_, std::make_exception_ptr(EMailError(code, values))), shown);
+    }
+
     // Each line of a report in the words of the language file; each of the program's
     // own reasons has a Russian text.
     void reportLinesAreRussian()
@@ -320,9 +421,15 @@ private Q_SLOTS:
         TMailActionLine mail;
         mail.Ok = true;
         mails.Line(mail, row);
-        const QString shown = mailLog.toPlainText();
-        QVERIFY2(shown.startsWith(QStringLiteral("Дата письма: ")), qPrintable(shown));
-        QVERIFY2(shown.endsWith(QStringLiteral("; Тема: Встреча - выполнено")), qPrintable(shown));
+        mail.Ok = false;
+        mail.Problem = TMailProblem::KeptGone;
+        mail.Reason = TCodedText{TErrorCode::KeptMailGone, {"Встреча", "/Входящие"}};
+        mails.Line(mail, row);
+        const QStringList shown = mailLog.toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(shown.value(0).startsWith(QStringLiteral("Дата письма: ")), qPrintable(shown.value(0)));
+        QVERIFY2(shown.value(0).endsWith(QStringLiteral("; Тема: Встреча - выполнено")), qPrintable(shown.value(0)));
+        QVERIFY2(shown.value(1).endsWith(QStringLiteral(" (остающегося письма «Встреча» в /Входящие больше нет в его папке)")),
+                 qPrintable(shown.value(1)));
     }
 
     // A Maildir's own folder takes the window's word, in the tree and in what the search reports.

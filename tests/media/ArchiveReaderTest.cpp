@@ -41,10 +41,10 @@ namespace {
 
 using TListing = std::vector<std::pair<std::string, std::int64_t>>;
 
-TListing Listing(const std::vector<TArcItem>& items)
+TListing Listing(const TArcListing& listed)
 {
     TListing listing;
-    for (const TArcItem& item : items)
+    for (const TArcItem& item : listed.Members)
         listing.emplace_back(item.ArcName, item.ArcSize);
     return listing;
 }
@@ -384,6 +384,7 @@ TEST_F(ArchiveReaderTest, RarSamples)
         const char* File;
         TListing Members;
         std::vector<bool> Completes;
+        TArcListing::TState Listed = TArcListing::TState::Whole;
     };
     const std::vector<TCase> cases{
         // Folders, links and RAR 4's zero-length file are no members.
@@ -410,15 +411,17 @@ TEST_F(ArchiveReaderTest, RarSamples)
          {true, false, true, false}},
         {"test_read_format_rar5_encrypted.rar", {{"a.txt", 18}, {"b.txt", 18}, {"c.txt", 18}, {"d.txt", 18}},
          {true, false, true, false}},
-        {"test_read_format_rar_invalid1.rar", {{"test", 3}}, {false}},
-        {"test_read_format_rar5_truncated_huff.rar", {}, {}},
+        {"test_read_format_rar_invalid1.rar", {{"test", 3}}, {false}, TArcListing::TState::InPart},
+        {"test_read_format_rar5_truncated_huff.rar", {}, {}, TArcListing::TState::InPart},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
         const std::string path = RarSample(c.File);
         EXPECT_TRUE(IsRarArchive(path));
         EXPECT_FALSE(IsZipArchive(path));
-        EXPECT_EQ(Listing(ListArchiveMembers(path)), c.Members);
+        const TArcListing listing = ListArchiveMembers(path);
+        EXPECT_EQ(Listing(listing), c.Members);
+        EXPECT_EQ(listing.State, c.Listed);
         const TRecordingSink sink = ReadAll(path);
         EXPECT_EQ(sink.Listing(), c.Members);
         EXPECT_EQ(sink.Completes(), c.Completes);
@@ -441,7 +444,9 @@ TEST_F(ArchiveReaderTest, UnreadableArchivesHaveNoMembers)
                                     tree_.File("empty.zip", ""), tree_.File("tar.zip", tar),
                                     tree_.File("zip.rar", RandomBytes(100, 8))}) {
         SCOPED_TRACE(path);
-        EXPECT_TRUE(ListArchiveMembers(path).empty());
+        const TArcListing listing = ListArchiveMembers(path);
+        EXPECT_TRUE(listing.Members.empty());
+        EXPECT_EQ(listing.State, TArcListing::TState::NotOpened);
         EXPECT_TRUE(ReadAll(path).Members.empty());
     }
 }
@@ -457,7 +462,9 @@ TEST_F(ArchiveReaderTest, TruncatedZipGivesMembersBeforeTheDamage)
     ASSERT_NE(thirdData, std::string::npos);
     const std::string path = tree_.File("cut.zip", zip.substr(0, thirdData + 500));
     const TListing expected{{"first.bin", 1000}, {"second.bin", 1000}, {"third.bin", 1000}};
-    EXPECT_EQ(Listing(ListArchiveMembers(path)), expected);
+    const TArcListing listing = ListArchiveMembers(path);
+    EXPECT_EQ(Listing(listing), expected);
+    EXPECT_EQ(listing.State, TArcListing::TState::InPart);
     const TRecordingSink sink = ReadAll(path);
     EXPECT_EQ(sink.Listing(), expected);
     EXPECT_EQ(sink.Completes(), (std::vector<bool>{true, true, false}));

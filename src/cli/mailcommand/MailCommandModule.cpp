@@ -117,12 +117,12 @@ public:
             mails_ += mails_.empty() ? "" : ",";
             mails_ += "{\"folder\":" + JsonString(row.FolderPath) + ",\"id\":" + JsonString(ids_.at(line.Row))
                 + ",\"subject\":" + JsonString(row.Subject) + ",\"ok\":" + (line.Ok ? "true" : "false")
-                + ",\"error\":" + (line.Ok ? std::string("null") : JsonString(line.Message)) + "}";
+                + ",\"error\":" + (line.Ok ? std::string("null") : JsonString(line.Reason.English())) + "}";
             return;
         }
         progress_.Done();
         Print(ReadableText(row.FolderPath) + " [" + ReadableText(ids_.at(line.Row)) + "] \""
-              + ReadableText(row.Subject) + "\" - " + (line.Ok ? "ok" : "error: " + ReadableText(line.Message))
+              + ReadableText(row.Subject) + "\" - " + (line.Ok ? "ok" : "error: " + ReadableText(line.Reason.English()))
               + "\n");
         std::fflush(stdout);
     }

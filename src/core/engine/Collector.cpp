@@ -210,7 +210,14 @@ std::int32_t TFileCollector::FolderIndex(const std::string& folder)
 void TFileCollector::AddArchiveMembers(std::int32_t archive)
 {
     list_[archive].ArchiveLink = archive;
-    for (const TArcItem& member : MediaReaders().ListMembers(list_.FullPath(archive))) {
+    const std::string path = list_.FullPath(archive);
+    const TArcListing listing = MediaReaders().ListMembers(path);
+    // The archive still takes part as a file; only what is inside it went unseen.
+    if (listing.State == TArcListing::TState::NotOpened)
+        list_.Skipped.Add(path, kArchiveNotOpened);
+    else if (listing.State == TArcListing::TState::InPart)
+        list_.Skipped.Add(path, kArchiveListedInPart);
+    for (const TArcItem& member : listing.Members) {
         const std::size_t slash = member.ArcName.rfind('/');
         const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
         list_.AddFile(std::string_view(member.ArcName).substr(0, nameStart),

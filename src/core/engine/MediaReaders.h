@@ -47,6 +47,15 @@ struct TArcItem {
     std::int64_t ArcSize = 0; // unpacked size
 };
 
+// What listing an archive gave: its members, and whether they are all of it.
+struct TArcListing {
+    // NotOpened: no ZIP or RAR archive could be opened; InPart: a damaged header ended
+    // the listing, so members after it are missing.
+    enum class TState { Whole, NotOpened, InPart };
+    std::vector<TArcItem> Members;
+    TState State = TState::Whole;
+};
+
 // Receives the members of an archive as they are unpacked.
 class TMemberSink {
 public:
@@ -91,7 +100,7 @@ public:
     virtual bool CarriesZipArchive(const std::string& path) = 0;
     // Members in listing order; an archive that cannot be opened has none. Zero-length
     // RAR entries, folders and links are not members.
-    virtual std::vector<TArcItem> ListMembers(const std::string& path) = 0;
+    virtual TArcListing ListMembers(const std::string& path) = 0;
     // Streams every member that ListMembers lists, in the same order, to the sink.
     virtual void ReadMembers(const std::string& path, TMemberSink& sink) = 0;
 

@@ -19,16 +19,11 @@ namespace {
 
 constexpr std::size_t kLoadBlock = 65536;
 
-std::string ErrorText(const std::string& path, const std::string& what)
-{
-    return "\"" + path + "\": " + what;
-}
-
 // A failed step of writing the result file.
 void CheckWrite(const std::string& path, int error)
 {
     if (error != 0)
-        throw EResultFileError(ErrorText(path, std::strerror(error)));
+        throw EResultFileError(TErrorCode::ResultFileFailed, {path, std::strerror(error)});
 }
 
 // Reads a result file line by line, so that memory holds one line and the records,
@@ -39,11 +34,12 @@ public:
     {
         fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0)
-            throw EResultFileError(ErrorText(path, std::strerror(errno)));
+            throw EResultFileError(TErrorCode::ResultFileFailed, {path, std::strerror(errno)});
         struct stat info {};
         if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
             close(fd_);
-            throw EResultFileError(ErrorText(path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file"));
+            throw EResultFileError(
+                S_ISDIR(info.st_mode) ? TErrorCode::ResultFileIsFolder : TErrorCode::ResultFileNotRegular, {path});
         }
         progress_.Bar = TProgressBar{0, info.st_size, 0};
     }
@@ -69,8 +65,8 @@ public:
             const std::size_t end = block_.find_first_of("\r\n", next_);
             const std::size_t stop = end == std::string::npos ? block_.size() : end;
             if (line.size() + (stop - next_) > kMaxResultLine)
-                throw EResultFileError(ErrorText(path_, "line " + std::to_string(number_ + 1) + " is longer than "
-                                                            + std::to_string(kMaxResultLine >> 20) + " MB"));
+                throw EResultFileError(TErrorCode::ResultFileLongLine,
+                                       {path_, std::to_string(number_ + 1), std::to_string(kMaxResultLine >> 20)});
             line.append(block_, next_, stop - next_);
             any = true;
             next_ = stop;
@@ -92,11 +88,11 @@ private:
         while ((got = read(fd_, block_.data(), block_.size())) < 0 && errno == EINTR) {
         }
         if (got < 0)
-            throw EResultFileError(ErrorText(path_, std::strerror(errno)));
+            throw EResultFileError(TErrorCode::ResultFileFailed, {path_, std::strerror(errno)});
         block_.resize(static_cast<std::size_t>(got));
         // A text file holds no NUL: refused at once rather than after reading a huge image.
         if (block_.find('\0') != std::string::npos)
-            throw EResultFileError(ErrorText(path_, "is not a text file"));
+            throw EResultFileError(TErrorCode::ResultFileNotText, {path_});
         progress_.Bar.Position += got;
         progress_.Tick("");
         return got > 0;
@@ -158,14 +154,14 @@ void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)
         TResultLines lines(path, progress);
         std::string line;
         if (!lines.Next(line) || line.find("<WhatFind") == std::string::npos)
-            throw EResultFileError(ErrorText(path, "is not a result file"));
+            throw EResultFileError(TErrorCode::ResultFileNotResult, {path});
         const bool escaped = IsEscapedRequestLine(line);
         Request.ReadText(line);
         lines.Next(line); // empty when there is no options line
         try {
             options_.ReadText(line);
         } catch (const EConvertError& error) {
-            throw EResultFileError(ErrorText(path, std::string("damaged options line: ") + error.what()));
+            throw EResultFileError(TErrorCode::ResultFileDamagedOptions, {path, error.what()});
         }
 
         progress.SetStep(238);

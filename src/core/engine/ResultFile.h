@@ -2,8 +2,9 @@
 // The saved result file (".qbr"): the request line, the options line, a record
 // count, then one record line per file that no action removed; CR LF line ends.
 
+#include "shell/CoreError.h"
+
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 namespace ts {
@@ -14,9 +15,9 @@ namespace ts {
 inline constexpr std::size_t kMaxResultLine = std::size_t{8} << 20;
 
 // A result file that cannot be opened, read, written, or is no result file.
-class EResultFileError : public std::runtime_error {
+class EResultFileError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 } // namespace ts

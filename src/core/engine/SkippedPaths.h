@@ -1,8 +1,8 @@
 #pragma once
 // What a search could not look at: folders it could not list, paths longer than
-// the system takes, files it needed to read but could not, and archive members
-// that could not be unpacked. A search that skipped some is not complete, and the
-// front ends say so.
+// the system takes, files it needed to read but could not, archives that could not
+// be listed whole and archive members that could not be unpacked. A search that
+// skipped some is not complete, and the front ends say so.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,8 @@ namespace ts {
 inline constexpr int kChangedWhileRead = -1;  // the length read was not the one the walk saw
 inline constexpr int kMemberNotUnpacked = -2; // damaged, or locked by a password not given
 inline constexpr int kReadFailed = -3;        // the reading itself failed (no memory, say)
+inline constexpr int kArchiveNotOpened = -4;  // named as an archive, but no ZIP or RAR could be opened
+inline constexpr int kArchiveListedInPart = -5; // damaged: the members after the damage are missing
 
 struct TSkippedPath {
     std::string Path; // a folder ends with "/"; an archive member is "ARCHIVE -> MEMBER"
@@ -27,6 +29,8 @@ struct TSkippedPath {
         case kChangedWhileRead: return "changed while it was read";
         case kMemberNotUnpacked: return "cannot be unpacked (damaged, or locked by a password)";
         case kReadFailed: return "could not be read";
+        case kArchiveNotOpened: return "cannot be opened as a ZIP or RAR archive";
+        case kArchiveListedInPart: return "damaged archive: only the members before the damage were searched";
         default: return std::generic_category().message(Error);
         }
     }

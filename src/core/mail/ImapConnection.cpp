@@ -207,9 +207,9 @@ void TImapConnection::Connect(const std::string& password)
     const int code = mailimap_connect(imap_, stream_->NewMailstream());
     stream_->RethrowFailure();
     if (code == MAILIMAP_ERROR_PARSE)
-        throw EImapInvalidAnswer(InvalidAnswer("the greeting"));
+        throw EImapInvalidAnswer(TErrorCode::ImapInvalidAnswer, {where, "the greeting"});
     if (code != MAILIMAP_NO_ERROR_AUTHENTICATED && code != MAILIMAP_NO_ERROR_NON_AUTHENTICATED)
-        throw EImapUnreachable("the IMAP server " + where + " refused the connection");
+        throw EImapUnreachable(TErrorCode::ImapRefusedConnection, {where});
     alive_ = true;
     if (account_.Security == EImapSecurity::StartTls) {
         TCapabilities capabilities;
@@ -217,20 +217,20 @@ void TImapConnection::Connect(const std::string& password)
         Run("CAPABILITY", [&] { return mailimap_capability(imap_, &data); });
         capabilities.reset(data);
         if (!mailimap_has_extension(imap_, const_cast<char*>("STARTTLS")))
-            throw EImapUnreachable("the IMAP server " + where +
-                                   " offers no STARTTLS; the password is not sent in the clear");
+            throw EImapUnreachable(TErrorCode::ImapNoStartTls, {where});
         try {
             Run("STARTTLS", [&] { return mailimap_starttls(imap_); });
         } catch (const EImapUnreachable&) {
             throw;
         } catch (const EMailError&) {
             Broken();
-            throw EImapUnreachable("the IMAP server " + where + " refused STARTTLS");
+            throw EImapUnreachable(TErrorCode::ImapRefusedStartTls, {where});
         }
         // Whatever came before the handshake could be injected by anyone on the way.
         if (imap_->imap_stream->read_buffer_len != 0) {
             Broken();
-            throw EImapInvalidAnswer(InvalidAnswer("STARTTLS") + ": data before the TLS handshake");
+            throw EImapInvalidAnswer(TErrorCode::ImapInvalidAnswerBecause,
+                                     {where, "STARTTLS", "data before the TLS handshake"});
         }
         StartTls();
     }
@@ -239,7 +239,7 @@ void TImapConnection::Connect(const std::string& password)
     stream_->BeginCommand("LOGIN");
     const int login = mailimap_login(imap_, account_.User.c_str(), password.c_str());
     if (login == MAILIMAP_ERROR_LOGIN)
-        throw EImapLoginFailed("the IMAP server " + where + " refused the login of " + account_.User);
+        throw EImapLoginFailed(TErrorCode::ImapLoginRefused, {where, account_.User});
     Check(login, "LOGIN");
     mailimap_capability_data* data = nullptr;
     Run("CAPABILITY", [&] { return mailimap_capability(imap_, &data); });
@@ -263,19 +263,14 @@ void TImapConnection::CheckCertificate()
     const std::string problem =
         ServerCertificateProblem(stream_->Socket().PeerCertificates(), account_.Host, account_.AcceptedCertificate);
     if (!problem.empty())
-        throw EImapCertificateRejected("IMAP server " + account_.Host + ":" + std::to_string(account_.Port) + ": " +
-                                       problem);
+        throw EImapCertificateRejected(TErrorCode::ImapCertificate,
+                                       {account_.Host + ":" + std::to_string(account_.Port), problem});
 }
 
 void TImapConnection::Broken()
 {
     alive_ = false;
     open_.clear();
-}
-
-std::string TImapConnection::InvalidAnswer(const char* what) const
-{
-    return "the IMAP server " + stream_->Socket().Where() + " sent an invalid answer to " + what;
 }
 
 void TImapConnection::Check(int code, const char* what)
@@ -291,15 +286,16 @@ void TImapConnection::Check(int code, const char* what)
         return;
     if (code == MAILIMAP_ERROR_PARSE) {
         Broken();
-        throw EImapInvalidAnswer(InvalidAnswer(what));
+        throw EImapInvalidAnswer(TErrorCode::ImapInvalidAnswer, {stream_->Socket().Where(), what});
     }
     if (code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_CONNECTION_REFUSED || code == MAILIMAP_ERROR_FATAL) {
         Broken();
-        throw EImapUnreachable("the connection to the IMAP server " + stream_->Socket().Where() + " broke during " +
-                               what);
+        throw EImapUnreachable(TErrorCode::ImapBroke, {stream_->Socket().Where(), what});
     }
     const std::string answer = LastAnswer();
-    throw EMailError(std::string("the IMAP server refused ") + what + (answer.empty() ? "" : ": " + answer));
+    if (answer.empty())
+        throw EMailError(TErrorCode::ImapRefused, {what});
+    throw EMailError(TErrorCode::ImapRefusedBecause, {what, answer});
 }
 
 const mailimap_selection_info& TImapConnection::Selection() const
@@ -359,7 +355,8 @@ std::uint32_t TImapConnection::Status(const std::string& mailbox, int attribute)
     Run("STATUS", [&] { return mailimap_status(imap_, mailbox.c_str(), attributes.get(), &data); });
     const TStatus status(data);
     if (!status)
-        throw EMailError(InvalidAnswer("STATUS") + ": no STATUS data for " + mailbox);
+        throw EMailError(TErrorCode::ImapInvalidAnswerBecause,
+                         {stream_->Socket().Where(), "STATUS", "no STATUS data for " + mailbox});
     for (clistiter* it = clist_begin(status->st_info_list); it != nullptr; it = clist_next(it)) {
         const auto* info = static_cast<const mailimap_status_info*>(clist_content(it));
         if (info->st_att == attribute)

@@ -123,7 +123,6 @@ private:
     // Ends the session: after a failure inside a command, libetpan's state no longer
     // matches the server's.
     void Broken();
-    std::string InvalidAnswer(const char* what) const;
     const mailimap_selection_info& Selection() const;
     std::uint32_t Status(const std::string& mailbox, int attribute);
 

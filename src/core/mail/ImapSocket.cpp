@@ -89,8 +89,8 @@ void TImapSocket::Connect()
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(account_.Host.c_str(), std::to_string(account_.Port).c_str(), &hints, &found) != 0)
-        throw EImapUnreachable("the IMAP server " + where_ + " cannot be reached (unknown host)");
-    std::string problem = "connection refused";
+        throw EImapUnreachable(TErrorCode::ImapUnknownHost, {where_});
+    EImapUnreachable failure(TErrorCode::ImapCannotReach, {where_, std::strerror(ECONNREFUSED)});
     for (const addrinfo* address = found; address != nullptr && fd_ < 0; address = address->ai_next) {
         const int fd = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                               address->ai_protocol);
@@ -100,15 +100,15 @@ void TImapSocket::Connect()
         try {
             if (connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
                 if (errno != EINPROGRESS)
-                    throw EImapUnreachable(std::strerror(errno));
+                    throw EImapUnreachable(TErrorCode::ImapCannotReach, {where_, std::strerror(errno)});
                 Wait(POLLOUT, TClock::now() + account_.Timeout);
                 int error = 0;
                 socklen_t length = sizeof error;
                 if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-                    throw EImapUnreachable(std::strerror(error));
+                    throw EImapUnreachable(TErrorCode::ImapCannotReach, {where_, std::strerror(error)});
             }
         } catch (const EImapUnreachable& error) {
-            problem = error.what();
+            failure = error;
             close(fd);
             fd_ = -1;
         } catch (...) {
@@ -120,7 +120,7 @@ void TImapSocket::Connect()
     }
     freeaddrinfo(found);
     if (fd_ < 0)
-        throw EImapUnreachable("the IMAP server " + where_ + " cannot be reached (" + problem + ")");
+        throw failure;
     connected_ = true;
 }
 
@@ -133,12 +133,10 @@ void TImapSocket::Wait(short events, TClock::time_point idleEnd)
         const TClock::time_point commandEnd = CommandEnd();
         if (now >= idleEnd || now >= commandEnd) {
             if (!connected_)
-                throw EImapUnreachable("no answer within " + DurationText(account_.Timeout));
+                throw EImapUnreachable(TErrorCode::ImapNoAnswerConnecting, {where_, DurationText(account_.Timeout)});
             if (idleEnd <= commandEnd)
-                throw EImapUnreachable("the IMAP server " + where_ + ": connected, then no answer for " +
-                                       DurationText(account_.Timeout) + " (" + what_ + ")");
-            throw EImapUnreachable("the IMAP server " + where_ + ": connected, then no complete answer in time (" +
-                                   what_ + ")");
+                throw EImapUnreachable(TErrorCode::ImapNoAnswer, {where_, DurationText(account_.Timeout), what_});
+            throw EImapUnreachable(TErrorCode::ImapAnswerTooSlow, {where_, what_});
         }
         const auto slice = std::min<TClock::duration>({idleEnd - now, commandEnd - now, kSlice});
         pollfd ready{fd_, events, 0};
@@ -154,7 +152,7 @@ void TImapSocket::Wait(short events, TClock::time_point idleEnd)
 
 void TImapSocket::ThrowBroken() const
 {
-    throw EImapUnreachable("the connection to the IMAP server " + where_ + " broke during " + what_);
+    throw EImapUnreachable(TErrorCode::ImapBroke, {where_, what_});
 }
 
 void TImapSocket::StartTls()
@@ -183,7 +181,7 @@ void TImapSocket::StartTls()
         else if (error == SSL_ERROR_WANT_WRITE)
             Wait(POLLOUT, idleEnd);
         else
-            throw EImapUnreachable("the IMAP server " + where_ + " cannot be reached (the TLS handshake failed)");
+            throw EImapUnreachable(TErrorCode::ImapTlsFailed, {where_});
     }
 }
 

@@ -181,7 +181,7 @@ void TImapStore::ForEachItem(const std::string& folderId, const std::function<vo
         // A pause may have outlasted the session: a new one opens the folder again.
         TImapConnection& connection = Connection();
         if (connection.Open(folderId, false) != uidValidity)
-            throw EMailError("the server renumbered the folder " + folderId + " during the search");
+            throw EMailError(TErrorCode::ImapRenumberedDuringSearch, {folderId});
         for (const TImapFetched& fetched : connection.Fetch(batch, true))
             visit(ImapMessage(fetched, uidValidity));
     }
@@ -192,13 +192,13 @@ TImapFetched TImapStore::FetchItem(const std::string& folderId, const std::strin
 {
     std::uint32_t uid = 0;
     if (!ParseItemId(itemId, uidValidity, uid))
-        throw EMailItemGone("no such mail: " + itemId);
+        throw EMailItemGone(TErrorCode::ImapNoSuchMail, {itemId});
     TImapConnection& connection = Connection();
     if (connection.Open(folderId, forWriting) != uidValidity)
-        throw EMailItemGone("the server renumbered the folder " + folderId + " since the search");
+        throw EMailItemGone(TErrorCode::ImapRenumberedSinceSearch, {folderId});
     std::vector<TImapFetched> fetched = connection.Fetch({uid}, withBytes);
     if (fetched.empty() || fetched.front().Uid != uid || HasFlag(fetched.front(), "\\Deleted"))
-        throw EMailItemGone("the mail " + itemId + " is no longer in " + folderId);
+        throw EMailItemGone(TErrorCode::MailGoneFrom, {itemId, folderId});
     return std::move(fetched.front());
 }
 
@@ -291,7 +291,7 @@ void TImapStore::Expunge(const std::string& folderId, const std::vector<std::uin
     // A server may answer OK and expunge nothing (no right to expunge): what it
     // still has is not reported as deleted.
     if (!connection.Fetch(uids, false).empty())
-        throw EMailError("the server did not delete the mails in " + folderId + ": " + connection.LastAnswer());
+        throw EMailError(TErrorCode::ImapDidNotDelete, {folderId, connection.LastAnswer()});
 }
 
 // EXPUNGE removes every message flagged \Deleted, also those that another mail

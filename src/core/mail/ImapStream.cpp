@@ -96,8 +96,7 @@ long TImapStream::LibraryRead(void* buffer, std::size_t size)
         const std::size_t got = socket_.Read(buffer, size);
         const std::string problem = check_.Feed(static_cast<const char*>(buffer), got);
         if (!problem.empty())
-            throw EImapInvalidAnswer("the IMAP server " + socket_.Where() + " sent an invalid answer to " + what_ +
-                                     ": " + problem);
+            throw EImapInvalidAnswer(TErrorCode::ImapInvalidAnswerBecause, {socket_.Where(), what_, problem});
         return static_cast<long>(got);
     } catch (...) {
         failure_ = std::current_exception();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace ts {
 
@@ -59,9 +60,17 @@ private:
         Commit(folder, done);
     }
 
-    static TDone Failed(std::size_t row, TMailProblem problem, std::string message)
+    static TDone Failed(std::size_t row, TMailProblem problem, TCodedText reason)
     {
-        return TDone{TMailActionLine{row, false, problem, std::move(message)}, std::string()};
+        return TDone{TMailActionLine{row, false, problem, std::move(reason)}, std::string()};
+    }
+
+    // Why the row's mail that stays is gone: the reason its check gave, else the
+    // store's own words.
+    TCodedText KeptGoneReason(std::size_t row, const std::string& storeWords) const
+    {
+        const auto found = keptGone_.find(row);
+        return found != keptGone_.end() ? found->second : TCodedText::Own(storeWords);
     }
 
     static bool AsSearched(const TMailMessage& message, const TMailRowResult& row)
@@ -75,24 +84,29 @@ private:
         const auto staying = staying_.find(rows_[index].Group);
         if (mode_ != TMailMode::Delete || staying == staying_.end())
             return {};
-        return [this, members = staying->second]() -> std::string {
-            std::string why;
+        return [this, index, members = staying->second]() -> std::string {
+            std::optional<TCodedText> why;
             for (const std::size_t k : members) {
                 const TMailRowResult& kept = rows_[k];
-                std::string problem;
+                TCodedText problem{TErrorCode::KeptMailChanged, {kept.Subject, kept.FolderPath}};
                 try {
-                    if (AsSearched(store_.ReadItem(kept.FolderId, kept.EntryID), kept))
+                    if (AsSearched(store_.ReadItem(kept.FolderId, kept.EntryID), kept)) {
+                        keptGone_.erase(index);
                         return std::string();
-                    problem = "was changed since the search";
+                    }
                 } catch (const EMailItemGone&) {
-                    problem = "is no longer in its folder";
+                    problem.Code = TErrorCode::KeptMailGone;
                 } catch (const EMailError& error) {
-                    problem = std::string("cannot be read: ") + error.what();
+                    problem.Code = TErrorCode::KeptMailUnreadable;
+                    problem.Parts.push_back(error.what());
                 }
-                if (why.empty())
-                    why = "the mail that stays, \"" + kept.Subject + "\" in " + kept.FolderPath + ", " + problem;
+                if (!why)
+                    why = std::move(problem);
             }
-            return why;
+            if (!why)
+                return std::string();
+            keptGone_[index] = *why;
+            return why->English();
         };
     }
 
@@ -102,28 +116,28 @@ private:
         try {
             const TMailMessage current = store_.ReadItem(row.FolderId, row.EntryID);
             if (!AsSearched(current, row))
-                return Failed(index, TMailProblem::Changed, "the mail was changed since the search");
+                return Failed(index, TMailProblem::Changed, TCodedText{TErrorCode::MailChanged, {}});
             std::string id = row.EntryID;
             if (mode_ == TMailMode::Delete) {
                 const TKeptCheck kept = KeptCheck(index);
                 if (dryRun_) {
                     if (const std::string why = kept ? kept() : std::string(); !why.empty())
-                        return Failed(index, TMailProblem::KeptGone, why);
+                        return Failed(index, TMailProblem::KeptGone, KeptGoneReason(index, why));
                 } else {
                     store_.DeleteItem(row.FolderId, row.EntryID, kept);
                 }
             } else if (!dryRun_) {
                 id = store_.SetSubject(row.FolderId, row.EntryID, kDuplicatePrefix + current.Subject);
             }
-            return TDone{TMailActionLine{index, true, TMailProblem::None, std::string()}, id};
+            return TDone{TMailActionLine{index, true, TMailProblem::None, TCodedText()}, id};
         } catch (const EMailItemGone& error) {
-            return Failed(index, TMailProblem::Gone, error.what());
+            return Failed(index, TMailProblem::Gone, error.Reason);
         } catch (const EMailKeptGone& error) {
-            return Failed(index, TMailProblem::KeptGone, error.what());
+            return Failed(index, TMailProblem::KeptGone, KeptGoneReason(index, error.what()));
         } catch (const EMailFolderBusy& error) {
-            return Failed(index, TMailProblem::FolderBusy, error.what());
+            return Failed(index, TMailProblem::FolderBusy, error.Reason);
         } catch (const EMailError& error) {
-            return Failed(index, TMailProblem::StoreError, error.what());
+            return Failed(index, TMailProblem::StoreError, error.Reason);
         }
     }
 
@@ -136,12 +150,13 @@ private:
                 const TMailSkips skips = store_.CommitChanges(folder);
                 for (TDone& d : done)
                     if (const auto skip = skips.find(rows_[d.Line.Row].EntryID); d.Line.Ok && skip != skips.end())
-                        d = Failed(d.Line.Row, TMailProblem::KeptGone, skip->second);
+                        d = Failed(d.Line.Row, TMailProblem::KeptGone, KeptGoneReason(d.Line.Row, skip->second));
             } catch (const EMailError& error) {
                 const bool busy = dynamic_cast<const EMailFolderBusy*>(&error) != nullptr;
                 for (TDone& d : done)
                     if (d.Line.Ok)
-                        d = Failed(d.Line.Row, busy ? TMailProblem::FolderBusy : TMailProblem::StoreError, error.what());
+                        d = Failed(d.Line.Row, busy ? TMailProblem::FolderBusy : TMailProblem::StoreError,
+                                   error.Reason);
             }
         }
         for (const TDone& d : done) {
@@ -163,6 +178,9 @@ private:
     TMailActionReport& report_;
     TProgress& progress_;
     std::map<std::int32_t, std::vector<std::size_t>> staying_; // by group: its rows that stay
+    // By row: why its check last found the mail that stays gone. Stores hand on only
+    // the English words; the coded reason waits here for the row's line.
+    mutable std::map<std::size_t, TCodedText> keptGone_;
 };
 
 } // namespace

@@ -37,7 +37,7 @@ struct TMailActionLine {
     std::size_t Row = 0; // index into the rows
     bool Ok = false;
     TMailProblem Problem = TMailProblem::None;
-    std::string Message; // the store's message, in English ("" when ok)
+    TCodedText Reason;   // the store's reason, empty when ok; English() words it
 };
 
 // How a line ends in the report: a mail left alone on purpose (gone, changed, its

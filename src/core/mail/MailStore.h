@@ -8,6 +8,7 @@
 // by a visit callback (EMyStop) passes through unchanged.
 
 #include "engine/WorkerPool.h"
+#include "shell/CoreError.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,9 +21,9 @@
 namespace ts {
 
 // Any failure of a store.
-class EMailError : public std::runtime_error {
+class EMailError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 // The store cannot be reached at all: no such folder, no connection, login refused.

@@ -149,7 +149,7 @@ public:
             if (!file.empty() && Read(folderId, file, message))
                 return message;
         }
-        throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
+        throw EMailItemGone(TErrorCode::MailGone, {itemId});
     }
 
     std::string SetSubject(const std::string& folderId, const std::string& itemId, const std::string& subject) override
@@ -164,7 +164,7 @@ public:
             if (!ReadMailFile(path, raw) || stat(path.c_str(), &status) != 0) {
                 if (errno == ENOENT)
                     continue;
-                throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotRead, {path, std::strerror(errno)});
             }
             const std::string rewritten = ReplaceSubject(raw, subject);
             const std::string newFile = WithSize(file, rewritten);
@@ -176,14 +176,14 @@ public:
                 unlink(temp.c_str());
                 if (error == ENOENT)
                     continue;
-                throw EMailError("cannot write " + newPath + ": " + std::strerror(error));
+                throw EMailError(TErrorCode::MailCannotWrite, {newPath, std::strerror(error)});
             }
             if (newFile != file)
                 unlink(path.c_str());
             Replace(folderId, file, newFile);
             return std::string(UniqueName(newFile.substr(4)));
         }
-        throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
+        throw EMailItemGone(TErrorCode::MailGone, {itemId});
     }
 
     void DeleteItem(const std::string& folderId, const std::string& itemId, const TKeptCheck& kept) override
@@ -208,7 +208,7 @@ public:
             if (rename(path.c_str(), aside.c_str()) != 0) {
                 if (errno == ENOENT)
                     continue;
-                throw EMailError("cannot delete " + path + ": " + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotDelete, {path, std::strerror(errno)});
             }
             std::string why;
             try {
@@ -220,15 +220,15 @@ public:
             }
             if (!why.empty()) {
                 if (rename(aside.c_str(), path.c_str()) != 0)
-                    throw EMailError("cannot put " + aside + " back as " + path + ": " + std::strerror(errno));
+                    throw EMailError(TErrorCode::MailCannotPutBack, {aside, path, std::strerror(errno)});
                 throw EMailKeptGone(why);
             }
             if (unlink(aside.c_str()) != 0)
-                throw EMailError("cannot delete " + aside + ": " + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotDelete, {aside, std::strerror(errno)});
             Replace(folderId, file, std::string());
             return;
         }
-        throw EMailItemGone("the mail " + itemId + " is no longer in its folder");
+        throw EMailItemGone(TErrorCode::MailGone, {itemId});
     }
 
 private:
@@ -357,7 +357,7 @@ private:
                 close(fd);
             if (error == ENOENT)
                 return false;
-            throw EMailError("cannot read " + path + ": " + std::strerror(error));
+            throw EMailError(TErrorCode::MailCannotRead, {path, std::strerror(error)});
         }
         message = ParseMailFile(fd, 0, status.st_size);
         close(fd);
@@ -405,7 +405,7 @@ private:
         mkdir((FolderPath(folderId) + "/tmp").c_str(), 0700);
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old.st_mode & 07777);
         if (fd < 0)
-            throw EMailError("cannot write " + temp + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotWrite, {temp, std::strerror(errno)});
         std::size_t done = 0;
         while (done < content.size()) {
             const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
@@ -420,7 +420,7 @@ private:
         const int error = errno;
         if (close(fd) != 0 || !ok) {
             unlink(temp.c_str());
-            throw EMailError("cannot write " + temp + ": " + std::strerror(ok ? errno : error));
+            throw EMailError(TErrorCode::MailCannotWrite, {temp, std::strerror(ok ? errno : error)});
         }
         return temp;
     }
@@ -439,7 +439,7 @@ std::unique_ptr<TMailStore> OpenMaildirStore(const std::string& root, std::size_
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (!IsDirectory(folder))
-        throw EMailStoreUnreachable("no such folder: " + root);
+        throw EMailStoreUnreachable(TErrorCode::MailNoSuchFolder, {root});
     return std::make_unique<TMaildirStore>(folder, readers);
 }
 

@@ -63,11 +63,11 @@ constexpr std::int64_t kStaleLockSeconds = 5 * 60;
 // Why NAME.lock keeps the folder from being changed. One left behind by a program that
 // ended (old, and its pid, if it holds one, not running) is named with how to remove
 // it; it is never removed here, as its owner cannot be known for sure.
-std::string DotLockMessage(const std::string& lock)
+[[noreturn]] void ThrowDotLocked(const std::string& lock)
 {
     struct stat status {};
     if (stat(lock.c_str(), &status) != 0)
-        return lock + " exists; nothing was changed";
+        throw EMailFolderBusy(TErrorCode::MboxLockFileExists, {lock});
     long pid = 0;
     if (const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
         char text[32] = {};
@@ -78,11 +78,10 @@ std::string DotLockMessage(const std::string& lock)
     const bool running = pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
     const std::int64_t age = static_cast<std::int64_t>(std::time(nullptr)) - status.st_mtim.tv_sec;
     if (running || age < kStaleLockSeconds)
-        return lock + " exists: another program is changing this folder; nothing was changed, try again later";
-    return lock + " was left behind by a program that is no longer running"
-        + (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string())
-        + "; nothing was changed. When no mail program has this folder open, remove it (rm '" + lock
-        + "') and try again";
+        throw EMailFolderBusy(TErrorCode::MboxLockFileInUse, {lock});
+    if (pid > 0)
+        throw EMailFolderBusy(TErrorCode::MboxLockFileStaleProcess, {lock, std::to_string(pid), lock});
+    throw EMailFolderBusy(TErrorCode::MboxLockFileStale, {lock, lock});
 }
 
 // The locks mail programs take on an mbox file, held while it is rewritten: the
@@ -97,9 +96,9 @@ public:
     {
         const int lockFd = open(lock_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (lockFd < 0 && errno == EEXIST)
-            throw EMailFolderBusy(DotLockMessage(lock_));
+            ThrowDotLocked(lock_);
         if (lockFd < 0)
-            throw EMailError("cannot lock " + path + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotLock, {path, std::strerror(errno)});
         const std::string pid = std::to_string(getpid()) + "\n";
         const bool written = write(lockFd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
         close(lockFd);
@@ -108,11 +107,11 @@ public:
         whole.l_whence = SEEK_SET;
         if (!written) {
             unlink(lock_.c_str());
-            throw EMailError("cannot lock " + path + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotLock, {path, std::strerror(errno)});
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fcntl(fd, F_OFD_SETLK, &whole) != 0) {
             unlink(lock_.c_str());
-            throw EMailFolderBusy("another program has locked " + path + "; nothing was changed");
+            throw EMailFolderBusy(TErrorCode::MboxLocked, {path});
         }
     }
     ~TMboxLocks() { unlink(lock_.c_str()); } // flock and fcntl go with the descriptor
@@ -171,7 +170,7 @@ public:
                 got = read(fd_, buffer_.data() + old, kChunk);
             while (got < 0 && errno == EINTR);
             if (got < 0)
-                throw EMailError(std::string("cannot read an mbox file: ") + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotReadMbox, {std::strerror(errno)});
             buffer_.resize(old + static_cast<std::size_t>(got));
             eof_ = got == 0;
         }
@@ -341,7 +340,7 @@ private:
         if (fd < 0) {
             if (errno == ENOENT && folderId.starts_with("\x01"))
                 return folder; // a parent made for its subfolders
-            throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotRead, {path, std::strerror(errno)});
         }
         struct stat status {};
         fstat(fd, &status);
@@ -403,8 +402,7 @@ private:
         if (found == folders_.end())
             return Index(folderId);
         if (StampOf(PathOf(folderId)) != found->second.Stamp)
-            throw EMailFolderBusy("the mbox file " + PathOf(folderId)
-                                  + " was changed since the search; search again");
+            throw EMailFolderBusy(TErrorCode::MboxChanged, {PathOf(folderId)});
         return found->second;
     }
 
@@ -418,7 +416,7 @@ private:
             for (std::size_t k = 0; k < folder.Entries.size(); ++k)
                 if (folder.Entries[k].Digest == *digest && folder.Entries[k].Copy == copy)
                     return k;
-        throw EMailItemGone("the mail " + itemId + " is no longer in " + PathOf(folderId));
+        throw EMailItemGone(TErrorCode::MailGoneFrom, {itemId, PathOf(folderId)});
     }
 
     // length bytes at offset; EMailFolderBusy when the file has become shorter.
@@ -431,9 +429,9 @@ private:
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotRead, {path, std::strerror(errno)});
             if (got == 0)
-                throw EMailFolderBusy("the mbox file " + path + " was changed since the search; search again");
+                throw EMailFolderBusy(TErrorCode::MboxChanged, {path});
             done += static_cast<std::size_t>(got);
         }
         return bytes;
@@ -443,7 +441,7 @@ private:
     {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            throw EMailError("cannot read " + path + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotRead, {path, std::strerror(errno)});
         return fd;
     }
 
@@ -509,7 +507,7 @@ private:
         explicit TTempFile(std::string pattern) : Path(std::move(pattern)), Fd(mkstemp(Path.data()))
         {
             if (Fd < 0)
-                throw EMailError("cannot write beside " + Path + ": " + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotWriteBeside, {Path, std::strerror(errno)});
         }
         ~TTempFile()
         {
@@ -525,15 +523,14 @@ private:
         }
     };
 
-    // Why another mail program may be using the file though it holds none of the
-    // locks this store takes, or "".
-    static std::string ActiveWriter(const std::string& path)
+    // EMailFolderBusy when another mail program may be using the file though it holds
+    // none of the locks this store takes.
+    static void CheckNoActiveWriter(const std::string& path)
     {
         if (RecordLocked(path + ".msf"))
-            return "another program has locked " + path + ".msf";
+            throw EMailFolderBusy(TErrorCode::MboxLocked, {path + ".msf"});
         if (const std::string profile = ProfileLock(path); !profile.empty() && RecordLocked(profile))
-            return "the mail program that owns this folder is running (" + profile + " is locked); close it first";
-        return std::string();
+            throw EMailFolderBusy(TErrorCode::MboxProgramRunning, {profile});
     }
 
     // Hidden, so that no mail program takes it for a folder should it be left behind.
@@ -591,7 +588,7 @@ private:
         }
         ok = ok && fsync(temp.Fd) == 0;
         if (!ok)
-            throw EMailError("cannot write " + temp.Path + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotWrite, {temp.Path, std::strerror(errno)});
     }
 
     // Makes the changes but the deletions whose mail that stays is gone, which it
@@ -601,18 +598,17 @@ private:
         // A folder file reached through a link is rewritten where it lies; the link stays.
         char* real = realpath(PathOf(folderId).c_str(), nullptr);
         if (real == nullptr)
-            throw EMailError("cannot open " + PathOf(folderId) + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotOpen, {PathOf(folderId), std::strerror(errno)});
         const std::string path = real;
         std::free(real);
         // Open for writing only because an fcntl write lock needs it.
         const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
-            throw EMailError("cannot open " + path + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotOpen, {path, std::strerror(errno)});
         const TCloseFd closer{fd};
         if (StampOf(path) != folder.Stamp)
-            throw EMailFolderBusy("the mbox file " + path + " was changed since the search; nothing was changed");
-        if (const std::string writer = ActiveWriter(path); !writer.empty())
-            throw EMailFolderBusy(writer + "; nothing was changed");
+            throw EMailFolderBusy(TErrorCode::MboxChangedNothingDone, {path});
+        CheckNoActiveWriter(path);
         const TMboxLocks locks(path, fd);
         RemoveLeftTemps(path);
         TMailSkips skips;
@@ -620,13 +616,11 @@ private:
             TTempFile temp(TempPrefix(path) + "XXXXXX");
             WriteChanged(fd, path, folder, pending, temp);
             if (!temp.Close())
-                throw EMailError("cannot write " + temp.Path + ": " + std::strerror(errno));
+                throw EMailError(TErrorCode::MailCannotWrite, {temp.Path, std::strerror(errno)});
             BeforeRemoval();
             // A program that takes none of the locks may still have written to it.
             if (!Unchanged(path, fd, folder.Stamp))
-                throw EMailFolderBusy("the mbox file " + path
-                                      + " was changed by another program during the rewrite; nothing was changed, "
-                                        "search again");
+                throw EMailFolderBusy(TErrorCode::MboxChangedDuringRewrite, {path});
             bool keptGone = false;
             for (auto change = pending.begin(); change != pending.end();) {
                 const std::string why = change->second.Kept ? change->second.Kept() : std::string();
@@ -654,11 +648,11 @@ private:
         const std::string backup = path + ".bak";
         unlink(backup.c_str());
         if (link(path.c_str(), backup.c_str()) != 0)
-            throw EMailError("cannot keep " + path + " as " + backup + ": " + std::strerror(errno));
+            throw EMailError(TErrorCode::MailCannotKeep, {path, backup, std::strerror(errno)});
         if (rename(temp.Path.c_str(), path.c_str()) != 0) {
             const int failure = errno;
             unlink(backup.c_str());
-            throw EMailError("cannot replace " + path + ": " + std::strerror(failure));
+            throw EMailError(TErrorCode::MailCannotReplace, {path, std::strerror(failure)});
         }
         temp.Path.clear();
         if (const int dir = open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -700,7 +694,7 @@ std::unique_ptr<TMailStore> OpenMboxStore(const std::string& path, std::size_t r
         clean.pop_back();
     struct stat status {};
     if (stat(clean.c_str(), &status) != 0)
-        throw EMailStoreUnreachable("no such file or folder: " + path);
+        throw EMailStoreUnreachable(TErrorCode::MailNoSuchFileOrFolder, {path});
     if (S_ISDIR(status.st_mode))
         return std::make_unique<TMboxStore>(clean, std::string(), readers);
     const std::size_t slash = clean.rfind('/');

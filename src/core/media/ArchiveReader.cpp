@@ -121,19 +121,22 @@ std::optional<TArcItem> MemberOf(archive* a, archive_entry* entry)
 }
 
 // Calls onMember(position, item, entry) for each member until it returns false.
-// A header that fails ends the walk: what follows damage cannot be trusted.
+// A header that fails ends the walk: what follows damage cannot be trusted. False
+// only when a header failed.
 template <class TOnMember>
-void ForEachMember(archive* a, TOnMember&& onMember)
+bool ForEachMember(archive* a, TOnMember&& onMember)
 {
     archive_entry* entry = nullptr;
     std::size_t position = 0;
     for (;;) {
         const int status = archive_read_next_header(a, &entry);
+        if (status == ARCHIVE_EOF)
+            return true;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-            return;
+            return false;
         const std::optional<TArcItem> item = MemberOf(a, entry);
         if (item && !onMember(position++, *item, entry))
-            return;
+            return true;
     }
 }
 
@@ -155,19 +158,23 @@ bool CarriesZipArchive(const std::string& path)
     return status == ARCHIVE_OK || status == ARCHIVE_WARN;
 }
 
-std::vector<TArcItem> ListArchiveMembers(const std::string& path)
+TArcListing ListArchiveMembers(const std::string& path)
 {
     const TUtf8Names utf8Names;
-    std::vector<TArcItem> members;
+    TArcListing listing;
     // Opened as for reading, password included, so both walks see the same entries.
     const TArchivePtr a = OpenArchive(path, EFormats::ZipAndRar, ArchivePassword());
-    if (!a)
-        return members;
-    ForEachMember(a.get(), [&members](std::size_t, const TArcItem& item, archive_entry*) {
-        members.push_back(item);
+    if (!a) {
+        listing.State = TArcListing::TState::NotOpened;
+        return listing;
+    }
+    const bool whole = ForEachMember(a.get(), [&listing](std::size_t, const TArcItem& item, archive_entry*) {
+        listing.Members.push_back(item);
         return true;
     });
-    return members;
+    if (!whole)
+        listing.State = TArcListing::TState::InPart;
+    return listing;
 }
 
 void ReadArchiveMembers(const std::string& path, TMemberSink& sink)

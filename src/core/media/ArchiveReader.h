@@ -29,8 +29,8 @@ bool CarriesZipArchive(const std::string& path);
 // Regular files in listing order with their UTF-8 stored path and unpacked size.
 // Folders, links and zero-length RAR entries are left out; zero-length ZIP files
 // are members. An archive that cannot be opened has none; a damaged one has the
-// members before the damage.
-std::vector<TArcItem> ListArchiveMembers(const std::string& path);
+// members before the damage. The state says which of these it was.
+TArcListing ListArchiveMembers(const std::string& path);
 
 // Streams the members ListArchiveMembers lists, in that order, with the position
 // in that list: Begin, Data per block, End. End(true) only when the read ended

@@ -25,7 +25,7 @@ public:
     bool ReadMusicTag(const std::string& path, TMusicTag& tag) override { return ReadMusicTagFile(path, tag); }
     bool ReadMusicTag(const TMemoryFile& file, TMusicTag& tag) override { return ReadMusicTagMemory(file, tag); }
     bool CarriesZipArchive(const std::string& path) override { return arc::CarriesZipArchive(path); }
-    std::vector<TArcItem> ListMembers(const std::string& path) override { return arc::ListArchiveMembers(path); }
+    TArcListing ListMembers(const std::string& path) override { return arc::ListArchiveMembers(path); }
     void ReadMembers(const std::string& path, TMemberSink& sink) override { arc::ReadArchiveMembers(path, sink); }
     std::vector<std::string> LibraryTrackPaths(const std::string& libraryFile) override
     {

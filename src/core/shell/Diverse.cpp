@@ -33,12 +33,20 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string FormatSizeKb(std::int64_t bytes)
+std::int64_t KilobyteHundredths(std::int64_t bytes)
 {
     const bool negative = bytes < 0;
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
-    // Hundredths of a kilobyte, truncated.
-    const std::uint64_t hundredths = magnitude * 100 / 1024;
+    const auto hundredths = static_cast<std::int64_t>(magnitude * 100 / 1024);
+    return negative ? -hundredths : hundredths;
+}
+
+std::string FormatSizeKb(std::int64_t bytes)
+{
+    const bool negative = bytes < 0;
+    const std::int64_t signedHundredths = KilobyteHundredths(bytes);
+    const std::uint64_t hundredths =
+        negative ? 0 - static_cast<std::uint64_t>(signedHundredths) : static_cast<std::uint64_t>(signedHundredths);
     const std::string whole = std::to_string(hundredths / 100);
 
     std::string grouped;

@@ -26,7 +26,11 @@ std::string IncludeTrailingSlash(std::string_view path);
 // Case-sensitive prefix test.
 bool StartsWith(std::string_view text, std::string_view prefix);
 
-// Bytes as kilobytes with two truncated decimals, thousands separated by a blank: "1 234.56kb".
+// Bytes as hundredths of a kilobyte, truncated toward zero.
+std::int64_t KilobyteHundredths(std::int64_t bytes);
+
+// Bytes as kilobytes with two truncated decimals, thousands separated by a blank:
+// "1 234.56kb". The command line's tables and exports; the window words sizes in its language.
 std::string FormatSizeKb(std::int64_t bytes);
 
 // Upper-cases the Latin letters a to z only; other bytes stay as they are.

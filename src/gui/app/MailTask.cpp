@@ -13,6 +13,7 @@
 #include "mail/MailWhatLoader.h"
 #include "mail/MailWhatPage.h"
 #include "shell/Language.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QProgressBar>
@@ -121,8 +122,8 @@ void TMailTask::StartLoader()
                                        });
     loader_ = loader;
     connect(loader, &TMailWorker::reported, this, &TMailTask::WorkerMessage);
-    connect(loader, &TMailWorker::failed, this, [this](const QString& reason) {
-        failure_ = reason;
+    connect(loader, &TMailWorker::failed, this, [this](std::exception_ptr failure) {
+        failure_ = ErrorText(window_.LangList(), failure);
         askPassword_ = true; // a kept password may be the reason
     });
     connect(loader, &QThread::finished, this, [this] {
@@ -154,7 +155,8 @@ void TMailTask::NextOnWhat()
                                        pages_.ResultPage->Model(), this);
     searcher_ = searcher;
     connect(searcher, &TMailWorker::reported, this, &TMailTask::WorkerMessage);
-    connect(searcher, &TMailWorker::failed, this, [this](const QString& reason) { failure_ = reason; });
+    connect(searcher, &TMailWorker::failed, this,
+            [this](std::exception_ptr failure) { failure_ = ErrorText(window_.LangList(), failure); });
     window_.SetWorkButtons();
     window_.ShowPage(pages_.Finding);
     StartAnimation(pages_.FindingBar);
@@ -190,7 +192,8 @@ void TMailTask::NextOnAction()
         [this](const TMailActionLine& line, const TMailRowResult& row) { ActionDone(line, row); }, this);
     deleter_ = deleter;
     connect(deleter, &TMailWorker::reported, this, &TMailTask::WorkerMessage);
-    connect(deleter, &TMailWorker::failed, this, [this](const QString& reason) { failure_ = reason; });
+    connect(deleter, &TMailWorker::failed, this,
+            [this](std::exception_ptr failure) { failure_ = ErrorText(window_.LangList(), failure); });
     window_.SetWorkButtons();
     window_.ShowPage(pages_.Deleting);
     StartAnimation(pages_.DeletingBar);

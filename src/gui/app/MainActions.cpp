@@ -11,6 +11,7 @@
 #include "results/StayingCopy.h"
 #include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QElapsedTimer>
@@ -124,7 +125,7 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
                                                                   QString::fromStdString(error.SystemMessage)})}));
     } catch (const std::exception& error) {
         // The report still shows what was done before the run stopped.
-        ShowError(FormatText(Text("20130"), {QString::fromUtf8(error.what())}));
+        ShowError(FormatText(Text("20130"), {ErrorText(langList_, error)}));
     }
     return false;
 }

@@ -26,6 +26,7 @@
 #include "shell/Diverse.h"
 #include "shell/FolderChoice.h"
 #include "shell/Settings.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/HelpForm.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/MessageBoxes.h"
@@ -304,7 +305,7 @@ void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
         ShowPage(stopPage);
     } catch (const std::exception& error) {
         // Leaving the user on a progress page that no work drives would strand the wizard.
-        ShowError(QString::fromUtf8(error.what()));
+        ShowError(ErrorText(langList_, error));
         ShowPage(stopPage);
     }
 }

@@ -1,12 +1,12 @@
 #include "app/Options.h"
 
 #include "engine/FingerprintStore.h"
-#include "shell/Diverse.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/HelpForm.h"
 #include "widgets/NamedWidget.h"
+#include "widgets/SizeText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,7 +141,7 @@ void TfrmOptions::ShowFingerprintSize()
         // No folder for it: nothing kept.
     }
     lblFingerprintSize_->setText(
-        FormatText(langList_.GetText(QStringLiteral("20602")), {QString::fromStdString(FormatSizeKb(bytes))}));
+        FormatText(langList_.GetText(QStringLiteral("20602")), {SizeText(langList_, bytes)}));
 }
 
 void TfrmOptions::btnClearFingerprintsClick()

@@ -22,7 +22,7 @@ TImapAccount ImapAccountOf(const TMailSource& source)
 std::unique_ptr<TMailStore> OpenImapMailStore(const TMailSource& source, const QString& password)
 {
     if (source.Server.isEmpty() || source.User.isEmpty())
-        throw EMailStoreUnreachable("the IMAP account needs a server and a user");
+        throw EMailStoreUnreachable(TErrorCode::ImapAccountIncomplete, {});
     TImapAccount account = ImapAccountOf(source);
     // The store is used on the mail workers' threads: the window's Stop reaches a wait
     // for the server through the worker's interruption request.

@@ -3,6 +3,7 @@
 #include "mail/MailResultModel.h"
 #include "results/ReportLog.h"
 #include "shell/Language.h"
+#include "widgets/ErrorTexts.h"
 
 namespace ts::gui {
 
@@ -25,8 +26,8 @@ void TMailReport::Line(const TMailActionLine& line, const TMailRowResult& row)
         // By TMailProblem.
         static const char* const reasons[] = {"3744", "3741", "3742", "3743", "3744", "3749"};
         text += texts_.GetText(QString::fromLatin1(reasons[static_cast<int>(line.Problem)]));
-        if (!line.Message.empty())
-            text += QStringLiteral(" (") + QString::fromUtf8(line.Message) + QLatin1Char(')');
+        if (!line.Reason.Empty())
+            text += QStringLiteral(" (") + ErrorText(texts_, line.Reason) + QLatin1Char(')');
     }
     log_.AddLine(text.toStdString(), outcome != TMailOutcome::Done);
     log_.DrawPending();

@@ -3,6 +3,7 @@
 #include "mail/MailMarkerFilter.h"
 #include "mail/ShowMail.h"
 #include "shell/Language.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NamedWidget.h"
@@ -159,7 +160,7 @@ void TMailResultPage::mniMailShowClick()
         if (store_)
             body = store_->ReadItem(mail.FolderId, mail.EntryID).Body;
     } catch (const EMailError& error) {
-        return ShowError(QString::fromUtf8(error.what()));
+        return ShowError(ErrorText(texts_, error));
     }
     TfrmShowMail show(QString::fromUtf8(mail.Subject), QString::fromUtf8(body), window());
     show.exec();

@@ -15,7 +15,9 @@ std::unique_ptr<TMailStore> OpenMailStore(const TMailSource& source, const QStri
     case TLocalMailLayout::Mbox: return OpenMboxStore(path);
     case TLocalMailLayout::None: break;
     }
-    throw EMailStoreUnreachable(path.empty() ? "no mail folder chosen" : path + ": neither a Maildir nor an mbox");
+    if (path.empty())
+        throw EMailStoreUnreachable(TErrorCode::MailNoFolderChosen, {});
+    throw EMailStoreUnreachable(TErrorCode::MailNotAStore, {path});
 }
 
 TMailWhatLoader::TMailWhatLoader(const TMailSource& source, const QString& password, TMailFolderView* tree,

@@ -34,10 +34,8 @@ bool TMailWorker::Failed(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const EMyStop&) {
     } catch (const EMyHalt&) {
-    } catch (const std::exception& error) {
-        Q_EMIT failed(QString::fromUtf8(error.what()));
     } catch (...) {
-        Q_EMIT failed(QStringLiteral("?"));
+        Q_EMIT failed(failure);
     }
     return true;
 }

@@ -31,8 +31,8 @@ public:
     void CheckStop() const;
 
 Q_SIGNALS:
-    // The work failed for a reason the user should read (not a stop).
-    void failed(const QString& reason);
+    // The work failed for a reason the user should read (not a stop); the window words it.
+    void failed(std::exception_ptr failure);
     // The work ended: a message above and its parameter, which each worker describes.
     void reported(int message, int parameter);
 

@@ -2,8 +2,8 @@
 
 #include "results/ResultShow.h"
 
-#include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/SizeText.h"
 
 namespace ts::gui {
 
@@ -128,8 +128,8 @@ bool TGroupLineModel::hasChildren(const QModelIndex& parent) const
 QString TGroupLineModel::lineText(const TGroupSummary& group) const
 {
     QString text = FormatText(texts_.GetText(QStringLiteral("20211")),
-                              {QString::number(group.Files), QString::fromStdString(FormatSizeKb(group.Size)),
-                               QString::fromStdString(FormatSizeKb(group.Freeable))});
+                              {QString::number(group.Files), SizeText(texts_, group.Size),
+                               SizeText(texts_, group.Freeable)});
     // Says why less can be freed than the copies take.
     if (group.Linked > 0)
         text += FormatText(texts_.GetText(QStringLiteral("20218")), {QString::number(group.Linked)});

@@ -1,7 +1,7 @@
 #include "results/ReportLog.h"
 
-#include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/SizeText.h"
 
 #include <QStringList>
 #include <QTextBlock>
@@ -180,7 +180,8 @@ void TReportLog::WriteSummary(const char* summaryId, std::int64_t size, const ch
 {
     DrawPending();
     TRichLine total;
-    total.Text = (texts_.GetText(QString::fromLatin1(summaryId)) + QLatin1Char(' ')).toStdString() + FormatSizeKb(size);
+    total.Text =
+        (texts_.GetText(QString::fromLatin1(summaryId)) + QLatin1Char(' ') + SizeText(texts_, size)).toStdString();
     total.Bold = true;
     total.PointSize = kSummaryPointSize;
     TRichLine heading;

@@ -2,11 +2,11 @@
 
 #include "results/OpenWithShell.h"
 #include "results/RestoreFilesLoad.h"
-#include "shell/Diverse.h"
 #include "shell/Language.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NamedWidget.h"
+#include "widgets/SizeText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,8 +24,6 @@ namespace {
 // The listing reports its progress every this many files.
 constexpr std::int64_t kStatusEveryFiles = 10;
 constexpr std::size_t kExpandedEntries = 2000;
-
-QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeKb(bytes)); }
 
 } // namespace
 
@@ -154,8 +152,8 @@ void TRestorePage::UpdateRestoreStatus(std::int64_t files, std::int64_t size, st
                                        std::int64_t checkedSize)
 {
     statusPanel_->setText(FormatText(texts_.GetText(QStringLiteral("243")) + QStringLiteral("  "),
-                                     {QString::number(checkedFiles), QString::number(files), SizeText(checkedSize),
-                                      SizeText(size)}));
+                                     {QString::number(checkedFiles), QString::number(files),
+                                      SizeText(texts_, checkedSize), SizeText(texts_, size)}));
 }
 
 void TRestorePage::btnRestoreRunClick()

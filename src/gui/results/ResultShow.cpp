@@ -7,8 +7,8 @@
 #include "engine/MediaReaders.h"
 #include "engine/SearchMethods.h"
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/SizeText.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -129,6 +129,8 @@ bool TResultModel::AnyTallRow() const
 
 QString TResultModel::cellText(int row, int column) const
 {
+    if (column == 2)
+        return SizeText(texts_, fileList_[Row(row).FileIndex].Item.Size);
     return QString::fromStdString(ResultCellText(fileList_, method_, groupNumbers_, Row(row).FileIndex, column));
 }
 
@@ -156,10 +158,16 @@ std::vector<std::int32_t> TResultModel::FileIndexes() const
 
 TResultTable TResultModel::Table() const
 {
-    std::vector<std::string> captions;
+    TResultTable table;
     for (int column = 0; column < kColumnCount; ++column)
-        captions.push_back(column < titles_.size() ? titles_[column].toStdString() : std::string());
-    return ResultTableOf(fileList_, method_, groupNumbers_, FileIndexes(), std::move(captions));
+        table.Captions.push_back(column < titles_.size() ? titles_[column].toStdString() : std::string());
+    table.Rows.reserve(rows_.size());
+    for (int row = 0; row < rowCount(); ++row) {
+        std::vector<std::string>& cells = table.Rows.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column)
+            cells.push_back(cellText(row, column).toStdString());
+    }
+    return table;
 }
 
 QString TResultModel::Hint(int row) const
@@ -201,7 +209,7 @@ int TResultModel::WidestSize(const QFontMetrics& metrics) const
         if (HasOtherNames(file) || fileList_.SharedData.Shared(rows_[row].FileIndex))
             widest = std::max(widest, metrics.horizontalAdvance(sizeText(static_cast<int>(row))));
     }
-    return std::max(widest, metrics.horizontalAdvance(QString::fromStdString(FormatSizeKb(largest))));
+    return std::max(widest, metrics.horizontalAdvance(SizeText(texts_, largest)));
 }
 
 int TResultModel::WidestMusicLine(const QFontMetrics& metrics) const
@@ -219,8 +227,9 @@ QStringList TResultModel::musicLines(std::int32_t fileIndex) const
     if (!TFileKinds::IsMusicWithTags(fileList_, fileIndex))
         return {};
     const TMusicTag& tag = fileList_[fileIndex].MusicTag();
-    return {Text(tag.SongName), Text(tag.Artist), OneDecimal(tag.Duration) + QStringLiteral(" sec."),
-            GeneralNumber(tag.BitRate) + QStringLiteral(" kbit/s")};
+    return {Text(tag.SongName), Text(tag.Artist),
+            FormatText(texts_.GetText(QStringLiteral("21001")), {OneDecimal(tag.Duration)}),
+            FormatText(texts_.GetText(QStringLiteral("21002")), {GeneralNumber(tag.BitRate)})};
 }
 
 QVariant TResultModel::data(const QModelIndex& index, int role) const

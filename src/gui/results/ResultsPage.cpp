@@ -9,9 +9,9 @@
 
 #include "engine/MediaReaders.h"
 #include "engine/UsePropertyFile.h"
-#include "shell/Diverse.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "widgets/SizeText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -32,8 +32,6 @@
 namespace ts::gui {
 
 namespace {
-
-QString SizeText(std::int64_t bytes) { return QString::fromStdString(FormatSizeKb(bytes)); }
 
 QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())); }
 
@@ -409,7 +407,7 @@ void TResultsPage::UpdateResultStatus()
     const TTotals totals = fileList_.GetTotals();
     statusPanel_->setText(FormatText(texts_.GetText(QStringLiteral("243")) + QStringLiteral("  "),
                                      {QString::number(totals.MarkedCount), QString::number(totals.GroupedCount),
-                                      SizeText(totals.MarkedSize), SizeText(totals.GroupedSize)}));
+                                      SizeText(texts_, totals.MarkedSize), SizeText(texts_, totals.GroupedSize)}));
 }
 
 void TResultsPage::SetRowsMark(TMarkRule rule, std::int32_t folderIndex)

@@ -4,10 +4,12 @@
 #include "widgets/MessageBoxes.h"
 
 #include "engine/Progress.h"
+#include "engine/ResultFile.h"
 #include "engine/UsePropertyFile.h"
 #include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
+#include "widgets/ErrorTexts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,7 +23,6 @@
 
 #include <cstring>
 #include <sstream>
-#include <stdexcept>
 
 namespace ts::gui {
 
@@ -35,11 +36,6 @@ QStringList SaveFilters(const TLangList& texts)
 }
 
 // As the result file reports its failures: the quoted path, then the system's message.
-QString FailureText(const QString& fileName, const QString& message)
-{
-    return QLatin1Char('"') + fileName + QStringLiteral("\": ") + message;
-}
-
 // The checksums a result file still needs are read behind this dialog; its Cancel
 // stops the save before anything is written.
 class TSaveProgress final : public TProgress {
@@ -103,7 +99,7 @@ bool TSaveResult::Save(const TSaveTarget& target) const
     } catch (const EMyStop&) {
         return false;
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        failure = ErrorText(texts_, error);
     }
     if (!failure.isEmpty()) {
         ShowError(failure);
@@ -142,7 +138,7 @@ void TSaveResult::writeExport(const QString& fileName, TExportKind kind) const
                             out);
     // The file appears only when complete; an existing one stays until then.
     if (const int error = WriteWholeFile(fileName.toStdString(), out.str()); error != 0)
-        throw std::runtime_error(FailureText(fileName, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+        throw EResultFileError(TErrorCode::ResultFileFailed, {fileName.toStdString(), std::strerror(error)});
 }
 
 } // namespace ts::gui
