@@ -66,13 +66,13 @@ private:
 constexpr std::size_t kSkippedNamed = 5;
 
 // After a search that could not look everywhere: how much it left out and where.
-QString SkippedMessage(const TfrmMain& main, const TSkippedPaths& skipped)
+QString SkippedMessage(TfrmMain& main, const TSkippedPaths& skipped)
 {
     QString text = main.CountedText("20160", skipped.Count()) + QStringLiteral("\n");
     const std::vector<TSkippedPath>& kept = skipped.Kept();
     for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
         text += QStringLiteral("\n") + QString::fromUtf8(kept[k].Path) + QStringLiteral(" (")
-            + QString::fromStdString(kept[k].Reason()) + QLatin1Char(')');
+            + ErrorText(main.LangList(), kept[k].Reason()) + QLatin1Char(')');
     if (skipped.Count() > static_cast<std::int64_t>(kSkippedNamed))
         text += QStringLiteral("\n")
             + FormatText(main.Text("20161"), {QString::number(skipped.Count() - static_cast<std::int64_t>(kSkippedNamed))});
@@ -517,11 +517,11 @@ void TfrmMain::cbxFoldersITunesClick(bool checked)
     if (file.toStdString() != MusicLibraryFile())
         WriteStringValue(QStringLiteral("MusicLibraryFile"), file);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string problem = ConnectITunes(file.toStdString());
+    const TCodedText problem = ConnectITunes(file.toStdString());
     QApplication::restoreOverrideCursor();
-    foldersPage_->iTunesBox()->setChecked(problem.empty());
-    if (!problem.empty())
-        ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + QString::fromStdString(problem));
+    foldersPage_->iTunesBox()->setChecked(problem.Empty());
+    if (!problem.Empty())
+        ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + ErrorText(langList_, problem));
 }
 
 // The music library the iTunes box searches; the setting names another one.
