@@ -194,6 +194,31 @@ TEST_F(FingerprintSearchTest, AFileIsReadAgainWhenAnyPartOfItsKeyChanged)
     }
 }
 
+// Keys are the walk's: a file rewritten after the walk, before its read, is kept under
+// the change time the walk saw, so the next search does not take the bytes read for
+// the old key's content on trust, and reads it again.
+TEST_F(FingerprintSearchTest, AFileRewrittenBetweenTheWalkAndItsReadIsReadAgainNextTime)
+{
+    const std::string content = Repeated('x', 100'000);
+    for (const char* name : {"a", "b", "c"})
+        tree_.File(name, content);
+    TMethodSet methods;
+    methods.Include(smContent);
+    list_.SetRequest(methods, {tree_.Root()}, false, "", {});
+    TRecordingProgress first;
+    list_.Collect(nullptr, first);
+    struct stat before {};
+    ASSERT_EQ(stat(tree_.Path("a").c_str(), &before), 0);
+    tree_.File("a", Repeated('z', content.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("a").c_str(), times, 0), 0);
+    list_.MarkUniqueSizes();
+    list_.ReadProperties(first);
+
+    EXPECT_EQ(Search({smContent}), 2);
+    EXPECT_EQ(Groups()[smContent], (std::set<std::set<std::string>>{{"b", "c"}}));
+}
+
 TEST(FingerprintStoreTest, AnEntryAnswersOnlyItsWholeKey)
 {
     TempTree cache;

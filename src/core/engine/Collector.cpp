@@ -25,7 +25,7 @@ namespace ts {
 
 namespace {
 
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME;
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME | STATX_CTIME;
 
 TFileDetails DetailsOf(const struct statx& info, std::string_view name, TLocalTimes& localTimes)
 {
@@ -193,6 +193,7 @@ void TFileCollector::AddFile(const std::string& folder, std::string_view name, c
     ApplyDetails(list_[index], details);
     list_[index].Stamp = TFileStamp(id.Device, id.Inode, info.stx_mtime.tv_sec * 1'000'000'000LL + info.stx_mtime.tv_nsec,
                                     info.stx_nlink);
+    list_.SetChangedNs(index, info.stx_ctime.tv_sec * 1'000'000'000LL + info.stx_ctime.tv_nsec);
     // No path text per file unless archives are looked into.
     if (openArchive && !list_.Request.Archive.empty() && IsEnabledArchive(folder + std::string(name), list_.Request.Archive))
         AddArchiveMembers(index);

@@ -2,7 +2,6 @@
 
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
-#include "engine/WorkerPool.h"
 
 #include <sqlite3.h>
 
@@ -15,9 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <numeric>
 #include <sstream>
-#include <fcntl.h>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -84,11 +82,6 @@ bool IsDamage(int code)
 std::int64_t SystemSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t Nanoseconds(const struct statx_timestamp& time)
-{
-    return time.tv_sec * 1'000'000'000LL + time.tv_nsec;
 }
 
 std::int64_t AsStored(std::uint64_t value)
@@ -190,61 +183,18 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
-namespace {
-
-// The key of the file name in the folder.
-std::optional<TFingerprintKey> KeyAt(const TUseFileProperty& record, std::int32_t index, int folder, const char* name)
-{
-    if (!record.Stamp.Known() || record.IsArchiveMember(index))
-        return std::nullopt;
-    struct statx info {};
-    constexpr unsigned mask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
-    if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0 || !S_ISREG(info.stx_mode))
-        return std::nullopt;
-    const TFingerprintKey key{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino,
-                              static_cast<std::int64_t>(info.stx_size), Nanoseconds(info.stx_mtime),
-                              Nanoseconds(info.stx_ctime)};
-    if (key.Device != record.Stamp.Device || key.Inode != record.Stamp.Inode || key.Size != record.Item.Size)
-        return std::nullopt;
-    return key;
-}
-
-} // namespace
-
 std::vector<std::optional<TFingerprintKey>> FingerprintKeysOf(const TUseFileList& list,
                                                                std::span<const std::int32_t> indexes)
 {
     std::vector<std::optional<TFingerprintKey>> keys(indexes.size());
-    const auto folderOf = [&](std::size_t k) { return list[indexes[k]].Item.PathIndex; };
-    std::vector<std::size_t> order(indexes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return folderOf(a) < folderOf(b); });
-    // Runs of order that share a folder, as [first, last).
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t first = 0; first < order.size();) {
-        std::size_t last = first + 1;
-        while (last < order.size() && folderOf(order[last]) == folderOf(order[first]))
-            ++last;
-        runs.emplace_back(first, last);
-        first = last;
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        const std::int32_t index = indexes[k];
+        const TUseFileProperty& record = list[index];
+        const std::int64_t changedNs = list.ChangedNs(index);
+        if (record.Stamp.Known() && !record.IsArchiveMember(index) && changedNs != 0)
+            keys[k] = TFingerprintKey{record.Stamp.Device, record.Stamp.Inode, record.Item.Size,
+                                      record.Stamp.ModifiedNs, changedNs};
     }
-    TWorkerPool pool;
-    pool.Run(
-        runs.size(),
-        [&](std::size_t job, std::size_t) {
-            const auto [first, last] = runs[job];
-            const int folder = open(list.Folders.Text(folderOf(order[first])).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (folder < 0)
-                return;
-            std::string name;
-            for (std::size_t k = first; k < last; ++k) {
-                const std::int32_t index = indexes[order[k]];
-                name.assign(list[index].Item.FileName.View());
-                keys[order[k]] = KeyAt(list[index], index, folder, name.c_str());
-            }
-            close(folder);
-        },
-        [](std::size_t) {});
     return keys;
 }
 
@@ -544,7 +494,15 @@ void TFingerprintStore::Put(const TFingerprintKey& key, TFingerprint values)
 {
     if (!Usable())
         return;
-    waiting_.emplace_back(key, std::move(values));
+    TWaiting& entry = waiting_.emplace_back();
+    entry.Key = key;
+    entry.Partial = values.Partial;
+    entry.Whole = values.Whole;
+    entry.Checksums = values.Checksums;
+    if (values.Image)
+        entry.Image = ImageBlob(*values.Image);
+    if (values.Tag)
+        entry.Tag = std::make_unique<TMusicTag>(std::move(*values.Tag));
     if (waiting_.size() >= kWaitingLimit && !reading_)
         Flush();
 }
@@ -553,39 +511,43 @@ void TFingerprintStore::Flush()
 {
     if (!Usable() || waiting_.empty())
         return;
+    // In key order the rows go to neighbouring pages of the key's b-tree. Stable: of
+    // two writes of one node, the later still wins.
+    std::stable_sort(waiting_.begin(), waiting_.end(), [](const TWaiting& a, const TWaiting& b) {
+        return std::tie(a.Key.Device, a.Key.Inode) < std::tie(b.Key.Device, b.Key.Inode);
+    });
     try {
         Execute("BEGIN IMMEDIATE");
         const std::int64_t now = Clock();
         sqlite3_stmt* statement = put_->Get();
-        for (const auto& [key, values] : waiting_) {
+        for (const TWaiting& entry : waiting_) {
+            const TFingerprintKey& key = entry.Key;
             sqlite3_bind_int64(statement, 1, AsStored(key.Device));
             sqlite3_bind_int64(statement, 2, AsStored(key.Inode));
             sqlite3_bind_int64(statement, 3, key.Size);
             sqlite3_bind_int64(statement, 4, key.ModifiedNs);
             sqlite3_bind_int64(statement, 5, key.ChangedNs);
             sqlite3_bind_int64(statement, 6, now);
-            if (values.Partial)
-                sqlite3_bind_int64(statement, 7, AsStored(*values.Partial));
-            if (values.Whole) {
-                const std::array<std::uint64_t, 2> whole{values.Whole->first, values.Whole->second};
+            if (entry.Partial)
+                sqlite3_bind_int64(statement, 7, AsStored(*entry.Partial));
+            if (entry.Whole) {
+                const std::array<std::uint64_t, 2> whole{entry.Whole->first, entry.Whole->second};
                 sqlite3_bind_blob(statement, 8, whole.data(), sizeof whole, SQLITE_TRANSIENT);
             }
-            if (values.Image) {
-                const std::vector<unsigned char> blob = ImageBlob(*values.Image);
-                sqlite3_bind_blob(statement, 9, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-            }
-            if (values.Tag) {
-                const TMusicTag& tag = *values.Tag;
+            if (!entry.Image.empty())
+                sqlite3_bind_blob(statement, 9, entry.Image.data(), static_cast<int>(entry.Image.size()), SQLITE_STATIC);
+            if (entry.Tag) {
+                const TMusicTag& tag = *entry.Tag;
                 sqlite3_bind_int(statement, 10, 1);
-                sqlite3_bind_text(statement, 11, tag.SongName.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(statement, 12, tag.Artist.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(statement, 13, tag.Album.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, 11, tag.SongName.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(statement, 12, tag.Artist.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(statement, 13, tag.Album.c_str(), -1, SQLITE_STATIC);
                 sqlite3_bind_double(statement, 14, tag.Duration);
                 sqlite3_bind_double(statement, 15, tag.BitRate);
             }
-            if (values.Checksums) {
-                sqlite3_bind_int(statement, 16, values.Checksums->Code);
-                sqlite3_bind_text(statement, 17, values.Checksums->MD5.Text().c_str(), -1, SQLITE_TRANSIENT);
+            if (entry.Checksums) {
+                sqlite3_bind_int(statement, 16, entry.Checksums->Code);
+                sqlite3_bind_text(statement, 17, entry.Checksums->MD5.Text().c_str(), -1, SQLITE_TRANSIENT);
             }
             const int code = sqlite3_step(statement);
             put_->Reset();

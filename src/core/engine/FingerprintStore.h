@@ -45,11 +45,10 @@ struct TFingerprintKey {
 };
 
 class TUseFileList;
-// The keys of the records' files as they are now, taken before they are read: whatever
-// is read then is at least as new as the key says. Nothing for archive members, loaded
-// records and files that are no longer the node and size the walk saw. On worker
-// threads; each folder is opened once and its files are looked up by name, not by
-// their whole paths.
+// The keys of the records' files as the walk saw them, before anything was read: what
+// is read later is at least as new as the key says, and a file changed since has
+// another change time next time. Nothing for archive members, loaded records and
+// files whose change time the walk did not keep (TUseFileList::ChangedNs).
 std::vector<std::optional<TFingerprintKey>> FingerprintKeysOf(const TUseFileList& list,
                                                                std::span<const std::int32_t> indexes);
 
@@ -155,7 +154,17 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<TStatement> find_;
     std::unique_ptr<TStatement> put_;
-    std::vector<std::pair<TFingerprintKey, TFingerprint>> waiting_;
+    // A write as it waits: a picture signature is kept encoded and a tag on the heap, so
+    // that the content hashes of many files wait in little memory.
+    struct TWaiting {
+        TFingerprintKey Key;
+        std::optional<std::uint64_t> Partial;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> Whole;
+        std::optional<TContentChecksums> Checksums;
+        std::vector<unsigned char> Image; // empty: none read
+        std::unique_ptr<TMusicTag> Tag;
+    };
+    std::vector<TWaiting> waiting_;
     // Within FindAll's read transaction, where no write may begin.
     bool reading_ = false;
     bool warned_ = false;

@@ -55,6 +55,7 @@ void TUseFileList::SetRequest(const TMethodSet& methods, const std::vector<std::
 void TUseFileList::Clear()
 {
     files_.clear();
+    changedNs_.clear();
     tempArchiveIndexs_.clear();
     Folders.Clear();
     Skipped.Clear();
@@ -82,6 +83,22 @@ std::int32_t TUseFileList::AddRecord(TUseFileProperty record)
 {
     files_.push_back(std::move(record));
     return Count() - 1;
+}
+
+void TUseFileList::SetChangedNs(std::int32_t index, std::int64_t changedNs)
+{
+    if (!Fingerprints.Use)
+        return;
+    const auto position = static_cast<std::size_t>(index);
+    while (changedNs_.size() <= position)
+        changedNs_.push_back(0);
+    changedNs_[position] = changedNs;
+}
+
+std::int64_t TUseFileList::ChangedNs(std::int32_t index) const
+{
+    const auto position = static_cast<std::size_t>(index);
+    return position < changedNs_.size() ? changedNs_[position] : 0;
 }
 
 std::int32_t TUseFileList::IndexOfPath(std::string_view fullPath) const

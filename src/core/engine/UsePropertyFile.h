@@ -68,6 +68,11 @@ public:
     // The same with the folder already in Folders.
     std::int32_t AddFile(std::int32_t pathIndex, std::string_view name, std::int32_t archiveLink, std::int64_t size);
     std::int32_t AddRecord(TUseFileProperty record);
+    // The change time the walk saw, in nanoseconds, kept only while Fingerprints.Use is
+    // set: with the record's stamp it makes the file's key in the fingerprint store, so
+    // no file is looked at twice. 0 when unknown.
+    void SetChangedNs(std::int32_t index, std::int64_t changedNs);
+    std::int64_t ChangedNs(std::int32_t index) const;
 
     // Step 1 of a search: walks the request's folders and then the chosen files (when given).
     // What the walk cannot look at goes to Skipped.
@@ -116,6 +121,8 @@ private:
     TSearchFilter& filter_;
     TSearchOptions& options_;
     TChunkedVector<TUseFileProperty> files_;
+    // By record index; shorter than files_ where the last records have none.
+    TChunkedVector<std::int64_t> changedNs_;
     // Only between reading a result file and linking its archives.
     std::vector<std::pair<std::int32_t, std::string>> tempArchiveIndexs_;
 };

@@ -55,7 +55,7 @@ public:
     ~TMailTask() override;
 
     // From the first page: the source page, with its folders loading.
-    void Start();
+    void Start() override;
     bool Owns(QWidget* page) const override;
     QWidget* FirstPage() const override { return pages_.What; }
     void Next(QWidget* page) override;

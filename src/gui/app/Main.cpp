@@ -1,10 +1,14 @@
 #include "app/Main.h"
 
+#include "app/CopiesTask.h"
 #include "app/DMMain.h"
+#include "app/FileSearchTask.h"
 #include "app/FoldersPage.h"
 #include "app/IconAnimation.h"
 #include "app/MailTask.h"
-#include "app/SearchChoices.h"
+#include "app/OpenResultTask.h"
+#include "app/RestoreTask.h"
+#include "app/ResultSteps.h"
 #include "app/SearchTray.h"
 #include "app/StepStorage.h"
 #include "engine/MediaReaders.h"
@@ -14,7 +18,6 @@
 #include "widgets/Icons.h"
 #include "widgets/MessageBoxes.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -27,7 +30,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 
 namespace ts::gui {
 
@@ -37,20 +39,7 @@ const QString kProductTitle = QStringLiteral("Quillbrook Twin Sifter");
 const QString kVersion = QStringLiteral("3.8");
 const QString kSearchOptionsValue = QStringLiteral("SearchOptions");
 
-class TCreatingFlag {
-public:
-    explicit TCreatingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TCreatingFlag() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
-
 const QString kWindowGeometrySetting = QStringLiteral("WindowGeometry");
-const QString kMethodsSetting = QStringLiteral("SearchMethods");
-const QString kCopiesMethodsSetting = QStringLiteral("CopiesSearchMethods");
-const QString kArchivesSetting = QStringLiteral("SearchArchives");
-const QString kFoldersSetting = QStringLiteral("SearchFolders");
 
 // Two thirds of a large screen; most of a small one, where two thirds would leave the
 // file list too narrow for its paths.
@@ -75,7 +64,6 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
           }
       })
 {
-    TCreatingFlag creating(creating_);
     fileGroups_.Load();
     setObjectName(QStringLiteral("frmMain"));
     LoadSearchOptions();
@@ -86,7 +74,8 @@ TfrmMain::TfrmMain(TdtmMain& dataModule, const QString& languageFolder, QWidget*
     CreatePages();
     CreateBottomPanel();
     foldersPage_->SetCreating(true);
-    LoadSearchChoices();
+    fileSearchTask_->LoadChoices();
+    copiesTask_->LoadChoices();
 
     RestoreWindowGeometry();
     stepStorage_ = std::make_unique<TStepStorage>(*this, fileList_, groupRows_);
@@ -233,24 +222,6 @@ void TfrmMain::LoadSearchOptions()
     }
 }
 
-void TfrmMain::LoadSearchChoices()
-{
-    LoadTicks(kMethodsSetting, cbxSearchMethod);
-    LoadTicks(kCopiesMethodsSetting, cbxOneSearchMethod);
-    LoadTicks(kArchivesSetting, std::array{foldersPage_->archiveBox()});
-    for (const QString& folder : LoadFolders(kFoldersSetting))
-        foldersPage_->TickFolder(folder);
-}
-
-void TfrmMain::StoreSearchChoices() const
-{
-    StoreTicks(CopiesTask() ? kCopiesMethodsSetting : kMethodsSetting,
-               CopiesTask() ? std::span<QCheckBox* const>(cbxOneSearchMethod) : std::span<QCheckBox* const>(cbxSearchMethod));
-    if (!CopiesTask())
-        StoreTicks(kArchivesSetting, std::array{foldersPage_->archiveBox()});
-    StoreFolders(kFoldersSetting, foldersPage_->TickedPaths());
-}
-
 void TfrmMain::StoreSearchOptions() const
 {
     WriteStringValue(kSearchOptionsValue, QString::fromStdString(searchOptions_.WriteText()));
@@ -271,5 +242,7 @@ void TfrmMain::SetNavigationEnabled(bool enabled)
     btnNext->setEnabled(enabled);
     btnBack->setEnabled(enabled);
 }
+
+void TfrmMain::SetNextEnabled(bool enabled) { btnNext->setEnabled(enabled); }
 
 } // namespace ts::gui

@@ -1,7 +1,9 @@
 #pragma once
-// The wizard window: one page of pgcMain at a time, Next and Back below. Searches
-// and result loading run on the main thread inside btnNextClick and keep the
-// window alive through the progress ticks (MainProgress.cpp).
+// The wizard window: one page of pgcMain at a time, Next and Back below. What Next
+// and Back do on a page is up to the task whose page it is (WizardTask.h); the window
+// keeps the frame, the state the tasks share, the first page and the order of the
+// tasks. Searches, result loading and file runs go on the main thread inside Next
+// and keep the window alive through the progress ticks (MainProgress.cpp).
 
 #include "engine/GroupRows.h"
 #include "engine/SearchOptions.h"
@@ -42,17 +44,23 @@ namespace ts::gui {
 
 class TActionPage;
 class TChosenFilesPage;
+class TCopiesTask;
 class TdtmMain;
+class TFileSearchTask;
 class TFoldersPage;
 class TMailResultPage;
 class TMailTask;
 class TMailWhatPage;
+class TOpenResultTask;
 class TReportLog;
 class TRestorePage;
+class TRestoreTask;
+class TResultSteps;
 class TTargetFolderPage;
 class TResultsPage;
 class TSearchTray;
 class TStepStorage;
+class TWizardSteps;
 class TWizardTask;
 
 // A page of the wizard with its top panel and the group box below it.
@@ -94,6 +102,7 @@ public:
     // Opens a saved result as the open-result task does (a file given on the command line).
     void OpenResult(const QString& path);
     void SetNavigationEnabled(bool enabled);
+    void SetNextEnabled(bool enabled);
     QWidget* WorkStartPage() const { return workStartPage_; }
     QString KindCaption(int method) const;
     void UpdateHelpButton();
@@ -110,10 +119,28 @@ public:
     bool SaveRestoreLog(const QString& name);
     bool SaveMailLog(const QString& name);
 
+    // The work the tasks run on the main thread (MainActions.cpp). A search or the
+    // loading of a result on the progress page, with the buttons of work (and Options
+    // off if lockOptions); then the results' first method, or `from` again when
+    // nothing was grouped or the work stopped or failed.
+    void FindGroups(QWidget* from, bool lockOptions, const std::function<void(TProgress& progress)>& work);
+    // What the file action and the restore share: the buttons, the bar, the log, the
+    // grace, the ticks. The error that ended the run, if any; a stop during the grace
+    // says so in the log.
+    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
+                                       const std::function<void(TProgress& progress)>& run);
+    // After a stopped, halted or failed run; true when the window is closing.
+    bool FinishAction(std::exception_ptr failure);
+
+    // The state the tasks share.
     TUseFileList& FileList() { return fileList_; }
     TStepStorage& StepStorage() { return *stepStorage_; }
     TResultsPage& ResultsPage() { return *resultsPage_; }
+    TGroupRows& GroupRows() { return groupRows_; }
+    TSearchTray& SearchTray() { return *searchTray_; }
     TLangList& LangList() { return langList_; }
+    // The music library the iTunes box searches; the setting names another one.
+    std::string MusicLibraryFile() const;
 
     // The pages, for the step history and the tests.
     QWidget* tbsFirst = nullptr;
@@ -177,63 +204,31 @@ private:
     void CreateRestorePages();
     void CreateCopiesPages();
     void CreateMailPages();
+    // The tasks on the pages, in the order of the first page's choices.
+    void CreateTasks();
 
-    // MainNavigation.cpp: what Next and Back do on each page.
+    // MainNavigation.cpp: Next and Back go to the task whose page is shown; the
+    // page-show rules, help and the dialogs of the bottom buttons.
     void btnNextClick();
     void btnBackClick();
     void btnHelpClick();
     void btnOptionsClick();
     void btnSelectAutomaticallyClick();
-    void btnFilterClick();
-    // Pressed and bold while a filter is set.
-    void ShowFilterState();
-    void btnResultOpenClick();
     void NextOnFirst();
-    void NextOnFolders();
-    void NextOnOpenResult();
-    void NextOnAction();
-    void NextOnOpenMoveFolder();
-    void NextOnOpenRestoreFolder();
-    void BackOnLog();
+    // The steps whose page it is; null for the first page.
+    TWizardSteps* StepsOf(QWidget* page) const;
     void PageShown(QWidget* page);
     void PageHidden(QWidget* page);
     void ConnectPageControls();
     // The music-library box: the notice, then the library must be readable to stay ticked.
     void cbxFoldersITunesClick(bool checked);
-    void RunSearch(const std::vector<std::string>& folders);
+
+    // MainActions.cpp.
     // After a stopped, halted or failed search or loading.
     void FinishWork(QWidget* stopPage, std::exception_ptr failure);
-    std::string MusicLibraryFile() const;
-    TMethodSet RequestedMethods() const;
-    // A search method box of the methods page shown is ticked.
-    bool AnyMethodTicked(QWidget* page) const;
-    // The target page names a copy or a move.
-    void UpdateTargetFolderHeading();
-    bool CopiesTask() const { return taskPage_ == tbsFindOneFilesSelect; }
-
-    // MainActions.cpp: the file action and the restore, run on the main thread.
-    // False (after saying why) when the user keeps every copy of some group.
-    bool ConfirmWholeGroups();
-    // The line under a lost group's names when only copies inside archives would
-    // remain of it; empty otherwise.
-    QString ArchiveCopiesNote(const TWholeGroup& group) const;
-    // After the whole-group question, the progress page and the run.
-    void StartFileAction();
-    void RunFileAction();
-    // The question about files the moved-files folder's record does not name (or names
-    // otherwise), then the progress page and the run.
-    void RunRestore();
-    // True when the user restores such files too; false when there are none.
-    bool RestoreUnlisted(const std::vector<TRestoreEntry>& files);
-    // What both runs share: the buttons, the bar, the log, the grace, the ticks. The
-    // error that ended the run, if any; a stop during the grace says so in the log.
-    std::exception_ptr RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
-                                       const std::function<void(TProgress& progress)>& run);
     // The 3-second pause before a run, its seconds counted down on the page, ticking so
     // that Stop acts at once.
     void ActionGrace(QLabel& countdown);
-    // After a stopped, halted or failed run; true when the window is closing.
-    bool FinishAction(std::exception_ptr failure);
     void btnRestoreLogSaveClick();
     void btnMailLogSaveClick();
     bool SaveReport(const TReportLog& log, const QString& name);
@@ -245,9 +240,6 @@ private:
     // The search options are kept in the settings between runs.
     void LoadSearchOptions();
     void StoreSearchOptions() const;
-    // So are the methods, the archive option and the folders of the last file search.
-    void LoadSearchChoices();
-    void StoreSearchChoices() const;
     void SetButtonFaces(const char* nextText, int nextGlyph, bool nextBold, const char* backText, int backGlyph,
                         bool backGlyphRight);
     void ApplyPageLanguage();
@@ -262,17 +254,11 @@ private:
     std::unique_ptr<TStepStorage> stepStorage_;
     std::unique_ptr<TSearchTray> searchTray_;
 
-    QWidget* taskPage_ = nullptr;
     QWidget* workStartPage_ = nullptr;
-    std::string targetFolder_;
     int actionGraceMs_ = 3000;
     QString lastRestoreLogName_;
     QString lastMailLogName_;
-    std::vector<std::string> excludedFolders_;
-    // The groups the user agreed to lose whole in the action being started.
-    std::vector<TWholeGroup> confirmedWholeGroups_;
     QString lastBrowsedFolder_;
-    bool creating_ = false;
     bool stopRequest_ = false;
     bool paused_ = false;
     bool halt_ = false;
@@ -301,7 +287,6 @@ private:
     QLabel* lblFindingTime = nullptr;
     QLabel* lblFindingFile = nullptr;
     TResultsPage* resultsPage_ = nullptr;
-    QGroupBox* boxResultsClient = nullptr;
     TActionPage* actionPage_ = nullptr;
     TTargetFolderPage* targetFolderPage_ = nullptr;
     TReportLog* actionLog_ = nullptr;
@@ -321,8 +306,20 @@ private:
     TReportLog* mailLog_ = nullptr; // memMailLog
 
     // The tasks with pages of their own, in the order of the first page's choices.
+    struct TTaskChoice {
+        QRadioButton* Choice;
+        TWizardTask* Task;
+    };
+    std::unique_ptr<TFileSearchTask> fileSearchTask_;
+    std::unique_ptr<TCopiesTask> copiesTask_;
+    std::unique_ptr<TOpenResultTask> openResultTask_;
+    std::unique_ptr<TRestoreTask> restoreTask_;
     std::unique_ptr<TMailTask> mailTask_;
-    std::vector<TWizardTask*> tasks_;
+    std::vector<TTaskChoice> tasks_;
+    // The task chosen on the first page: a page that two tasks share is its.
+    TWizardTask* chosenTask_ = nullptr;
+    // Where the file search, the copies search and a loaded result lead.
+    std::unique_ptr<TResultSteps> resultSteps_;
 };
 
 } // namespace ts::gui

@@ -1,14 +1,13 @@
-// The file action and the restore. Both run on the main thread inside Next, keep
-// the window alive through ActionProgressTick and end on their report page.
+// The work the tasks run on the main thread inside Next: the search or loading on the
+// progress page, the file action and the restore, which keep the window alive through
+// ActionProgressTick and end on their report page; the reports' saving.
 
 #include "app/GuiProgress.h"
 #include "app/Main.h"
-#include "results/ActionPage.h"
+#include "app/StepStorage.h"
 #include "results/ReportLog.h"
-#include "results/RestorePage.h"
 #include "results/ResultExport.h"
 #include "results/RtfWriter.h"
-#include "results/StayingCopy.h"
 #include "shell/AtomicFile.h"
 #include "shell/Diverse.h"
 #include "widgets/ErrorTexts.h"
@@ -17,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,40 +35,6 @@ constexpr std::size_t kGroupsNamed = 3;
 constexpr std::size_t kMembersNamed = 3;
 
 } // namespace
-
-bool TfrmMain::ConfirmWholeGroups()
-{
-    confirmedWholeGroups_.clear();
-    if (actionPage_->Action() == TFileAction::Copy)
-        return true;
-    const std::vector<TWholeGroup> lost = GroupsLeftWithoutCopy(fileList_);
-    if (lost.empty())
-        return true;
-    const bool confirmed = ConfirmLosingGroups(CountedText("20128", lost.size()), lost.size(),
-                               [&](std::size_t i) {
-                                   QStringList paths;
-                                   for (const std::int32_t file : lost[i].Files)
-                                       paths << QString::fromUtf8(fileList_.DisplayPath(file));
-                                   return KindCaption(lost[i].Method) + QStringLiteral(":\n") + NamedMembers(paths)
-                                       + ArchiveCopiesNote(lost[i]);
-                               });
-    if (confirmed)
-        confirmedWholeGroups_ = lost;
-    return confirmed;
-}
-
-QString TfrmMain::ArchiveCopiesNote(const TWholeGroup& group) const
-{
-    QStringList archives;
-    for (const std::int32_t member : group.ArchiveCopies) {
-        const QString archive = QString::fromUtf8(fileList_.FullPath(fileList_[member].ArchiveLink));
-        if (!archives.contains(archive))
-            archives << archive;
-    }
-    if (archives.isEmpty())
-        return QString();
-    return QStringLiteral("\n    ") + FormatText(Text("20153"), {archives.join(QStringLiteral(", "))});
-}
 
 bool TfrmMain::ConfirmLosingGroups(const QString& heading, std::size_t groups,
                                    const std::function<QString(std::size_t)>& example)
@@ -130,6 +94,51 @@ bool TfrmMain::FinishAction(std::exception_ptr failure)
     return false;
 }
 
+void TfrmMain::FindGroups(QWidget* from, bool lockOptions, const std::function<void(TProgress& progress)>& work)
+{
+    if (lockOptions)
+        btnOptions->setEnabled(false);
+    SetWorkButtons();
+    workStartPage_ = from;
+    ShowPage(tbsFinding);
+    try {
+        const auto restore = qScopeGuard([this, lockOptions] {
+            SetNormalButtons();
+            if (lockOptions)
+                btnOptions->setEnabled(true);
+        });
+        halt_ = false;
+        TGuiProgress progress(*this, *pbrFind);
+        work(progress);
+        // A result that names no method or groups nothing has no page to show.
+        if (fileList_.AnyGrouped()) {
+            stepStorage_->Next();
+        } else {
+            ShowInfo(Text("2039"));
+            ShowPage(from);
+        }
+    } catch (...) {
+        FinishWork(from, std::current_exception());
+    }
+}
+
+void TfrmMain::FinishWork(QWidget* stopPage, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EMyHalt&) {
+        fileList_.Clear();
+        QTimer::singleShot(0, this, &QWidget::close);
+    } catch (const EMyStop&) {
+        fileList_.Clear();
+        ShowPage(stopPage);
+    } catch (const std::exception& error) {
+        // Leaving the user on a progress page that no work drives would strand the wizard.
+        ShowError(ErrorText(langList_, error));
+        ShowPage(stopPage);
+    }
+}
+
 std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent, QLabel& countdown, TReportLog& log,
                                              const std::function<void(TProgress& progress)>& run)
 {
@@ -157,60 +166,6 @@ std::exception_ptr TfrmMain::RunOnActionPage(QProgressBar& bar, QLabel& percent,
         return std::current_exception();
     }
     return nullptr;
-}
-
-void TfrmMain::StartFileAction()
-{
-    if (!ConfirmWholeGroups())
-        return;
-    // A copy frees no space: its pages say what it does.
-    const bool copy = actionPage_->Action() == TFileAction::Copy;
-    findChild<QLabel*>(QStringLiteral("lblDeletingTop"))->setText(Text(copy ? "20150" : "20107"));
-    findChild<QGroupBox*>(QStringLiteral("boxDeletingClient"))->setTitle(Text(copy ? "20151" : "20108"));
-    ShowPage(tbsDeleting);
-    RunFileAction();
-}
-
-void TfrmMain::RunFileAction()
-{
-    TFileActionRun run(fileList_, actionPage_->Action(), targetFolder_);
-    // Reached only after ConfirmWholeGroups: the groups it named were confirmed.
-    run.AllowWholeGroups(confirmedWholeGroups_);
-    run.SetLinkKind(actionPage_->LinkKind());
-    const std::exception_ptr failure = RunOnActionPage(
-        *pbrDeleting, *lblDeletingPercent, *lblDeletingGrace, *actionLog_, [&](TProgress& progress) { run.Run(*actionLog_, progress); });
-    // For a copy the run's size is the size copied.
-    actionLog_->WriteSummary(actionPage_->Action() == TFileAction::Copy ? "20152" : "20119", run.FreedSize(), "20120");
-    if (!FinishAction(failure))
-        ShowPage(tbsLog);
-}
-
-bool TfrmMain::RestoreUnlisted(const std::vector<TRestoreEntry>& files)
-{
-    QStringList unlisted;
-    for (const TRestoreEntry& file : files)
-        if (file.Listed != TListedState::Listed)
-            unlisted << QString::fromUtf8(file.FormerPath);
-    if (unlisted.empty())
-        return false;
-    return Confirm(CountedText("2527", unlisted.size()) + QStringLiteral("\n\n")
-                   + NamedMembers(unlisted) + QStringLiteral("\n\n") + Text("2528"));
-}
-
-void TfrmMain::RunRestore()
-{
-    restorePage_->StopListing();
-    const std::vector<TRestoreEntry> files = restorePage_->CheckedFiles();
-    TRestoreOptions options = restorePage_->Options();
-    options.Unlisted = RestoreUnlisted(files);
-    ShowPage(tbsRestoring);
-    TRestoreRun run(files, options, restorePage_->Skipped());
-    const std::exception_ptr failure = RunOnActionPage(
-        *pbrRestoring, *lblRestoringPercent, *lblRestoringGrace, *restoreLog_, [&](TProgress& progress) { run.Run(*restoreLog_, progress); });
-    restoreLog_->WriteSummary("2515", run.RestoredSize(), "2516");
-    restorePage_->Clear();
-    if (!FinishAction(failure))
-        ShowPage(tbsRestoreLog);
 }
 
 bool TfrmMain::SaveReport(const TReportLog& log, const QString& name)

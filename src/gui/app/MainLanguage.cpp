@@ -2,6 +2,7 @@
 
 #include "app/FoldersPage.h"
 #include "app/Main.h"
+#include "app/ResultSteps.h"
 #include "app/StepStorage.h"
 #include "mail/MailResultPage.h"
 #include "mail/MailWhatPage.h"
@@ -132,7 +133,7 @@ void TfrmMain::ApplyLanguage()
     if (StepStorage().ShownMethod() > 0)
         resultsPage_->SetMethodCaption(KindCaption(StepStorage().ShownMethod()));
     SetMessageCaption(Text("2045"));
-    UpdateTargetFolderHeading();
+    resultSteps_->UpdateTargetHeading();
     LoadQtTranslations(langList_.CurrentLanguage);
     // Dialogs opened later and the texts made from now on take the default; the
     // window's own widgets follow setLocale.

@@ -1,9 +1,14 @@
-// The 22 pages of pgcMain and the bottom panel. Each control carries its given
-// objectName; its text comes from the language files (MainLanguage.cpp).
+// The 22 pages of pgcMain, the bottom panel and the tasks on the pages. Each control
+// carries its given objectName; its text comes from the language files (MainLanguage.cpp).
 
+#include "app/CopiesTask.h"
+#include "app/FileSearchTask.h"
 #include "app/FoldersPage.h"
 #include "app/MailTask.h"
 #include "app/Main.h"
+#include "app/OpenResultTask.h"
+#include "app/RestoreTask.h"
+#include "app/ResultSteps.h"
 #include "engine/ChosenFilesPage.h"
 #include "mail/MailActionPage.h"
 #include "mail/MailResultPage.h"
@@ -159,6 +164,7 @@ void TfrmMain::CreatePages()
     CreateRestorePages();
     CreateCopiesPages();
     CreateMailPages();
+    CreateTasks();
     // The window's corner has the size grip; a status bar inside a page would show another.
     for (QStatusBar* bar : pgcMain->findChildren<QStatusBar*>())
         bar->setSizeGripEnabled(false);
@@ -277,15 +283,6 @@ void TfrmMain::CreateActionPages()
     tbsAction = action.Page;
     actionPage_ = new TActionPage(langList_);
     PlaceClient(action, actionPage_);
-    // Links replace files of same-content groups only.
-    connect(pgcMain, &QStackedWidget::currentChanged, this, [this] {
-        if (CurrentPage() != tbsAction)
-            return;
-        bool sameContent = false;
-        for (std::int32_t i = 0; i < fileList_.Count() && !sameContent; ++i)
-            sameContent = fileList_[i].Marked && !fileList_[i].Removed && fileList_[i].Viewed.GroupOf(smContent) >= 0;
-        actionPage_->SetLinkAvailable(sameContent);
-    });
 
     TWizardPage deleting = AddPage("tbsDeleting", "lblDeletingTop", "boxDeletingClient", 3);
     tbsDeleting = deleting.Page;
@@ -304,6 +301,10 @@ void TfrmMain::CreateActionPages()
     auto* layout = new QVBoxLayout(log.Client);
     actionLog_ = new TReportLog(langList_, "memLog");
     layout->addWidget(actionLog_);
+
+    resultSteps_ = std::make_unique<TResultSteps>(
+        *this, TResultPages{tbsFinding, tbsResults, tbsAction, tbsDeleting, tbsOpenMoveFolder, tbsLog, actionPage_,
+                            targetFolderPage_, actionLog_, pbrDeleting, lblDeletingPercent, lblDeletingGrace});
 }
 
 void TfrmMain::CreateOpenResultPage()
@@ -417,7 +418,26 @@ void TfrmMain::CreateMailPages()
                                                        tbsMailDeleting, tbsMailLog, mailWhatPage_, mailResultPage_,
                                                        actionPage, findingBar, deletingBar, mailLog_},
                                             langList_);
-    tasks_.push_back(mailTask_.get());
+}
+
+void TfrmMain::CreateTasks()
+{
+    fileSearchTask_ = std::make_unique<TFileSearchTask>(
+        *this, tbsWhat, std::vector<QCheckBox*>(std::begin(cbxSearchMethod), std::end(cbxSearchMethod)), btnFilter,
+        tbsFolders, *foldersPage_, searchFilter_, fileGroups_, langList_);
+    copiesTask_ = std::make_unique<TCopiesTask>(
+        *this, tbsFindOneFilesSelect, *chosenFilesPage_, tbsOneWhat,
+        std::vector<QCheckBox*>(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod)), tbsFolders,
+        *foldersPage_, searchFilter_);
+    openResultTask_ = std::make_unique<TOpenResultTask>(*this, tbsOpenResult, *edtResultOpen, langList_);
+    restoreTask_ = std::make_unique<TRestoreTask>(
+        *this, TRestorePages{tbsOpenRestoreFolder, tbsRestoreFiles, tbsRestoring, tbsRestoreLog, restoreFolderPage_,
+                             restorePage_, restoreLog_, pbrRestoring, lblRestoringPercent, lblRestoringGrace});
+    tasks_ = {{rbtFirstFind, fileSearchTask_.get()},
+              {rbtFirstFindOne, copiesTask_.get()},
+              {rbtFirstRecovery, restoreTask_.get()},
+              {rbtFirstOpen, openResultTask_.get()},
+              {rbtFirstMail, mailTask_.get()}};
 }
 
 } // namespace ts::gui

@@ -1,21 +1,30 @@
 #pragma once
-// One task of the wizard (a file search, the mail search, ...): it knows its pages
-// and what Next and Back do on them. The window keeps the frame, the first page and
-// the order of the tasks, and hands Next and Back to the task whose page is shown.
+// The wizard's pages go to objects that know what Next and Back do on them: a task
+// of the first page (a file search, the mail search, ...) or the steps several tasks
+// lead to (the results of a file search or of a loaded result). The window keeps the
+// frame, the first page and the order of the tasks, and hands Next and Back on.
 
 class QWidget;
 
 namespace ts::gui {
 
-class TWizardTask {
+class TWizardSteps {
 public:
-    virtual ~TWizardTask() = default;
-    // The page is one of the task's.
+    virtual ~TWizardSteps() = default;
+    // The page is one of these steps'.
     virtual bool Owns(QWidget* page) const = 0;
-    // The task's page where Back returns to the choice of tasks.
-    virtual QWidget* FirstPage() const = 0;
     virtual void Next(QWidget* page) = 0;
     virtual void Back(QWidget* page) = 0;
+    // One of the pages was shown: what it shows depends on what came before.
+    virtual void Shown(QWidget* /*page*/) {}
+};
+
+class TWizardTask : public TWizardSteps {
+public:
+    // Chosen on the first page: shows the task's first page and prepares it.
+    virtual void Start() = 0;
+    // The task's page where Back returns to the choice of tasks.
+    virtual QWidget* FirstPage() const = 0;
 };
 
 } // namespace ts::gui
