@@ -491,13 +491,11 @@ TActionLine TFileActionRun::HandleFile(std::int32_t index)
             line.Target = MirrorFolderName(line.Path, target_) + FileNameOf(line.Path);
         return line;
     }
-    if (action_ == TFileAction::Link) {
-        CallHook(TActionHookPoint::BeforeAct, line.Path);
-        ReplaceByLink(file, stayingIndex, line);
-        return line;
-    }
     CallHook(TActionHookPoint::BeforeAct, line.Path);
-    PerformFileAction(file, line);
+    if (action_ == TFileAction::Link)
+        ReplaceByLink(file, stayingIndex, line);
+    else
+        PerformFileAction(file, line);
     return line;
 }
 
@@ -581,6 +579,8 @@ void TFileActionRun::PerformFileAction(TOpenedFile& file, TActionLine& line)
     case TFileAction::Trash:
         line.Ok = RecycleFile(file.Name, line.Path, failure);
         break;
+    case TFileAction::Link: // replaced through ReplaceByLink, which knows the copy that stays
+        return;
     }
     // The library loses a track only when its file is gone.
     if (line.Ok && (action_ == TFileAction::Delete || action_ == TFileAction::Trash))
