@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = file.Write(data, size);
     RemoveBeside(path);
     int warnings = 0;
-    const auto warn = [&warnings](const std::string&) { ++warnings; };
+    const auto warn = [&warnings](const ts::TCodedText&) { ++warnings; };
     try {
         ts::TFingerprintStore store(path, warn);
         // Look-ups of keys a store of real files may hold, then writes, the stats and pruning.
