@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
@@ -185,6 +186,33 @@ private Q_SLOTS:
             QVERIFY(Child<QPushButton>(dialog, "btnExtensionsOk")->isDefault());
         });
         QCOMPARE(marks(), QStringLiteral("......"));
+    }
+
+    // Each choice reads whole: the entries say which files are kept, so a cut one misleads.
+    void criterionChoicesShowWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Russian") << "Русский";
+    }
+    void criterionChoicesShowWhole()
+    {
+        QFETCH(QString, language);
+        const TLangList texts = test::ShippedLanguages(language);
+        TfrmMarker marker(*list_, *page_, texts, page_.get());
+        marker.show();
+        QCoreApplication::processEvents();
+        test::SaveShot(marker, QStringLiteral("marker-") + language);
+        for (const char* name : {"cmbDateCreate", "cmbDateUpdate", "cmbSize"}) {
+            auto* combo = Child<QComboBox>(marker, name);
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, combo);
+            for (int entry = 0; entry < combo->count(); ++entry)
+                QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(entry)) <= field.width(),
+                         qPrintable(combo->itemText(entry)));
+        }
     }
 
     void criterionKeepsOneFilePerGroup_data()

@@ -117,8 +117,11 @@ QWidget* TfrmMarker::CreateCriterionsTab()
     cmbDateUpdate_ = Named<QComboBox>("cmbDateUpdate", boxCriterions_);
     rbtSize_ = Named<QRadioButton>("rbtSize", boxCriterions_);
     cmbSize_ = Named<QComboBox>("cmbSize", boxCriterions_);
-    for (QComboBox* combo : {cmbDateCreate_, cmbDateUpdate_, cmbSize_})
+    // The entries get their words later: the dialog's fixed size must follow them.
+    for (QComboBox* combo : {cmbDateCreate_, cmbDateUpdate_, cmbSize_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         combo->addItems({QString(), QString()});
+    }
     cmbDateUpdate_->setCurrentIndex(1);
     cbxNotUseCheked_ = Named<QCheckBox>("cbxNotUseCheked", boxCriterions_);
     cbxNotUseCheked_->setChecked(true);
