@@ -256,7 +256,7 @@ private Q_SLOTS:
         Next();
         Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(target));
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         const QString report = Control<QTextEdit>("memLog")->toPlainText();
         QVERIFY2(report.contains(QStringLiteral(" - успешно")), qPrintable(report));
         QVERIFY2(!report.contains(QStringLiteral(" - ok")), qPrintable(report));
@@ -337,7 +337,7 @@ private Q_SLOTS:
         });
         window_->OpenResult(path);
         QCOMPARE(shown, QStringLiteral("«") + path + QStringLiteral("»: это не файл результатов"));
-        QCOMPARE(window_->CurrentPage(), window_->tbsOpenResult);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsOpenResult"));
     }
 
     // Every failure core names by a code has its words in both files, with a place for
