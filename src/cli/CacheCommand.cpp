@@ -59,7 +59,7 @@ int RunCacheCommand(const TCacheCommandLine& command)
     TFingerprintOptions options;
     options.File = command.File;
     TTerminalProgress progress;
-    TFingerprintStore store(FingerprintFileOf(options), [&progress](const std::string& message) { progress.Warning(message); });
+    TFingerprintStore store(FingerprintFileOf(options), [&progress](const TCodedText& message) { progress.Warning(message); });
     if (command.Action == TCacheAction::Clear)
         store.Clear();
     else if (command.Action == TCacheAction::Prune)

@@ -611,7 +611,7 @@ Actions on the marked files (one of them, needs --keep):
                         inside archives do not count as files that stay)
   A file changed since the search is left alone; a file goes only while each of its
   groups keeps a copy that is still as the search saw it (compared byte for byte
-  for same content).
+  for same content; for --link reflink the kernel compares them as it shares).
 Restore:
   --no-create-folders   do not create former folders that no longer exist
   --no-replace          leave a file that is already at the former path

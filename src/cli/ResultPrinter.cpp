@@ -164,7 +164,7 @@ void PrintJson(const TUseFileList& list, const TGroupRows& rows, std::FILE* out)
     const std::vector<TSkippedPath>& skipped = list.Skipped.Kept();
     for (std::size_t k = 0; k < skipped.size(); ++k)
         json += (k == 0 ? "{\"path\":" : ",{\"path\":") + JsonString(skipped[k].Path)
-            + ",\"reason\":" + JsonString(skipped[k].Reason()) + "}";
+            + ",\"reason\":" + JsonString(skipped[k].Reason().English()) + "}";
     json += "],\"errorCount\":" + std::to_string(list.Skipped.Count()) + "}\n";
     std::fwrite(json.data(), 1, json.size(), out);
 }
@@ -176,7 +176,7 @@ std::string SkippedWarning(const TSkippedPaths& skipped)
         + (count == 1 ? " folder or file" : " folders or files") + " could not be read:";
     const std::vector<TSkippedPath>& kept = skipped.Kept();
     for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
-        text += "\n  " + ReadableText(kept[k].Path) + ": " + kept[k].Reason();
+        text += "\n  " + ReadableText(kept[k].Path) + ": " + kept[k].Reason().English();
     if (count > static_cast<std::int64_t>(kSkippedNamed))
         text += "\n  and " + std::to_string(count - static_cast<std::int64_t>(kSkippedNamed)) + " more";
     return text;

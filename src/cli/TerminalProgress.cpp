@@ -84,10 +84,10 @@ void TTerminalProgress::Tick(const std::string& suffix)
     drawn_ = true;
 }
 
-void TTerminalProgress::Warning(const std::string& message)
+void TTerminalProgress::Warning(const TCodedText& message)
 {
     Done();
-    std::fprintf(stderr, "twinsifter-cli: warning: %s\n", message.c_str());
+    std::fprintf(stderr, "twinsifter-cli: warning: %s\n", message.English().c_str());
 }
 
 void TTerminalProgress::Done()

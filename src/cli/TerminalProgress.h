@@ -16,7 +16,7 @@ public:
 
     void Tick(const std::string& suffix) override;
     void SetStep(int textId) override;
-    void Warning(const std::string& message) override;
+    void Warning(const TCodedText& message) override;
     // Clears the progress line before other output.
     void Done();
 

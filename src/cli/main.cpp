@@ -101,7 +101,7 @@ int Run(const TCommandLine& line)
         return 1;
     // Last, so that the groups do not scroll it away.
     if (!list.Skipped.Empty()) {
-        progress.Warning(SkippedWarning(list.Skipped));
+        progress.Warning(TCodedText::Own(SkippedWarning(list.Skipped)));
         if (line.Strict && code == 0)
             return 3;
     }

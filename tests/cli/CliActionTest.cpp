@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 
 #include "fixtures/ArchiveBytes.h"
+#include "fixtures/LoopFileSystem.h"
 #include "fixtures/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,71 @@ TEST_F(CliActionFixture, AnOpenedResultCanBeActedOn)
     EXPECT_EQ(opened.Out.rfind(two_ + " - ok\n", 0), 0u) << opened.Out;
     EXPECT_FALSE(fs::exists(two_));
     EXPECT_TRUE(fs::exists(one_));
+}
+
+// Two paths of a saved result that are one inode when it is opened again (one was made
+// a hard link of the other since): both are shown sharing their data, and a link never
+// takes one for the other's copy that stays. Its blocks come free only where no other
+// name keeps them: a shared range frees the inode's blocks, a new name does not.
+TEST(CliLinkTest, NamesOfOneInodeInAnOpenedResult)
+{
+    struct TCase {
+        const char* Kind;
+        bool ThirdCopy;         // c-third/three stays beside them (protected); else the group is the two
+        std::int64_t Freed;
+    };
+    constexpr std::int64_t kSize = 50'000;
+    const TCase cases[] = {
+        {"reflink", false, 0}, {"hard", false, 0}, {"symbolic", false, 0},
+        {"reflink", true, kSize}, {"hard", true, 0}, {"symbolic", true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.ThirdCopy ? ", a third copy stays" : ", only its twin stays"));
+        TempTree tree;
+        const LoopFileSystem fileSystem(tree, "xfs");
+        if (!fileSystem.Mounted())
+            GTEST_SKIP() << fileSystem.Why();
+        const std::string root = tree.Path(fileSystem.Folder());
+        const std::string twin = tree.SizedFile(fileSystem.Folder() + "a-kept/one", kSize, 5);
+        const std::string marked = tree.SizedFile(fileSystem.Folder() + "b-marked/two", kSize, 5);
+        const std::string third = c.ThirdCopy ? tree.SizedFile(fileSystem.Folder() + "c-third/three", kSize, 5) : "";
+        const std::string content = ReadAll(marked);
+        TempTree saved;
+        const std::string result = saved.Path("result.qbr");
+        ASSERT_EQ(RunCli({"find", "--no-cache", "--save", result, root}).ExitCode, 0);
+        ASSERT_EQ(link(twin.c_str(), (marked + ".new").c_str()), 0);
+        ASSERT_EQ(rename((marked + ".new").c_str(), marked.c_str()), 0);
+
+        const TCliResult listed = RunCli({"open", "--json", result});
+        ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+        for (const std::string& path : {twin, marked})
+            EXPECT_NE(listed.Out.find("\"path\":\"" + path + "\",\"size\":50000,\"marked\":false,\"shared\":true}"),
+                      std::string::npos)
+                << path << ": " << listed.Out;
+        if (c.ThirdCopy)
+            EXPECT_NE(listed.Out.find("\"path\":\"" + third + "\",\"size\":50000,\"marked\":false}"), std::string::npos)
+                << listed.Out;
+        EXPECT_NE(RunCli({"open", result}).Out.find(marked + "  (shared)\n"), std::string::npos);
+
+        std::vector<std::string> arguments = {"open", "--keep", "oldest-modified", "--protect", root + "a-kept"};
+        if (c.ThirdCopy)
+            arguments.insert(arguments.end(), {"--protect", root + "c-third"});
+        const TCliResult linked = RunCli(Joined(arguments, {"--link", c.Kind, "--json", result}));
+        if (c.ThirdCopy) {
+            EXPECT_EQ(linked.ExitCode, 0) << linked.Out << linked.Err;
+            EXPECT_NE(linked.Out.find("{\"path\":\"" + marked + "\",\"ok\":true,"), std::string::npos) << linked.Out;
+            EXPECT_NE(linked.Out.find("\"target\":\"" + third + "\""), std::string::npos) << linked.Out;
+        } else {
+            EXPECT_EQ(linked.ExitCode, 1) << linked.Out << linked.Err;
+            EXPECT_NE(linked.Out.find("{\"path\":\"" + marked + "\",\"ok\":false,\"error\":\"no copy that stays"),
+                      std::string::npos)
+                << linked.Out;
+        }
+        EXPECT_NE(linked.Out.find("\"freedBytes\":" + std::to_string(c.Freed) + ","), std::string::npos) << linked.Out;
+        for (const std::string& path : {twin, marked, third})
+            if (!path.empty())
+                EXPECT_EQ(ReadAll(path), content) << path;
+    }
 }
 
 // The kept copy changes between the saved search and the action on the opened result:

@@ -603,18 +603,28 @@ TEST_F(SkippedUnreadableTest, AFileThatCannotBeReadWhenTheResultIsSavedIsNamedTo
     EXPECT_TRUE(Record("a").Item.ReadError);
 }
 
+// Reasons of our own carry a code the window words; an errno is the system's message.
 TEST(SkippedPathReasonTest, ReasonsWithoutAnErrno)
 {
-    const std::vector<std::pair<int, std::string>> cases = {
-        {kChangedWhileRead, "changed while it was read"},
-        {kMemberNotUnpacked, "cannot be unpacked (damaged, or locked by a password)"},
-        {kReadFailed, "could not be read"},
-        {kArchiveNotOpened, "cannot be opened as a ZIP or RAR archive"},
-        {kArchiveListedInPart, "damaged archive: only the members before the damage were searched"},
-        {EACCES, "Permission denied"},
+    struct TCase {
+        int Error;
+        TErrorCode Code;
+        std::string English;
     };
-    for (const auto& [error, reason] : cases)
-        EXPECT_EQ((TSkippedPath{"/x", error}.Reason()), reason);
+    const std::vector<TCase> cases = {
+        {kChangedWhileRead, TErrorCode::SkippedChangedWhileRead, "changed while it was read"},
+        {kMemberNotUnpacked, TErrorCode::SkippedNotUnpacked, "cannot be unpacked (damaged, or locked by a password)"},
+        {kReadFailed, TErrorCode::SkippedReadFailed, "could not be read"},
+        {kArchiveNotOpened, TErrorCode::SkippedArchiveNotOpened, "cannot be opened as a ZIP or RAR archive"},
+        {kArchiveListedInPart, TErrorCode::SkippedArchiveInPart,
+         "damaged archive: only the members before the damage were searched"},
+        {EACCES, TErrorCode::Other, "Permission denied"},
+    };
+    for (const TCase& c : cases) {
+        const TCodedText reason = TSkippedPath{"/x", c.Error}.Reason();
+        EXPECT_EQ(reason.Code, c.Code);
+        EXPECT_EQ(reason.English(), c.English);
+    }
 }
 
 } // namespace

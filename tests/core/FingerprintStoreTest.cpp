@@ -318,9 +318,11 @@ TEST_F(FingerprintSearchTest, ADamagedStoreIsSetAsideWithOneWarningAndANewOneSta
         }
         store.Flush();
     };
+    // The warning names why the store could not be used: SQLite's message, or its own words.
     struct TCase {
         const char* Name;
         std::function<void()> Write;
+        TErrorCode Cause = TErrorCode::Other;
     };
     const std::vector<TCase> cases = {
         {"truncated", [&] {
@@ -343,7 +345,7 @@ TEST_F(FingerprintSearchTest, ADamagedStoreIsSetAsideWithOneWarningAndANewOneSta
              sqlite3_exec(db, "CREATE TABLE notes(id INTEGER, text TEXT); INSERT INTO notes VALUES(1, 'kept');", nullptr,
                           nullptr, nullptr);
              sqlite3_close(db);
-         }},
+         }, TErrorCode::FingerprintForeign},
     };
     tree_.File("a", Repeated('q', 70'000));
     tree_.File("b", Repeated('q', 70'000));
@@ -354,7 +356,12 @@ TEST_F(FingerprintSearchTest, ADamagedStoreIsSetAsideWithOneWarningAndANewOneSta
             fs::remove(cache_.Path(name));
         c.Write();
         Search({smContent});
-        EXPECT_EQ(progress_.Warnings.size(), 1u);
+        ASSERT_EQ(progress_.Warnings.size(), 1u);
+        const TCodedText& warning = progress_.Warnings[0];
+        EXPECT_EQ(warning.Code, TErrorCode::FingerprintSetAside);
+        ASSERT_TRUE(warning.Cause);
+        EXPECT_EQ(warning.Cause->Code, c.Cause);
+        EXPECT_FALSE(warning.Cause->English().empty());
         EXPECT_EQ(Groups()[smContent], (std::set<std::set<std::string>>{{"a", "b"}}));
         const std::vector<std::string> aside = FilesStartingWith(cache_.Root(), "fingerprints.db.damaged-");
         EXPECT_EQ(std::count_if(aside.begin(), aside.end(), [](const std::string& n) { return !n.ends_with("-wal"); }), 1);
@@ -434,7 +441,7 @@ TEST(FingerprintStoreTest, AStoreWithoutChecksumColumnsIsExtended)
               SQLITE_OK);
     sqlite3_close(db);
     std::vector<std::string> warnings;
-    TFingerprintStore store(path, [&](const std::string& message) { warnings.push_back(message); });
+    TFingerprintStore store(path, [&](const TCodedText& message) { warnings.push_back(message.English()); });
     const TFingerprintKey key{1, 2, 3, 4, 5};
     std::optional<TFingerprint> found = store.Find(key);
     ASSERT_TRUE(found);
@@ -467,7 +474,9 @@ TEST_F(FingerprintSearchTest, AStoreThatCannotBeCreatedLeavesTheSearchAsItWas)
     tree_.File("b", "same");
     list_.Fingerprints.File = tree_.Path("a/fingerprints.db"); // under a file
     Search({smContent});
-    EXPECT_EQ(progress_.Warnings.size(), 1u);
+    ASSERT_EQ(progress_.Warnings.size(), 1u);
+    EXPECT_EQ(progress_.Warnings[0].Code, TErrorCode::FingerprintCannotOpen);
+    EXPECT_EQ(progress_.Warnings[0].Parts.at(0), tree_.Path("a/fingerprints.db"));
     EXPECT_EQ(Groups()[smContent], (std::set<std::set<std::string>>{{"a", "b"}}));
 }
 

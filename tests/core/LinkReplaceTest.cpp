@@ -89,7 +89,7 @@ TEST_P(SharedBlocksTest, SharesEqualFilesAndNothingElse)
     if (!fileSystem.Mounted())
         GTEST_SKIP() << fileSystem.Why();
     const std::string folder = fileSystem.Folder();
-    // Past one call's 16 MiB, so that the chunks are seen to.
+    // Past the 16 MiB some kernels share per call, and no whole number of blocks.
     constexpr std::int64_t kSize = 20 * 1024 * 1024 + 5;
     const std::string keep = tree.SizedFile(folder + "keep/big.bin", kSize, 7);
     const std::string duplicate = tree.SizedFile(folder + "dup/big.bin", kSize, 7);
@@ -134,6 +134,66 @@ TEST_P(SharedBlocksTest, SharesEqualFilesAndNothingElse)
     EXPECT_FALSE(differ.Ok);
     EXPECT_EQ(differ.Problem, TLinkProblem::ContentDiffers);
     EXPECT_EQ(SharedBytesOf(second), 0);
+}
+
+void SetModifiedNs(const std::string& path, const timespec& modified)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// For shared blocks the kernel's own comparison stands for our read of the copy that
+// stays: a kept copy changed behind a stamp as searched is refused by the kernel (a dry
+// run still reads it), and a duplicate changed since the search is refused before the
+// kernel is asked, even with its bytes still equal. Nothing is shared or counted.
+TEST_P(SharedBlocksTest, OnlyEqualFilesAsSearchedAreShared)
+{
+    TempTree tree;
+    const LoopFileSystem fileSystem(tree, GetParam());
+    if (!fileSystem.Mounted())
+        GTEST_SKIP() << fileSystem.Why();
+    using TSpoil = std::function<void(const std::string& keep, const std::string& duplicate)>;
+    const TSpoil lastByteOfKeptCopy = [](const std::string& keep, const std::string&) {
+        struct stat info {};
+        ASSERT_EQ(stat(keep.c_str(), &info), 0);
+        std::fstream(keep, std::ios::in | std::ios::out | std::ios::binary).seekp(info.st_size - 1).put('!');
+        SetModifiedNs(keep, info.st_mtim);
+    };
+    struct TCase {
+        const char* Name;
+        bool DryRun;
+        TSpoil Spoil;
+        std::function<std::string(const std::string& keep)> Problem; // as the line describes it
+    };
+    const TCase cases[] = {
+        {"kept copy's last byte changed, its stamp as searched", false, lastByteOfKeptCopy,
+         [](const std::string&) { return "the files differ; nothing shared"; }},
+        {"the same in a dry run", true, lastByteOfKeptCopy,
+         [](const std::string& keep) { return "its content differs from " + keep + ", which stays; not touched"; }},
+        {"duplicate's time changed, its bytes still equal", false,
+         [](const std::string&, const std::string& duplicate) { SetModifiedNs(duplicate, {1'000'000'000, 5}); },
+         [](const std::string&) { return "changed since the search; not touched"; }},
+    };
+    constexpr std::int64_t kSize = 100'001;
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = fileSystem.Folder() + std::to_string(++n) + "/";
+        const std::string keep = tree.SizedFile(folder + "keep.bin", kSize, 9);
+        const std::string duplicate = tree.SizedFile(folder + "dup.bin", kSize, 9);
+        LinkRun run;
+        run.Add(keep, false);
+        const std::int32_t marked = run.Add(duplicate, true);
+        c.Spoil(keep, duplicate);
+        const std::string content = ReadAll(duplicate);
+        const test::TCollectedLines lines = run.Run(TLinkKind::SharedBlocks, c.DryRun);
+        ASSERT_EQ(lines.Lines.size(), 1u);
+        EXPECT_EQ(DescribeLine(lines.Lines[0]), duplicate + " - error:\"" + c.Problem(keep) + "\"");
+        EXPECT_EQ(run.Freed(), 0);
+        EXPECT_TRUE(run.List()[marked].Marked);
+        EXPECT_EQ(ReadAll(duplicate), content);
+        EXPECT_EQ(SharedBytesOf(duplicate), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SharedBlocksTest, testing::Values("xfs", "btrfs"));

@@ -225,7 +225,7 @@ TEST_F(MediaPassTest, ABrokenLibraryIsReportedAndTheSearchGoesOn)
     media_.LibraryBroken = true;
     Search({smContent}, "", "/broken.xml");
     ASSERT_EQ(progress_.Warnings.size(), 1u);
-    EXPECT_NE(progress_.Warnings[0].find("/broken.xml"), std::string::npos);
+    EXPECT_NE(progress_.Warnings[0].English().find("/broken.xml"), std::string::npos);
     EXPECT_TRUE(list_.AnyGrouped());
 }
 

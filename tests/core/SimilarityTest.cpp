@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <ostream>
 #include <random>
@@ -178,6 +180,117 @@ TEST_P(CommonChunkLengthRandomTest, AgreesWithReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphabets, CommonChunkLengthRandomTest, testing::Values(U"ab", U"abc", U"abcd"));
+
+// Texts whose chunks span the joins left by earlier cuts share the fewest pairs:
+// blocks of one text in another order, a character or two changed or added.
+TText Rearranged(const TText& text, std::mt19937& random)
+{
+    std::vector<TText> blocks;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = 1 + random() % 5;
+        blocks.push_back(text.substr(i, length));
+        i += length;
+    }
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    TText result;
+    for (const TText& block : blocks)
+        result += block;
+    if (!result.empty() && random() % 2)
+        result[random() % result.size()] = U'#';
+    if (random() % 2)
+        result.insert(random() % (result.size() + 1), 1, U'$');
+    return result;
+}
+
+struct TPairsSource {
+    const char* Label;
+    TText (*Partner)(const TText&, std::mt19937&);
+    const char32_t* Alphabet;
+};
+
+void PrintTo(const TPairsSource& c, std::ostream* os)
+{
+    *os << c.Label;
+}
+
+class CommonPairsTest : public testing::TestWithParam<TPairsSource> {};
+
+TEST_P(CommonPairsTest, TextsThatReachThePercentageShareTheNeededPairs)
+{
+    const TPairsSource& c = GetParam();
+    const TText alphabet = c.Alphabet;
+    std::mt19937 random(20261214);
+    int reached = 0;
+    for (int pair = 0; pair < 4000; ++pair) {
+        TText a(4 + random() % 20, U' ');
+        for (char32_t& ch : a)
+            ch = alphabet[random() % alphabet.size()];
+        const TText b = c.Partner(a, random);
+        const double percent = SimilarityPercent(a, b);
+        if (a == b || std::min(a.size(), b.size()) < 4 || percent <= 0)
+            continue;
+        ++reached;
+        const std::vector<std::uint32_t> pa = SortedPairs(a);
+        const std::vector<std::uint32_t> pb = SortedPairs(b);
+        const int common = CommonPairCount(pa.data(), pa.size(), pb.data(), pb.size(), 1000);
+        for (int threshold = 1; threshold <= percent; ++threshold)
+            ASSERT_GE(common, CommonPairsNeeded(std::min(a.size(), b.size()), std::max(a.size(), b.size()), threshold))
+                << Printable(a) << " / " << Printable(b) << " at " << threshold;
+    }
+    EXPECT_GT(reached, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partners, CommonPairsTest,
+    testing::Values(TPairsSource{"RearrangedBlocks", Rearranged, U"abcdefghijklmnop"},
+                    TPairsSource{"RearrangedFewLetters", Rearranged, U"abc"},
+                    TPairsSource{"RandomTwoLetters",
+                                 [](const TText& a, std::mt19937& random) {
+                                     TText b(a.size() + random() % 3, U'a');
+                                     for (char32_t& ch : b)
+                                         ch = U"ab"[random() % 2];
+                                     return b;
+                                 },
+                                 U"ab"}),
+    [](const testing::TestParamInfo<TPairsSource>& info) { return std::string(info.param.Label); });
+
+struct TNeededCase {
+    TText A;
+    TText B;
+    int Percent;
+    int Needed;
+};
+
+void PrintTo(const TNeededCase& c, std::ostream* os)
+{
+    *os << Printable(c.A) << " / " << Printable(c.B) << " at " << c.Percent;
+}
+
+class CommonPairsNeededTest : public testing::TestWithParam<TNeededCase> {};
+
+// The bound is met exactly where a chunk spans a join in both texts.
+TEST_P(CommonPairsNeededTest, MatchingTextsShareAtLeastTheBound)
+{
+    const TNeededCase& c = GetParam();
+    ASSERT_GE(SimilarityPercent(c.A, c.B), c.Percent);
+    const std::vector<std::uint32_t> pa = SortedPairs(c.A);
+    const std::vector<std::uint32_t> pb = SortedPairs(c.B);
+    const int needed = CommonPairsNeeded(std::min(c.A.size(), c.B.size()), std::max(c.A.size(), c.B.size()), c.Percent);
+    EXPECT_EQ(needed, c.Needed);
+    EXPECT_GE(CommonPairCount(pa.data(), pa.size(), pb.data(), pb.size(), 1000), needed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, CommonPairsNeededTest,
+    testing::Values(// PQRSTU first, then ABCD across the holes it leaves: 6 pairs in common.
+                    TNeededCase{U"ABPQRSTUCDX", U"APQRSTUBCDY", 90, 6},
+                    TNeededCase{U"ABCDEFGH", U"EFGHABCD", 100, 4},
+                    TNeededCase{U"FILE0012345", U"FILE0012346", 90, 6},
+                    // 7 characters at least: one chunk of 7 (6 pairs) or 8 in two (4 pairs).
+                    TNeededCase{U"ABCDEFGHIJ", U"ABCDEFGxyz", 70, 4},
+                    TNeededCase{U"AAAAAAAA", U"AAAAAAAAA", 80, 4},
+                    // A byte that is not UTF-8 is a character of its own.
+                    TNeededCase{U"\xDCFF" U"ABCD", U"ABCD", 80, 3}));
 
 struct TPercentCase {
     TText X;

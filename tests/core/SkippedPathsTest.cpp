@@ -105,7 +105,7 @@ TEST_P(LongPathTest, PathsLongerThanTheSystemTakesAreKept)
 
     EXPECT_EQ(Collect({""}), collected);
     EXPECT_EQ(Skipped(), skipped);
-    EXPECT_EQ(list_.Skipped.Kept().back().Reason(), "File name too long");
+    EXPECT_EQ(list_.Skipped.Kept().back().Reason().English(), "File name too long");
 }
 
 INSTANTIATE_TEST_SUITE_P(Filter, LongPathTest, testing::Values(false, true),

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (warnings == 1 && SetAside(path)) {
         // The new store works.
         int later = 0;
-        ts::TFingerprintStore store(path, [&later](const std::string&) { ++later; });
+        ts::TFingerprintStore store(path, [&later](const ts::TCodedText&) { ++later; });
         PutAndFind(store);
         Check(later == 0 && store.Usable(), "the store that replaced a damaged one does not work");
     }

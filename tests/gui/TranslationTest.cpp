@@ -44,6 +44,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -51,7 +52,7 @@ using namespace ts;
 using namespace ts::gui;
 
 Q_DECLARE_METATYPE(std::function<std::unique_ptr<QWidget>(ts::TLangList&)>)
-Q_DECLARE_METATYPE(ts::TErrorCode)
+Q_DECLARE_METATYPE(ts::TCodedText)
 
 namespace {
 
@@ -360,30 +361,113 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
+    // Causes are worded too; paths and the system's messages stay as they are.
     void failuresAreWordedInRussian_data()
     {
-        QTest::addColumn<TErrorCode>("code");
-        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<TCodedText>("reason");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("maildir") << TErrorCode::MailCannotRead
-                                 << QStringList{"/home/ann/Mail/cur/1", "Permission denied"}
+        QTest::newRow("maildir") << TCodedText{TErrorCode::MailCannotRead, {"/home/ann/Mail/cur/1", "Permission denied"}}
                                  << QStringLiteral("не удаётся прочитать /home/ann/Mail/cur/1: Permission denied");
-        QTest::newRow("mbox lock") << TErrorCode::MboxLocked << QStringList{"/home/ann/mail/Inbox"}
+        QTest::newRow("mbox lock") << TCodedText{TErrorCode::MboxLocked, {"/home/ann/mail/Inbox"}}
                                    << QStringLiteral("/home/ann/mail/Inbox заблокирован другой программой; ничего не изменено");
-        QTest::newRow("imap login") << TErrorCode::ImapLoginRefused << QStringList{"mail.example.org:993", "ann"}
+        QTest::newRow("imap login") << TCodedText{TErrorCode::ImapLoginRefused, {"mail.example.org:993", "ann"}}
                                     << QStringLiteral("сервер IMAP mail.example.org:993 отклонил вход пользователя ann");
-        QTest::newRow("own text") << TErrorCode::Other << QStringList{"no STATUS data"} << QStringLiteral("no STATUS data");
+        QTest::newRow("own text") << TCodedText::Own("no STATUS data") << QStringLiteral("no STATUS data");
+        QTest::newRow("skipped archive") << TCodedText{TErrorCode::SkippedArchiveInPart, {}}
+                                         << QStringLiteral("повреждённый архив: искали только среди файлов до повреждения");
+        QTest::newRow("kept mail unreadable")
+            << TCodedText::Because(TErrorCode::KeptMailUnreadable, {"Встреча", "/Входящие"},
+                                   {TErrorCode::MailCannotRead, {"/m/cur/1", "Input/output error"}})
+            << QStringLiteral("остающееся письмо «Встреча» в /Входящие не удаётся прочитать: "
+                              "не удаётся прочитать /m/cur/1: Input/output error");
+        QTest::newRow("fingerprint store set aside")
+            << TCodedText::Because(TErrorCode::FingerprintSetAside, {"/c/f.db", "/c/f.db.damaged-1"},
+                                   {TErrorCode::FingerprintForeign, {}})
+            << QStringLiteral("Хранилище отпечатков /c/f.db отложено как /c/f.db.damaged-1, начато новое; им нельзя "
+                              "было пользоваться: это не хранилище отпечатков этой версии");
+        QTest::newRow("fingerprint store failed")
+            << TCodedText{TErrorCode::FingerprintFailed, {"/c/f.db", "disk I/O error"}}
+            << QStringLiteral("Сбой хранилища отпечатков /c/f.db (disk I/O error); поиск продолжается без него");
+        QTest::newRow("music library") << TCodedText::Because(TErrorCode::LibraryFailed, {"/m/Library.xml"},
+                                                              {TErrorCode::LibraryNoTracks, {}})
+                                       << QStringLiteral("музыкальная библиотека «/m/Library.xml»: нет словаря Tracks");
+        QTest::newRow("damaged options") << TCodedText::Because(TErrorCode::ResultFileDamagedOptions, {"/r.qbr"},
+                                                                {TErrorCode::NotANumber, {"x", "Level"}})
+                                         << QStringLiteral("«/r.qbr»: повреждена строка настроек: «x» — недопустимое "
+                                                           "число для Level");
     }
     void failuresAreWordedInRussian()
     {
-        QFETCH(TErrorCode, code);
-        QFETCH(QStringList, parts);
+        QFETCH(TCodedText, reason);
         QFETCH(QString, shown);
-        std::vector<std::string> values;
-        for (const QString& part : parts)
-            values.push_back(part.toStdString());
-        QCOMPARE(ErrorText(russian_, EMailError(code, values)), shown);
-        QCOMPARE(ErrorText(russian_, std::make_exception_ptr(EMailError(code, values))), shown);
+        QCOMPARE(ErrorText(russian_, reason), shown);
+        QCOMPARE(ErrorText(russian_, std::make_exception_ptr(ECoreError(reason))), shown);
+    }
+
+    // The search's message about what it skipped gives each reason in Russian; the
+    // system's own message stays as the system gives it.
+    void skippedPathsAreReportedInRussian()
+    {
+        test::TempTree tree;
+        tree.File("one.txt", "same");
+        tree.File("two.txt", "same");
+        const QString broken = QString::fromStdString(tree.File("broken.zip", "no archive at all"));
+        std::string tooLong;
+        for (const std::string& folder : tree.DeepFolders("", 25, std::string(200, 'd'), "f"))
+            if (tooLong.empty() && folder.size() >= PATH_MAX)
+                tooLong = folder;
+        QVERIFY(!tooLong.empty());
+        window_->resize(1280, 720);
+        GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
+        test::OnNextModal([](QWidget* notice) { test::Child<QPushButton>(*notice, "btnOK")->click(); });
+        test::Child<QCheckBox>(*window_, "cbxSearchArchive")->setChecked(true);
+        QString shown;
+        test::OnNextModal([&shown](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            QVERIFY(box != nullptr);
+            shown = box->text();
+            test::SaveShot(*box, QStringLiteral("russian-skipped-paths"));
+            box->accept();
+        });
+        Next();
+        QVERIFY2(shown.contains(QStringLiteral("\n") + broken + QStringLiteral(" (не открывается как архив ZIP или RAR)")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QString::fromStdString(tooLong) + QStringLiteral(" (File name too long)")), qPrintable(shown));
+        QCOMPARE(window_->CurrentPage(), window_->tbsResults);
+    }
+
+    // Warnings that do not stop the search, and a music library that cannot be read.
+    void warningsAreRussian()
+    {
+        test::TempTree tree;
+        tree.File("one.txt", "same");
+        tree.File("two.txt", "same");
+        const std::string notAFolder = tree.File("cache", "a file where the cache folder belongs");
+        const bool cacheSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(notAFolder));
+        test::MessageLog messages;
+        SearchFolder(QString::fromStdString(tree.Root()));
+        if (cacheSet)
+            qputenv("XDG_CACHE_HOME", cacheBefore);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+        QCOMPARE(messages.Texts, QStringList{QStringLiteral("не удаётся создать папку ") + QString::fromStdString(notAFolder)
+                                             + QStringLiteral("/twinsifter: Not a directory")});
+
+        messages.Texts.clear();
+        const QString library = QString::fromStdString(tree.File("Library.xml", "no library"));
+        window_->ShowPage(window_->tbsFolders);
+        test::OnNextModal([&library](QWidget* notice) {
+            test::Child<QLineEdit>(*notice, "edtLibraryFile")->setText(library);
+            test::Child<QPushButton>(*notice, "btnOK")->click();
+        });
+        test::Child<QCheckBox>(*window_, "cbxFoldersITunes")->click();
+        QCOMPARE(messages.Texts.size(), 1);
+        const QString detail = messages.Texts.first().section(QStringLiteral("\n\n"), 1);
+        QVERIFY2(detail.startsWith(QStringLiteral("музыкальная библиотека «") + library
+                                   + QStringLiteral("»: это не список свойств (строка 1, столбец ")),
+                 qPrintable(messages.Texts.first()));
     }
 
     // Each line of a report in the words of the language file; each of the program's

@@ -145,19 +145,21 @@ TEST_F(MusicLibraryTest, DamagedLibraryThrowsNamingTheFile)
         const char* Name;
         std::optional<std::string> Content; // none: the file is missing
         const char* Says;
+        TErrorCode Why; // Other: Qt's message of the file
     } cases[] = {
-        {"missing", std::nullopt, "No such file"},
-        {"empty", "", "not a property list (line 1"},
-        {"not XML", "Name,Location\nsong,/m/a.mp3\n", "not a property list (line 1"},
-        {"XML but no plist", "<?xml version=\"1.0\"?>\n<html><body>a</body></html>\n", "not a property list"},
-        {"plist of an array", "<plist version=\"1.0\"><array/></plist>", "not a property list"},
+        {"missing", std::nullopt, "No such file", TErrorCode::Other},
+        {"empty", "", "not a property list (line 1", TErrorCode::LibraryNotXml},
+        {"not XML", "Name,Location\nsong,/m/a.mp3\n", "not a property list (line 1", TErrorCode::LibraryNotXml},
+        {"XML but no plist", "<?xml version=\"1.0\"?>\n<html><body>a</body></html>\n", "not a property list",
+         TErrorCode::LibraryNotPlist},
+        {"plist of an array", "<plist version=\"1.0\"><array/></plist>", "not a property list", TErrorCode::LibraryNotPlist},
         {"no Tracks", "<plist><dict><key>Major Version</key><integer>1</integer></dict></plist>",
-         "no Tracks dictionary"},
+         "no Tracks dictionary", TErrorCode::LibraryNoTracks},
         {"entry without key", "<plist><dict><key>Tracks</key><dict><string>1</string></dict></dict></plist>",
-         "malformed property list"},
-        {"truncated", good.substr(0, good.size() / 2), "line "},
-        {"broken after the tracks", afterTracks, "line "},
-        {"entity expansion", bomb, "line "},
+         "malformed property list", TErrorCode::LibraryMalformed},
+        {"truncated", good.substr(0, good.size() / 2), "line ", TErrorCode::LibraryXmlError},
+        {"broken after the tracks", afterTracks, "line ", TErrorCode::LibraryXmlError},
+        {"entity expansion", bomb, "line ", TErrorCode::LibraryXmlError},
     };
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> calls{
         {"read", [](const std::string& f) { ReadLibraryTrackPaths(f); }},
@@ -175,6 +177,11 @@ TEST_F(MusicLibraryTest, DamagedLibraryThrowsNamingTheFile)
                 const std::string message = e.what();
                 EXPECT_EQ(message.rfind("music library \"" + file + "\": ", 0), 0u) << message;
                 EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+                // The window words the library's failure and its cause from the language files.
+                EXPECT_EQ(e.Reason.Code, TErrorCode::LibraryFailed);
+                EXPECT_EQ(e.Reason.Parts, std::vector<std::string>{file});
+                ASSERT_TRUE(e.Reason.Cause);
+                EXPECT_EQ(e.Reason.Cause->Code, c.Why);
             }
             if (c.Content) {
                 EXPECT_EQ(ReadBytes(file), *c.Content);

@@ -5,6 +5,7 @@
 #include "engine/Progress.h"
 #include "engine/UsePropertyFile.h"
 #include "engine/WorkerPool.h"
+#include "shell/CoreError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ struct TChecksumPair::TMd5State {
 TChecksumPair::TChecksumPair() : crc_(crc32(0L, Z_NULL, 0)), md5_(std::make_unique<TMd5State>())
 {
     if (md5_->context == nullptr || EVP_DigestInit_ex(md5_->context, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 is not available");
+        throw ECoreError(TErrorCode::Md5Unavailable, {});
 }
 
 TChecksumPair::~TChecksumPair() = default;

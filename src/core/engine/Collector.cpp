@@ -258,7 +258,7 @@ void TFileCollector::AddLibraryTracks(const std::string& libraryFile)
         tracks = MediaReaders().LibraryTrackPaths(libraryFile);
     } catch (const std::exception& error) {
         // The search goes on without the library.
-        progress_.Warning(error.what());
+        progress_.Warning(TCodedText::Of(error));
     }
     for (const std::string& track : tracks)
         AddFileByPath(track, TPathSource::LibraryTrack);

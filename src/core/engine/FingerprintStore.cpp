@@ -129,7 +129,7 @@ void MakeParentFolders(const std::string& path)
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            throw EFingerprintStoreError("cannot create the folder " + folder + ": " + std::strerror(errno));
+            throw EFingerprintStoreError(TErrorCode::FingerprintFolderFailed, {folder, std::strerror(errno)});
     }
 }
 
@@ -154,7 +154,7 @@ struct TSqliteError {
 
 // The open failed in a way that a new file mends.
 struct TDamaged {
-    std::string Reason;
+    TCodedText Reason;
 };
 
 } // namespace
@@ -214,7 +214,7 @@ std::string DefaultFingerprintFile()
     else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
         folder = std::string(home) + "/.cache";
     else
-        throw EFingerprintStoreError("neither XDG_CACHE_HOME nor HOME names a folder");
+        throw EFingerprintStoreError(TErrorCode::FingerprintNoCacheFolder, {});
     return folder + "/twinsifter/fingerprints.db";
 }
 
@@ -253,7 +253,7 @@ TFingerprintStore::TFingerprintStore(std::string path, TWarn warn)
     } catch (const TDamaged& damaged) {
         SetAside(damaged.Reason);
         if (!Usable())
-            throw EFingerprintStoreError("cannot start a new fingerprint store at " + path_);
+            throw EFingerprintStoreError(TErrorCode::FingerprintCannotStart, {path_});
     }
 }
 
@@ -294,8 +294,8 @@ void TFingerprintStore::OpenChecked()
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
         Close();
         if (IsDamage(opened))
-            throw TDamaged{message};
-        throw EFingerprintStoreError("cannot open the fingerprint store " + path_ + ": " + message);
+            throw TDamaged{TCodedText::Own(message)};
+        throw EFingerprintStoreError(TErrorCode::FingerprintCannotOpen, {path_, message});
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
@@ -309,8 +309,8 @@ void TFingerprintStore::OpenChecked()
         const std::string message = sqlite3_errstr(code);
         Close();
         if (IsDamage(code) || code == SQLITE_ERROR)
-            throw TDamaged{message};
-        throw EFingerprintStoreError("cannot open the fingerprint store " + path_ + ": " + message);
+            throw TDamaged{TCodedText::Own(message)};
+        throw EFingerprintStoreError(TErrorCode::FingerprintCannotOpen, {path_, message});
     }
 }
 
@@ -324,7 +324,7 @@ void TFingerprintStore::Open()
     };
     const auto empty = [this] { return PragmaValue("SELECT count(*) FROM sqlite_master") == 0; };
     if (!empty() && foreign())
-        throw TDamaged{"not a fingerprint store of this version"};
+        throw TDamaged{{TErrorCode::FingerprintForeign, {}}};
     // Takes effect only in a new file, and only before the log is switched on.
     Execute("PRAGMA auto_vacuum = INCREMENTAL");
     Execute("PRAGMA journal_mode = WAL");
@@ -338,7 +338,7 @@ void TFingerprintStore::Open()
                 CreateSchema();
             } else if (foreign()) {
                 Execute("ROLLBACK");
-                throw TDamaged{"not a fingerprint store of this version"};
+                throw TDamaged{{TErrorCode::FingerprintForeign, {}}};
             }
             Execute("COMMIT");
         } catch (const TSqliteError&) {
@@ -381,7 +381,7 @@ void TFingerprintStore::Prepare()
     put_ = std::make_unique<TStatement>(db_, kPut);
 }
 
-void TFingerprintStore::SetAside(const std::string& reason)
+void TFingerprintStore::SetAside(const TCodedText& reason)
 {
     Close();
     waiting_.clear();
@@ -391,8 +391,8 @@ void TFingerprintStore::SetAside(const std::string& reason)
     std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
     std::remove((path_ + "-shm").c_str());
     if (warn_)
-        warn_("The fingerprint store " + path_ + " could not be used (" + reason + ")"
-              + (moved ? "; it was set aside as " + aside + " and a new one started" : ""));
+        warn_(moved ? TCodedText::Because(TErrorCode::FingerprintSetAside, {path_, aside}, reason)
+                    : TCodedText::Because(TErrorCode::FingerprintUnusable, {path_}, reason));
     warned_ = true;
     if (!moved)
         return;
@@ -410,7 +410,7 @@ void TFingerprintStore::Fail(int code)
     if (db_ != nullptr && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (IsDamage(code)) {
-        SetAside(sqlite3_errstr(code));
+        SetAside(TCodedText::Own(sqlite3_errstr(code)));
         return;
     }
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) {
@@ -418,7 +418,7 @@ void TFingerprintStore::Fail(int code)
         return;
     }
     if (warn_ && !warned_)
-        warn_("The fingerprint store " + path_ + " failed (" + sqlite3_errstr(code) + "); the search goes on without it");
+        warn_({TErrorCode::FingerprintFailed, {path_, sqlite3_errstr(code)}});
     warned_ = true;
     Close();
     waiting_.clear();

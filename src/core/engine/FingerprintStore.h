@@ -12,6 +12,7 @@
 #include "engine/Checksums.h"
 #include "engine/CompareImage.h"
 #include "engine/FileRecord.h"
+#include "shell/CoreError.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +30,9 @@ struct sqlite3_stmt;
 namespace ts {
 
 // The store cannot be opened or created (no room, no permission): searches go on without it.
-class EFingerprintStoreError : public std::runtime_error {
+class EFingerprintStoreError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 struct TFingerprintKey {
@@ -98,7 +99,7 @@ std::vector<std::uint64_t> MountedDevices();
 
 class TFingerprintStore {
 public:
-    using TWarn = std::function<void(const std::string&)>;
+    using TWarn = std::function<void(const TCodedText&)>;
 
     // Opens the file, or creates it (and its folder, 0700). Throws EFingerprintStoreError.
     TFingerprintStore(std::string path, TWarn warn);
@@ -141,7 +142,7 @@ private:
     void Prepare();
     void Close();
     // A damaged or foreign file: set aside, warned about, replaced by a new store.
-    void SetAside(const std::string& reason);
+    void SetAside(const TCodedText& reason);
     // An error while in use: a damaged file is set aside; anything else ends the store's use.
     void Fail(int code);
     void Execute(const char* sql);

@@ -5,13 +5,13 @@
 
 namespace ts {
 
-std::string ConnectITunes(const std::string& libraryFile)
+TCodedText ConnectITunes(const std::string& libraryFile)
 {
     try {
         MediaReaders().LibraryTrackPaths(libraryFile);
         return {};
     } catch (const std::exception& error) {
-        return error.what();
+        return TCodedText::Of(error);
     }
 }
 

@@ -2,6 +2,8 @@
 // The music library as a source of the search: checked when the user switches it
 // on, and told by the file actions which files they deleted.
 
+#include "shell/CoreError.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ class TUseFileList;
 
 // Reads the library as the search will (the library file stands in for the
 // application the program connects to): empty when it can be read, else why not.
-std::string ConnectITunes(const std::string& libraryFile);
+TCodedText ConnectITunes(const std::string& libraryFile);
 
 // The library tracks of the files one action run deletes, taken out in a single
 // rewrite when the run ends, however it ends: the library is written once and its

@@ -7,6 +7,7 @@
 #include "engine/CompareImage.h"
 #include "engine/FileRecord.h"
 #include "engine/ModuleLoader.h"
+#include "shell/CoreError.h"
 
 #include <cstdint>
 #include <optional>
@@ -71,9 +72,9 @@ public:
 };
 
 // The music library (an iTunes / Music "Library.xml") cannot be read.
-class ELibraryError : public std::runtime_error {
+class ELibraryError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 // The media module is missing or broken.

@@ -35,7 +35,7 @@ void* ModuleEntry(const std::string& module, const char* entry)
         errors += "; " + candidate + ": no entry point " + entry;
         dlclose(handle);
     }
-    throw EModuleUnavailable("the module " + module + " cannot be loaded" + errors);
+    throw EModuleUnavailable(TErrorCode::ModuleNotLoaded, {module, errors});
 }
 
 } // namespace ts

@@ -2,15 +2,16 @@
 // The program's optional parts live in shared modules loaded on first use, so that a
 // run which needs none of them never maps their libraries and stays small.
 
-#include <stdexcept>
+#include "shell/CoreError.h"
+
 #include <string>
 
 namespace ts {
 
 // A module is missing or broken; the message names it and every place tried.
-class EModuleUnavailable : public std::runtime_error {
+class EModuleUnavailable : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 // The address of the entry symbol of the module file (e.g. "libtwinsifter-media.so"),

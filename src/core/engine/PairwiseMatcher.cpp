@@ -313,6 +313,8 @@ public:
                 AddChunkKeys(position, anyLong, anyFew);
             }
         }
+        if (name_ == TTextRule::CommonChunk || extension_ == TTextRule::CommonChunk)
+            KeepPairs(step);
         postings_.Build(keys_.size(), pulse);
         runs_.Build(keys_.size(), pulse);
         runsOfLong_.Build(keys_.size(), pulse);
@@ -320,6 +322,8 @@ public:
 
     bool Matches(std::size_t seed, std::size_t candidate) const override
     {
+        if (!pairsStart_.empty() && !ShareEnoughPairs(seed, candidate))
+            return false;
         const TPropertyKey& a = keys_[seed];
         const TPropertyKey& b = keys_[candidate];
         if (name_ == TTextRule::CommonChunk
@@ -350,6 +354,37 @@ private:
         else
             runsOfLong_.ForEachLive(
                 seed, [this](std::uint32_t member) { return Taken(member) || kinds_[member] != TKind::Long; }, offer);
+    }
+
+    // Most candidates that share characters or runs with a seed share too few of
+    // their adjacent pairs to match, which is far cheaper to count than chunks.
+    void KeepPairs(TPulse& step)
+    {
+        pairsStart_.reserve(keys_.size() + 1);
+        pairsStart_.push_back(0);
+        for (std::uint32_t position = 0; position < keys_.size(); ++position) {
+            step.Step();
+            const std::vector<std::uint32_t> sorted = SortedPairs(*Chunked(position));
+            pairs_.insert(pairs_.end(), sorted.begin(), sorted.end());
+            pairsStart_.push_back(static_cast<std::uint32_t>(pairs_.size()));
+        }
+    }
+
+    // Read from the pairs alone, which are near each other in memory, unlike the texts.
+    // Equal texts share all their pairs, at least as many as any bound asks.
+    bool ShareEnoughPairs(std::size_t seed, std::size_t candidate) const
+    {
+        const std::size_t aPairs = pairsStart_[seed + 1] - pairsStart_[seed];
+        const std::size_t bPairs = pairsStart_[candidate + 1] - pairsStart_[candidate];
+        // Texts shorter than a chunk match only their equals.
+        if (std::min(aPairs, bPairs) + 1 < kChunk)
+            return true;
+        if (!LengthsCanReach(aPairs + 1, bPairs + 1, chunkPercent_))
+            return false;
+        const int needed = CommonPairsNeeded(std::min(aPairs, bPairs) + 1, std::max(aPairs, bPairs) + 1, chunkPercent_);
+        const std::uint32_t* pairs = pairs_.data();
+        return CommonPairCount(pairs + pairsStart_[seed], aPairs, pairs + pairsStart_[candidate], bPairs, needed)
+            >= needed;
     }
 
     const TText* Chunked(std::uint32_t position) const
@@ -505,6 +540,8 @@ private:
     std::vector<TKind> kinds_;
     TPostings runs_;       // runs of 4 characters, looked up by long texts
     TPostings runsOfLong_; // the same, looked up by texts with few sets
+    std::vector<std::uint32_t> pairs_; // the chunked texts' sorted pairs, one after another
+    std::vector<std::uint32_t> pairsStart_;
     std::vector<std::uint64_t> hashes_;
 };
 

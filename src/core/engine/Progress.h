@@ -2,6 +2,8 @@
 // How long work in core reports progress. The front end draws the bar and
 // decides about pauses; core only moves the numbers and calls Tick often.
 
+#include "shell/CoreError.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,8 +24,8 @@ public:
     virtual void Tick(const std::string& suffix) = 0;
 
     // Something went wrong that does not stop the work (a music library that cannot
-    // be read, say): the front end shows it.
-    virtual void Warning(const std::string& message) { (void)message; }
+    // be read, say): the front end words and shows it.
+    virtual void Warning(const TCodedText& message) { (void)message; }
 
     // The step label: a language text ID (2042 collecting, 2043 reading, 2044 grouping, ...).
     virtual void SetStep(int textId) { (void)textId; }

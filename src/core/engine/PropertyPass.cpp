@@ -452,10 +452,10 @@ std::unique_ptr<TFingerprintStore> TUseFileList::OpenFingerprintStore(TProgress&
         return nullptr;
     try {
         return std::make_unique<TFingerprintStore>(FingerprintFileOf(Fingerprints),
-                                                   [&progress](const std::string& message) { progress.Warning(message); });
+                                                   [&progress](const TCodedText& message) { progress.Warning(message); });
     } catch (const EFingerprintStoreError& error) {
         // The search goes on reading every file.
-        progress.Warning(error.what());
+        progress.Warning(error.Reason);
         return nullptr;
     }
 }

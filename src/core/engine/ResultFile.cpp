@@ -161,7 +161,7 @@ void TUseFileList::LoadFromFile(const std::string& path, TProgress& progress)
         try {
             options_.ReadText(line);
         } catch (const EConvertError& error) {
-            throw EResultFileError(TErrorCode::ResultFileDamagedOptions, {path, error.what()});
+            throw EResultFileError(TCodedText::Because(TErrorCode::ResultFileDamagedOptions, {path}, error.Reason));
         }
 
         progress.SetStep(238);

@@ -38,7 +38,7 @@ std::int32_t ReadPercent(std::string_view line, std::string_view key)
     long long number = 0;
     if (!ParseInt64Value(value, number) || number < std::numeric_limits<std::int32_t>::min()
         || number > std::numeric_limits<std::int32_t>::max())
-        throw EConvertError("'" + value + "' is not a valid number for " + std::string(key));
+        throw EConvertError(TErrorCode::NotANumber, {value, std::string(key)});
     return static_cast<std::int32_t>(number);
 }
 

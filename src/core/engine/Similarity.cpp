@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,52 @@ TChunkCount CountCommonChunks(std::u32string_view a, std::u32string_view b)
 int CommonChunkLength(std::u32string_view a, std::u32string_view b)
 {
     return CountCommonChunks(a, b).Length;
+}
+
+// M matched characters in k chunks of 4 or more (k <= M / 4). A chunk of length L
+// holds L - 1 adjacent pairs. Cutting a chunk out joins its neighbours into at most
+// one new pair in each text, and a join lies in at most one later chunk, so at most
+// k - 1 of the chunks' pairs are joins in a, k - 1 in b. The rest, at least
+// M - 3k + 2, are pairs of both original texts, each used once. M ranges from the
+// share of the longer length to the shorter length, and the bound is least where
+// M / 4 steps up: at the lowest M or at the first multiple of 4 above it.
+int CommonPairsNeeded(std::size_t shorter, std::size_t longer, int percent)
+{
+    const auto least = [](std::size_t matched) { return static_cast<int>(matched - 3 * (matched / kMinChunk) + 2); };
+    const std::size_t lowest =
+        std::max(kMinChunk, (longer * static_cast<std::size_t>(percent) + 99) / 100);
+    const std::size_t firstStep = (lowest + kMinChunk - 1) / kMinChunk * kMinChunk;
+    if (lowest > shorter)
+        return least(shorter); // the percentage is out of reach; any bound will do
+    return firstStep <= shorter ? std::min(least(lowest), least(firstStep)) : least(lowest);
+}
+
+std::vector<std::uint32_t> SortedPairs(std::u32string_view text)
+{
+    text = ComparedPart(text);
+    std::vector<std::uint32_t> pairs;
+    for (std::size_t i = 1; i < text.size(); ++i)
+        pairs.push_back(static_cast<std::uint32_t>(text[i - 1]) * 0x9E3779B1U + static_cast<std::uint32_t>(text[i]));
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+int CommonPairCount(const std::uint32_t* a, std::size_t aCount, const std::uint32_t* b, std::size_t bCount,
+                    int enough)
+{
+    int common = 0;
+    for (std::size_t i = 0, j = 0; i < aCount && j < bCount && common < enough;) {
+        if (a[i] < b[j]) {
+            ++i;
+        } else if (b[j] < a[i]) {
+            ++j;
+        } else {
+            ++common;
+            ++i;
+            ++j;
+        }
+    }
+    return common;
 }
 
 double SimilarityPercent(std::u32string_view x, std::u32string_view y)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -41,6 +42,17 @@ int CommonChunkLength(std::u32string_view a, std::u32string_view b);
 // Of the compared parts: 0 when a text is empty, 100 when equal, else chunk characters
 // of the longer text in percent.
 double SimilarityPercent(std::u32string_view x, std::u32string_view y);
+// A bound for turning pairs down before counting chunks: two texts (compared parts,
+// 4 or more characters, not equal) whose similarity reaches percent (1-100) hold at
+// least this many of their adjacent character pairs in common, counted with repeats.
+int CommonPairsNeeded(std::size_t shorter, std::size_t longer, int percent);
+// The adjacent character pairs of a text's compared part, each as a number (distinct
+// pairs may share one, which only counts more in common), sorted.
+std::vector<std::uint32_t> SortedPairs(std::u32string_view text);
+// Pairs in common of two sorted pair lists, counted with repeats, up to enough.
+int CommonPairCount(const std::uint32_t* a, std::size_t aCount, const std::uint32_t* b, std::size_t bCount,
+                    int enough);
+
 // SimilarityPercent of the parts of two file names (stems, extensions): two empty parts
 // are equal, as two names without an extension are on this platform.
 double NamePartSimilarityPercent(std::u32string_view x, std::u32string_view y);

@@ -4,6 +4,8 @@
 // be listed whole and archive members that could not be unpacked. A search that
 // skipped some is not complete, and the front ends say so.
 
+#include "shell/CoreError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,15 +25,15 @@ struct TSkippedPath {
     std::string Path; // a folder ends with "/"; an archive member is "ARCHIVE -> MEMBER"
     int Error = 0;    // errno (EACCES, ENAMETOOLONG, ...) or one of the reasons above
 
-    std::string Reason() const
+    TCodedText Reason() const
     {
         switch (Error) {
-        case kChangedWhileRead: return "changed while it was read";
-        case kMemberNotUnpacked: return "cannot be unpacked (damaged, or locked by a password)";
-        case kReadFailed: return "could not be read";
-        case kArchiveNotOpened: return "cannot be opened as a ZIP or RAR archive";
-        case kArchiveListedInPart: return "damaged archive: only the members before the damage were searched";
-        default: return std::generic_category().message(Error);
+        case kChangedWhileRead: return {TErrorCode::SkippedChangedWhileRead, {}};
+        case kMemberNotUnpacked: return {TErrorCode::SkippedNotUnpacked, {}};
+        case kReadFailed: return {TErrorCode::SkippedReadFailed, {}};
+        case kArchiveNotOpened: return {TErrorCode::SkippedArchiveNotOpened, {}};
+        case kArchiveListedInPart: return {TErrorCode::SkippedArchiveInPart, {}};
+        default: return TCodedText::Own(std::generic_category().message(Error));
         }
     }
 };

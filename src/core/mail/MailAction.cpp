@@ -97,8 +97,7 @@ private:
                 } catch (const EMailItemGone&) {
                     problem.Code = TErrorCode::KeptMailGone;
                 } catch (const EMailError& error) {
-                    problem.Code = TErrorCode::KeptMailUnreadable;
-                    problem.Parts.push_back(error.what());
+                    problem = TCodedText::Because(TErrorCode::KeptMailUnreadable, std::move(problem.Parts), error.Reason);
                 }
                 if (!why)
                     why = std::move(problem);

@@ -1,6 +1,7 @@
 #include "mail/MailSearch.h"
 
 #include "engine/Progress.h"
+#include "shell/CoreError.h"
 #include "shell/Diverse.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ TMd5Digest MailTextDigest(const std::string& text)
     std::array<std::uint8_t, 16> digest{};
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 is not available");
+        throw ECoreError(TErrorCode::Md5Unavailable, {});
     return TMd5Digest(digest);
 }
 
@@ -187,7 +188,7 @@ std::vector<TMailRowResult> SearchMail(TMailStore& store, const std::vector<TMai
     } catch (const EMailError&) {
         throw;
     } catch (const std::exception& error) {
-        throw EMailSearchFailed(error.what());
+        throw EMailSearchFailed(TCodedText::Of(error));
     }
 }
 

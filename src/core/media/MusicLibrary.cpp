@@ -17,9 +17,20 @@
 namespace ts {
 namespace {
 
-[[noreturn]] void Fail(const std::string& file, const std::string& what)
+[[noreturn]] void Fail(const std::string& file, TCodedText why)
 {
-    throw ELibraryError("music library \"" + file + "\": " + what);
+    throw ELibraryError(TCodedText::Because(TErrorCode::LibraryFailed, {file}, std::move(why)));
+}
+
+[[noreturn]] void Fail(const std::string& file, TErrorCode why, std::vector<std::string> parts = {})
+{
+    Fail(file, TCodedText{why, std::move(parts)});
+}
+
+// Qt's own message of a file that failed.
+[[noreturn]] void Fail(const std::string& file, const QFileDevice& device)
+{
+    Fail(file, TCodedText::Own(device.errorString().toStdString()));
 }
 
 // Qt names files by text: a name whose bytes do not survive the trip would open
@@ -29,7 +40,7 @@ QString QtFileName(const std::string& file)
     const QByteArray bytes = QByteArray::fromStdString(file);
     QString name = QFile::decodeName(bytes);
     if (QFile::encodeName(name) != bytes)
-        Fail(file, "the file name is not valid UTF-8");
+        Fail(file, TErrorCode::LibraryNameNotUtf8);
     return name;
 }
 
@@ -143,7 +154,7 @@ public:
 
     [[noreturn]] void Malformed()
     {
-        Fail(file_, "malformed property list at line " + std::to_string(reader_.lineNumber()));
+        Fail(file_, TErrorCode::LibraryMalformed, {std::to_string(reader_.lineNumber())});
     }
 
 private:
@@ -160,10 +171,10 @@ private:
     {
         if (!reader_.hasError())
             return;
-        const std::string where = "line " + std::to_string(reader_.lineNumber()) + ", column " +
-                                  std::to_string(reader_.columnNumber()) + ": " + reader_.errorString().toStdString();
         // Before the first element, Qt's message alone would not say that this is no XML at all.
-        Fail(file_, starts_ == 0 ? "not a property list (" + where + ")" : where);
+        Fail(file_, starts_ == 0 ? TErrorCode::LibraryNotXml : TErrorCode::LibraryXmlError,
+             {std::to_string(reader_.lineNumber()), std::to_string(reader_.columnNumber()),
+              reader_.errorString().toStdString()});
     }
 
     QXmlStreamReader& reader_;
@@ -261,7 +272,7 @@ TLibrary ReadLibrary(QXmlStreamReader& reader, const std::string& file)
 {
     TPlistWalker walker(reader, file);
     if (!walker.NextChild() || !walker.Is("plist") || !walker.NextChild() || !walker.Is("dict"))
-        Fail(file, "not a property list");
+        Fail(file, TErrorCode::LibraryNotPlist);
     TLibrary library;
     bool hasTracks = false;
     while (walker.NextChild()) {
@@ -278,7 +289,7 @@ TLibrary ReadLibrary(QXmlStreamReader& reader, const std::string& file)
     }
     walker.Finish();
     if (!hasTracks)
-        Fail(file, "no Tracks dictionary");
+        Fail(file, TErrorCode::LibraryNoTracks);
     return library;
 }
 
@@ -286,10 +297,10 @@ QByteArray ReadAll(const std::string& file)
 {
     QFile in(QtFileName(file));
     if (!in.open(QIODevice::ReadOnly))
-        Fail(file, in.errorString().toStdString());
+        Fail(file, in);
     QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        Fail(file, in.errorString().toStdString());
+        Fail(file, in);
     return data;
 }
 
@@ -401,7 +412,7 @@ std::vector<std::string> ReadLibraryTrackPaths(const std::string& libraryFile)
 {
     QFile in(QtFileName(libraryFile));
     if (!in.open(QIODevice::ReadOnly))
-        Fail(libraryFile, in.errorString().toStdString());
+        Fail(libraryFile, in);
     // Internal entities are expanded up to QXmlStreamReader's expansion limit and
     // external ones are never fetched, so a hostile DOCTYPE ends in an error.
     QXmlStreamReader reader(&in);
@@ -453,18 +464,18 @@ std::size_t RemoveLibraryTracks(const std::string& libraryFile, const std::vecto
     const QString name = QtFileName(libraryFile);
     QSaveFile out(name);
     if (!out.open(QIODevice::WriteOnly))
-        Fail(libraryFile, out.errorString().toStdString());
+        Fail(libraryFile, out);
     CopyWithout(data, drop, out);
     if (out.error() != QFileDevice::NoError)
-        Fail(libraryFile, out.errorString().toStdString());
+        Fail(libraryFile, out);
 
     // The backup is complete before the library is replaced.
     QSaveFile backup(name + QStringLiteral(".bak"));
     if (!backup.open(QIODevice::WriteOnly) || !backup.setPermissions(QFile::permissions(name)) ||
         backup.write(data) != data.size() || !backup.commit())
-        Fail(libraryFile, "backup: " + backup.errorString().toStdString());
+        Fail(libraryFile, TErrorCode::LibraryBackupFailed, {backup.errorString().toStdString()});
     if (!out.commit())
-        Fail(libraryFile, out.errorString().toStdString());
+        Fail(libraryFile, out);
     return count;
 }
 

@@ -393,6 +393,10 @@ void TFileActionRun::Run(TActionReport& report, TProgress& progress)
         list_.SetDoneMarks(false);
     if (action_ == TFileAction::Move || action_ == TFileAction::Copy)
         moveTarget_ = std::make_unique<TMoveTarget>(target_);
+    // Sharing blocks compares the files in the kernel, which shares no range that
+    // differs; a dry run still reads them to tell what would be done.
+    const bool kernelCompares = action_ == TFileAction::Link && linkKind_ == TLinkKind::SharedBlocks && !dryRun_;
+    staying_->LeaveContentToAction(kernelCompares ? kShareBlocksWholeUpTo : 0);
     TCommitDoneMarks commit(list_);
     // The record of what this run moved, so that a restore knows the files as its own.
     TMovedManifest manifest;

@@ -18,9 +18,6 @@ namespace ts {
 
 namespace {
 
-// One call shares at most this much; kernels cap a call at 16 MiB anyway.
-constexpr std::uint64_t kDedupeChunk = 16ULL << 20;
-
 std::function<void()>& LinkHook()
 {
     static std::function<void()> hook;
@@ -129,7 +126,7 @@ TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& stayin
     for (std::int64_t offset = 0; offset < size;) {
         std::fill(buffer.begin(), buffer.end(), 0);
         range->src_offset = static_cast<std::uint64_t>(offset);
-        range->src_length = std::min<std::uint64_t>(kDedupeChunk, static_cast<std::uint64_t>(size - offset));
+        range->src_length = std::min<std::uint64_t>(kShareBlocksWholeUpTo, static_cast<std::uint64_t>(size - offset));
         range->dest_count = 1;
         range->info[0].dest_fd = destinationFd;
         range->info[0].dest_offset = static_cast<std::uint64_t>(offset);

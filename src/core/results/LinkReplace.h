@@ -45,7 +45,12 @@ struct TLinkOutcome {
 // duplicate (tests stop there); unset in the programs.
 void SetLinkHook(std::function<void()> hook);
 
+// The most one FIDEDUPERANGE call takes (the kernel's cap): a file up to this size is
+// compared and shared whole or not at all, so it needs no read of its own beforehand.
+constexpr std::int64_t kShareBlocksWholeUpTo = 1LL << 30;
+
 // The duplicate's blocks shared with the staying copy's, in chunks the kernel takes.
+// A difference found by the kernel is ContentDiffers, with nothing counted as freed.
 TLinkOutcome ShareBlocks(const TOpenedFile& duplicate, const TOpenedFile& staying);
 // The duplicate's name made another name of the staying copy.
 TLinkOutcome ReplaceByHardLink(const TOpenedFile& duplicate, const TOpenedFile& staying);

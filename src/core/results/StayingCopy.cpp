@@ -255,7 +255,7 @@ bool TStayingCopies::StaysAsRealFile(std::int32_t member, const TOpenedFile& fil
     // One file under two paths is no copy of itself.
     if (SameFile(copy.Info, file.Info) || overlays_.ShowSameFiles(path, filePath))
         return false;
-    if (!sameContent)
+    if (!sameContent || file.Info.st_size <= contentLeftToActionUpTo_)
         return true;
     std::string message;
     switch (CompareOpenFiles(file.Fd(), copy.Fd(), message)) {

@@ -6,7 +6,8 @@
 //     recorded them);
 //   - not the same file under another path: not the same device and inode, and not
 //     the two sides of an overlay mount (its merged view and its lower or upper folder);
-//   - for a same-content group, equal byte for byte to the file about to go;
+//   - for a same-content group, equal byte for byte to the file about to go (read
+//     here unless the action compares them itself);
 //   - or, when no real file stays, a member inside an archive whose archive is
 //     unchanged since the search and whose bytes, read again, equal the file's.
 // It is looked for again for each file: a long run gives time for it to change.
@@ -85,6 +86,11 @@ public:
 
     // Groups that may lose every file (the user confirmed them).
     void AllowWholeGroups(const std::vector<TWholeGroup>& groups);
+    // The action itself refuses unequal content of files up to upTo bytes while it acts
+    // (the kernel compares what it is asked to share under its own locks): for them the
+    // copy that stays is not read beforehand. Every other check of it still holds.
+    // 0: every file is read.
+    void LeaveContentToAction(std::int64_t upTo) { contentLeftToActionUpTo_ = upTo; }
 
     // For the opened file of the record: a copy that stays for every group it is in.
     TStayingVerdict Check(std::int32_t index, const TOpenedFile& file);
@@ -101,6 +107,7 @@ private:
     TOverlayMounts overlays_;
     std::map<TGroupKey, std::vector<std::int32_t>> groups_; // members not removed, in list order
     std::map<TGroupKey, bool> allowedWhole_;
+    std::int64_t contentLeftToActionUpTo_ = 0;
 };
 
 } // namespace ts

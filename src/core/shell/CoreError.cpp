@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace ts {
 
@@ -68,6 +69,30 @@ constexpr std::array kEnglish{
     "the mail that stays, \"%s\" in %s, was changed since the search",
     "the mail that stays, \"%s\" in %s, is no longer in its folder",
     "the mail that stays, \"%s\" in %s, cannot be read: %s",
+    "changed while it was read",
+    "cannot be unpacked (damaged, or locked by a password)",
+    "could not be read",
+    "cannot be opened as a ZIP or RAR archive",
+    "damaged archive: only the members before the damage were searched",
+    "cannot create the folder %s: %s",
+    "neither XDG_CACHE_HOME nor HOME names a folder",
+    "cannot start a new fingerprint store at %s",
+    "cannot open the fingerprint store %s: %s",
+    "not a fingerprint store of this version",
+    "The fingerprint store %s was set aside as %s and a new one started; it could not be used: %s",
+    "The fingerprint store %s could not be used: %s",
+    "The fingerprint store %s failed (%s); the search goes on without it",
+    "music library \"%s\": %s",
+    "the file name is not valid UTF-8",
+    "malformed property list at line %s",
+    "not a property list (line %s, column %s: %s)",
+    "line %s, column %s: %s",
+    "not a property list",
+    "no Tracks dictionary",
+    "backup: %s",
+    "the module %s cannot be loaded%s",
+    "MD5 is not available",
+    "'%s' is not a valid number for %s",
 };
 static_assert(kEnglish.size() == static_cast<std::size_t>(kLastErrorCode) + 1, "one sentence per error code");
 
@@ -94,6 +119,26 @@ std::string EnglishErrorText(TErrorCode code, const std::vector<std::string>& pa
 TCodedText TCodedText::Own(const std::string& text)
 {
     return text.empty() ? TCodedText() : TCodedText{TErrorCode::Other, {text}};
+}
+
+TCodedText TCodedText::Of(const std::exception& error)
+{
+    const auto* coded = dynamic_cast<const ECoreError*>(&error);
+    return coded != nullptr ? coded->Reason : Own(error.what());
+}
+
+TCodedText TCodedText::Because(TErrorCode code, std::vector<std::string> parts, TCodedText cause)
+{
+    return {code, std::move(parts), std::make_shared<const TCodedText>(std::move(cause))};
+}
+
+std::string TCodedText::English() const
+{
+    if (!Cause)
+        return EnglishErrorText(Code, Parts);
+    std::vector<std::string> parts = Parts;
+    parts.push_back(Cause->English());
+    return EnglishErrorText(Code, parts);
 }
 
 ECoreError::ECoreError(TErrorCode code, std::vector<std::string> parts)

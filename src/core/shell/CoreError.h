@@ -3,6 +3,8 @@
 // parts that vary (a path, the system's message), in the order the wording takes
 // them. what() is the English wording, which the command line prints.
 
+#include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,9 +74,37 @@ enum class TErrorCode {
     MailChanged,
     KeptMailChanged,
     KeptMailGone,
-    KeptMailUnreadable,
+    KeptMailUnreadable, // the cause follows
+    // why a search skipped a path; an errno stays the system's message
+    SkippedChangedWhileRead,
+    SkippedNotUnpacked,
+    SkippedReadFailed,
+    SkippedArchiveNotOpened,
+    SkippedArchiveInPart,
+    // the fingerprint store
+    FingerprintFolderFailed,
+    FingerprintNoCacheFolder,
+    FingerprintCannotStart,
+    FingerprintCannotOpen,
+    FingerprintForeign,
+    FingerprintSetAside, // the cause follows
+    FingerprintUnusable, // the cause follows
+    FingerprintFailed,
+    // the music library; the file comes first, the cause follows
+    LibraryFailed,
+    LibraryNameNotUtf8,
+    LibraryMalformed,
+    LibraryNotXml,
+    LibraryXmlError,
+    LibraryNotPlist,
+    LibraryNoTracks,
+    LibraryBackupFailed,
+    // the rest
+    ModuleNotLoaded,
+    Md5Unavailable,
+    NotANumber,
 };
-inline constexpr TErrorCode kLastErrorCode = TErrorCode::KeptMailUnreadable;
+inline constexpr TErrorCode kLastErrorCode = TErrorCode::NotANumber;
 
 // The English wording: the code's sentence with its "%s" places filled by the parts.
 std::string EnglishErrorText(TErrorCode code, const std::vector<std::string>& parts);
@@ -83,10 +113,16 @@ std::string EnglishErrorText(TErrorCode code, const std::vector<std::string>& pa
 struct TCodedText {
     TErrorCode Code = TErrorCode::Other;
     std::vector<std::string> Parts;
+    // A reason of its own that this one gives (why the mail that stays cannot be read):
+    // worded on its own and taking the place after the parts.
+    std::shared_ptr<const TCodedText> Cause = nullptr;
 
     // A text of its own; empty for none.
     static TCodedText Own(const std::string& text);
-    std::string English() const { return EnglishErrorText(Code, Parts); }
+    // The reason of a coded failure; the text of any other.
+    static TCodedText Of(const std::exception& error);
+    static TCodedText Because(TErrorCode code, std::vector<std::string> parts, TCodedText cause);
+    std::string English() const;
     bool Empty() const { return Code == TErrorCode::Other && (Parts.empty() || Parts.front().empty()); }
 };
 

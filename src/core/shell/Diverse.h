@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by every layer: the stop exceptions, path texts, size texts.
 
+#include "shell/CoreError.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -44,9 +46,9 @@ std::string_view TrimBlanks(std::string_view text);
 namespace ts {
 
 // A value that should be a number or a flag is not.
-class EConvertError : public std::runtime_error {
+class EConvertError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 } // namespace ts

@@ -10,6 +10,7 @@
 #include "engine/SearchSequence.h"
 #include "shell/Language.h"
 #include "shell/FolderChoice.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -27,13 +28,13 @@ const QString kFoldersSetting = QStringLiteral("SearchFolders");
 constexpr std::size_t kSkippedNamed = 5;
 
 // After a search that could not look everywhere: how much it left out and where.
-QString SkippedMessage(const TfrmMain& main, const TSkippedPaths& skipped)
+QString SkippedMessage(TfrmMain& main, const TSkippedPaths& skipped)
 {
     QString text = main.CountedText("20160", skipped.Count()) + QStringLiteral("\n");
     const std::vector<TSkippedPath>& kept = skipped.Kept();
     for (std::size_t k = 0; k < std::min(kept.size(), kSkippedNamed); ++k)
         text += QStringLiteral("\n") + QString::fromUtf8(kept[k].Path) + QStringLiteral(" (")
-            + QString::fromStdString(kept[k].Reason()) + QLatin1Char(')');
+            + ErrorText(main.LangList(), kept[k].Reason()) + QLatin1Char(')');
     if (skipped.Count() > static_cast<std::int64_t>(kSkippedNamed))
         text += QStringLiteral("\n")
             + FormatText(main.Text("20161"), {QString::number(skipped.Count() - static_cast<std::int64_t>(kSkippedNamed))});

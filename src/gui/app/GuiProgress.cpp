@@ -1,6 +1,7 @@
 #include "app/GuiProgress.h"
 
 #include "app/Main.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QProgressBar>
@@ -65,7 +66,7 @@ void TGuiProgress::SetStep(int textId)
     main_.SetStepText(textId);
 }
 
-void TGuiProgress::Warning(const std::string& message) { ShowWarning(QString::fromStdString(message)); }
+void TGuiProgress::Warning(const TCodedText& message) { ShowWarning(ErrorText(main_.LangList(), message)); }
 
 TGuiActionProgress::TGuiActionProgress(TfrmMain& main, QProgressBar& bar, std::function<void()> draw)
     : main_(main), bar_(bar), draw_(std::move(draw))

@@ -21,7 +21,7 @@ public:
 
     void Tick(const std::string& suffix) override;
     void SetStep(int textId) override;
-    void Warning(const std::string& message) override;
+    void Warning(const TCodedText& message) override;
 
 private:
     TfrmMain& main_;

@@ -17,6 +17,7 @@
 #include "results/ResultsPage.h"
 #include "results/SaveResult.h"
 #include "shell/Settings.h"
+#include "widgets/ErrorTexts.h"
 #include "widgets/HelpForm.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/MessageBoxes.h"
@@ -205,11 +206,11 @@ void TfrmMain::cbxFoldersITunesClick(bool checked)
     if (file.toStdString() != MusicLibraryFile())
         WriteStringValue(QStringLiteral("MusicLibraryFile"), file);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string problem = ConnectITunes(file.toStdString());
+    const TCodedText problem = ConnectITunes(file.toStdString());
     QApplication::restoreOverrideCursor();
-    foldersPage_->iTunesBox()->setChecked(problem.empty());
-    if (!problem.empty())
-        ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + QString::fromStdString(problem));
+    foldersPage_->iTunesBox()->setChecked(problem.Empty());
+    if (!problem.Empty())
+        ShowError(FormatText(Text("334"), {file}) + QStringLiteral("\n\n") + ErrorText(langList_, problem));
 }
 
 std::string TfrmMain::MusicLibraryFile() const

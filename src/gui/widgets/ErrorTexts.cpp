@@ -7,13 +7,19 @@
 namespace ts::gui {
 
 namespace {
-// The texts follow the codes' order from here on.
+// The texts follow the codes' order in two runs: 21011 to 21067, then from 21070 on.
 constexpr int kFirstErrorTextId = 21010;
+constexpr TErrorCode kSecondRun = TErrorCode::SkippedChangedWhileRead;
+constexpr int kSecondRunTextId = 21070;
 } // namespace
 
 int ErrorTextId(TErrorCode code)
 {
-    return code == TErrorCode::Other ? 0 : kFirstErrorTextId + static_cast<int>(code);
+    if (code == TErrorCode::Other)
+        return 0;
+    if (code < kSecondRun)
+        return kFirstErrorTextId + static_cast<int>(code);
+    return kSecondRunTextId + static_cast<int>(code) - static_cast<int>(kSecondRun);
 }
 
 QString ErrorText(const TLangList& texts, const TCodedText& reason)
@@ -21,6 +27,8 @@ QString ErrorText(const TLangList& texts, const TCodedText& reason)
     QStringList parts;
     for (const std::string& part : reason.Parts)
         parts << QString::fromUtf8(part);
+    if (reason.Cause)
+        parts << ErrorText(texts, *reason.Cause);
     if (reason.Code == TErrorCode::Other)
         return parts.value(0);
     return FormatText(texts.GetText(QString::number(ErrorTextId(reason.Code))), parts);
@@ -28,8 +36,7 @@ QString ErrorText(const TLangList& texts, const TCodedText& reason)
 
 QString ErrorText(const TLangList& texts, const std::exception& error)
 {
-    const auto* coded = dynamic_cast<const ECoreError*>(&error);
-    return coded != nullptr ? ErrorText(texts, coded->Reason) : QString::fromUtf8(error.what());
+    return ErrorText(texts, TCodedText::Of(error));
 }
 
 QString ErrorText(const TLangList& texts, std::exception_ptr failure)
