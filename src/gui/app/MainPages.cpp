@@ -1,5 +1,6 @@
-// The 22 pages of pgcMain, the bottom panel and the tasks on the pages. Each control
-// carries its given objectName; its text comes from the language files (MainLanguage.cpp).
+// The first page, the pages the window still makes for the searches and the results,
+// the bottom panel and the tasks, which make their own pages. Each control carries its
+// given objectName; its text comes from the language files (MainLanguage.cpp).
 
 #include "app/CopiesTask.h"
 #include "app/FileSearchTask.h"
