@@ -82,7 +82,7 @@ private:
     void ChooseAction(const char* action)
     {
         Next();
-        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(Page(), window_->PageNamed("tbsAction"));
         Control<QRadioButton>(action)->setChecked(true);
     }
     // The move or copy of the marked files into the tree's target folder, run to its report.
@@ -90,10 +90,10 @@ private:
     {
         ChooseAction(action);
         Next();
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenMoveFolder"));
         Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.target));
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
     }
     // The delete of the second file chosen and its question answered Yes; the run then
     // waits two seconds before it touches anything.
@@ -138,7 +138,7 @@ private Q_SLOTS:
 
         // Back on the results, the moved files are grey and carry no check box.
         Back();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         int removed = 0;
         for (const QModelIndex& row : test::ResultFileRows(*Results()))
             removed += row.data(Qt::CheckStateRole).isValid() ? 0 : 1;
@@ -151,12 +151,12 @@ private Q_SLOTS:
         test::SaveShot(*window_, QStringLiteral("action-results-after"));
 
         // The restore task lists the folder and puts every file back.
-        window_->ShowPage(window_->tbsFirst);
+        window_->ShowPage(window_->PageNamed("tbsFirst"));
         Control<QRadioButton>("rbtFirstRecovery")->setChecked(true);
         Next();
         Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(copies.target));
         Next();
-        QCOMPARE(Page(), window_->tbsRestoreFiles);
+        QCOMPARE(Page(), window_->PageNamed("tbsRestoreFiles"));
         QTRY_VERIFY(Control<QPushButton>("btnNext")->isEnabled());
         Control<QAction>("btnRestoreSelectAll")->trigger();
         const QString status = Control<QStatusBar>("barRestoreFiles")->findChild<QLabel*>()->text();
@@ -164,7 +164,7 @@ private Q_SLOTS:
         Control<QTreeView>("trvRestoreFiles")->expandAll();
         test::SaveShot(*window_, QStringLiteral("restore-files"));
         Next();
-        QCOMPARE(Page(), window_->tbsRestoreLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsRestoreLog"));
         test::SaveShot(*window_, QStringLiteral("restore-report"));
         const QString report = Log("memRestoreLog");
         QVERIFY2(report.startsWith(window_->Text("2515") + QStringLiteral(" 0.02 KB")), qPrintable(report));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith("{\\rtf1"));
         Back();
-        QCOMPARE(Page(), window_->tbsFirst);
+        QCOMPARE(Page(), window_->PageNamed("tbsFirst"));
     }
 
     // The copy marked becomes a hard link to the copy that stays, chosen on the page.
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!Control<QLabel>("lblLinkUnavailable")->isVisibleTo(window_.get()));
         Control<QComboBox>("cbxLinkKind")->setCurrentIndex(1);
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QVERIFY2(Log("memLog").contains(QString::fromStdString(marked) + QStringLiteral(" - ok")), qPrintable(Log("memLog")));
         struct stat linked {};
         QCOMPARE(stat(marked.c_str(), &linked), 0);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         ChooseAction("rbtActionLink");
         Control<QComboBox>("cbxLinkKind")->setCurrentIndex(0);
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QVERIFY2(Log("memLog").contains(QString::fromStdString(marked) + QStringLiteral(" - error:\"")
                                         + window_->Text("20822") + QLatin1Char('"')),
                  qPrintable(Log("memLog")));
@@ -236,11 +236,11 @@ private Q_SLOTS:
         const std::string marked = PathOfRow(1).toStdString();
         ChooseAction("rbtActionMove");
         Next();
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenMoveFolder"));
         Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(copies.tree.Folder("inside")));
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text("2529")});
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenMoveFolder"));
         QCOMPARE(ReadAll(marked), std::string("the same words"));
     }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(Log("memLog").contains(QString::fromStdString(copied) + QStringLiteral(" - ok")));
 
         Back();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(test::ResultFileRows(*Results()).size(), 3);
         QVERIFY(Results()->index(0, 0).data().toString().startsWith(QStringLiteral("Files: 3, size: 0.04 KB")));
         for (int row = 0; row < 3; ++row) {
@@ -285,7 +285,7 @@ private Q_SLOTS:
 
         ChooseAction("rbtActionDelete");
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QCOMPARE(Control<QLabel>("lblDeletingTop")->text(), window_->Text("20107"));
         QCOMPARE(Control<QGroupBox>("boxDeletingClient")->title(), window_->Text("20108"));
         QVERIFY(Log("memLog").startsWith(window_->Text("20119")));
@@ -307,7 +307,7 @@ private Q_SLOTS:
         test::OnNextModal([](QWidget* notice) { test::Child<QPushButton>(*notice, "btnOK")->click(); });
         Control<QCheckBox>("cbxSearchArchive")->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         const QModelIndexList rows = test::ResultFileRows(*Results());
         QCOMPARE(rows.size(), 5);
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(utimensat(AT_FDCWD, archive.c_str(), later, 0), 0);
         ChooseAction("rbtActionDelete");
         Next();
-        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(Page(), window_->PageNamed("tbsAction"));
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
         QVERIFY(messages.Texts.first().startsWith(window_->CountedText("20128", 2)));
         QVERIFY2(messages.Texts.first().contains(FormatText(window_->Text("20153"), {QString::fromStdString(archive)})),
@@ -346,7 +346,7 @@ private Q_SLOTS:
         TCopiesTree copies;
         // A moved file whose former place is taken again, in a folder that still exists.
         copies.outside.File("keep" + copies.first, "moved earlier");
-        window_->ShowPage(window_->tbsFirst);
+        window_->ShowPage(window_->PageNamed("tbsFirst"));
         Control<QRadioButton>("rbtFirstRecovery")->setChecked(true);
         Next();
         Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(copies.target));
@@ -371,7 +371,7 @@ private Q_SLOTS:
         Next();
         QVERIFY2(messages.Texts.value(0).contains(QString::fromStdString(copies.first)),
                  qPrintable(messages.Texts.join('|')));
-        QCOMPARE(Page(), window_->tbsRestoreLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsRestoreLog"));
         QVERIFY2(Log("memRestoreLog").contains(QString::fromStdString(copies.first) + QStringLiteral(" - error:\"")
                                                + window_->Text("20126") + QLatin1Char('"')),
                  qPrintable(Log("memRestoreLog")));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         Control<QAction>("btnSelectAll")->trigger();
         ChooseAction("rbtActionDelete");
         Next();
-        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(Page(), window_->PageNamed("tbsAction"));
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Confirm});
         QVERIFY(messages.Texts.first().startsWith(window_->CountedText("20128", 1)));
         QVERIFY(messages.Texts.first().contains(QString::fromStdString(copies.first)));
@@ -395,11 +395,11 @@ private Q_SLOTS:
 
         messages.AnswerNext(true);
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QVERIFY(!Exists(copies.first) && !Exists(copies.second) && !Exists(copies.third));
         // No group is left: Back leads to the start.
         Back();
-        QCOMPARE(Page(), window_->tbsFirst);
+        QCOMPARE(Page(), window_->PageNamed("tbsFirst"));
     }
 
     void aFileChangedSinceTheSearchIsNotTouched()
@@ -412,7 +412,7 @@ private Q_SLOTS:
         std::ofstream(path, std::ios::app) << " and more";
         ChooseAction("rbtActionDelete");
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QVERIFY(Log("memLog").contains(QString::fromStdString(path) + QStringLiteral(" - error:\"")
                                        + window_->Text("20123") + QLatin1Char('"')));
         QVERIFY(Exists(path));
@@ -430,7 +430,7 @@ private Q_SLOTS:
         const std::string path = PathOfRow(0).toStdString();
         ChooseAction("rbtActionDeleteToRecicly");
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QVERIFY2(Log("memLog").contains(QStringLiteral(" - ok")), qPrintable(Log("memLog")));
         QVERIFY(!Exists(path));
         const std::string trash = qEnvironmentVariable("HOME").toStdString() + "/.local/share/Trash/";
@@ -448,7 +448,7 @@ private Q_SLOTS:
         ChooseSlowDelete(copies, messages);
         QTimer::singleShot(100, this, [this] { Back(); }); // Back is Stop while it runs
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         const QStringList lines = Log("memLog").split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.last(), window_->Text("20652"));

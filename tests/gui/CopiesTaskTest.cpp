@@ -43,7 +43,7 @@ private:
     {
         Control<QRadioButton>("rbtFirstFindOne")->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsFindOneFilesSelect);
+        QCOMPARE(Page(), window_->PageNamed("tbsFindOneFilesSelect"));
     }
 
     // "Файл...": the open dialog answered with the files.
@@ -89,18 +89,18 @@ private Q_SLOTS:
         AddFilesThroughTheMenu({chosen});
         QCOMPARE(ChosenEntries(), QStringList{chosen});
         Next();
-        QCOMPARE(Page(), window_->tbsOneWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsOneWhat"));
         for (const char* box : {"cbxOneSearchMethodImage", "cbxOneSearchMethodMp3"})
             Control<QCheckBox>(box)->setChecked(false);
         Next();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         QVERIFY(!Control<QCheckBox>("cbxSearchArchive")->isVisible());
         Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
         window_->findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(tree.Path("searched")));
         Next();
 
         QCOMPARE(messages.Texts, QStringList{});
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(window_->StepStorage().ShownMethod(), 1);
         QStringList shown;
         const TUseFileList& list = window_->FileList();

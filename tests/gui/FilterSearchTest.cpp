@@ -60,7 +60,7 @@ private:
 
     TGroups Search(const QString& root, const QStringList& filterSteps)
     {
-        window_->ShowPage(window_->tbsFirst);
+        window_->ShowPage(window_->PageNamed("tbsFirst"));
         Next();
         Control<QCheckBox>("cbxSearchMethodCrc")->setChecked(true);
         if (!filterSteps.isEmpty()) {
@@ -72,7 +72,7 @@ private:
         }
         ChooseFolder(root);
         Next();
-        return Page() == window_->tbsResults ? Groups(root) : TGroups{};
+        return Page() == window_->PageNamed("tbsResults") ? Groups(root) : TGroups{};
     }
 
 private Q_SLOTS:
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void buttonShowsAFilterIsSet()
     {
         auto* button = Control<QPushButton>("btnFilter");
-        window_->ShowPage(window_->tbsWhat);
+        window_->ShowPage(window_->PageNamed("tbsWhat"));
         QVERIFY(button->isEnabled());
         QVERIFY(!button->isChecked());
         test::OnNextModal([](QWidget* dialog) {
@@ -100,8 +100,8 @@ private Q_SLOTS:
         QVERIFY(button->isChecked());
 
         // The first page clears the filter.
-        window_->ShowPage(window_->tbsFirst);
-        window_->ShowPage(window_->tbsWhat);
+        window_->ShowPage(window_->PageNamed("tbsFirst"));
+        window_->ShowPage(window_->PageNamed("tbsWhat"));
         QVERIFY(!button->isChecked());
         QVERIFY(!button->font().bold());
     }
@@ -116,7 +116,7 @@ private Q_SLOTS:
             pictures = test::Child<QComboBox>(*dialog, "cmbMaskIncluded")->currentText();
             test::Child<QPushButton>(*dialog, "btnCancel")->click();
         });
-        window_->ShowPage(window_->tbsWhat);
+        window_->ShowPage(window_->PageNamed("tbsWhat"));
         Control<QPushButton>("btnFilter")->click();
         QCOMPARE(pictures, QString::fromStdString(ImageMaskList(MediaReaders().ImageExtensions())));
         QVERIFY(pictures.contains("*.jpg;") && pictures.contains("*.png"));

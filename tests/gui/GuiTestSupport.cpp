@@ -143,7 +143,7 @@ QWidget* TMainWindowFixture::Page() const { return window_->CurrentPage(); }
 
 void TMainWindowFixture::GoToFolders(const QString& folder, std::initializer_list<const char*> methods)
 {
-    window_->ShowPage(window_->tbsFirst);
+    window_->ShowPage(window_->PageNamed("tbsFirst"));
     Next();
     for (const char* box : {"cbxSearchMethodCrc", "cbxSearchMethodImage", "cbxSearchMethodMp3",
                             "cbxSearchMethodProperty", "cbxSearchMethodZero"})
@@ -156,7 +156,7 @@ void TMainWindowFixture::GoToFolders(const QString& folder, std::initializer_lis
 void TMainWindowFixture::ChooseFolder(const QString& folder)
 {
     Next();
-    QCOMPARE(Page(), window_->tbsFolders);
+    QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
     Control<QCheckBox>("cbxFolderSelectType")->setChecked(false);
     if (!folder.isEmpty())
         window_->findChild<gui::TFoldersPage*>()->AddTunedFolder(folder);
@@ -166,7 +166,7 @@ void TMainWindowFixture::SearchFolder(const QString& folder)
 {
     GoToFolders(folder, {"cbxSearchMethodCrc"});
     Next();
-    QCOMPARE(Page(), window_->tbsResults);
+    QCOMPARE(Page(), window_->PageNamed("tbsResults"));
 }
 
 void TResultsPageFixture::NewList()

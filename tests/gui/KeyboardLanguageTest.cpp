@@ -138,7 +138,7 @@ private Q_SLOTS:
         const QChar next = MnemonicOf(Control<QPushButton>("btnNext")->text());
         // A key clicks its button as the mouse does, a moment later.
         QTest::keyClick(window_.get(), next.toLatin1(), Qt::AltModifier);
-        QTRY_COMPARE(window_->CurrentPage(), window_->tbsWhat);
+        QTRY_COMPARE(window_->CurrentPage(), window_->PageNamed("tbsWhat"));
         auto* property = Control<QCheckBox>("cbxSearchMethodProperty");
         QVERIFY(!property->isChecked());
         QTest::keyClick(window_.get(), MnemonicOf(property->text()).toLatin1(), Qt::AltModifier);
@@ -244,7 +244,7 @@ private Q_SLOTS:
     {
         QFETCH(int, step);
         QFETCH(bool, estimate);
-        window_->ShowPage(window_->tbsFinding);
+        window_->ShowPage(window_->PageNamed("tbsFinding"));
         TGuiProgress progress(*window_, *Control<QProgressBar>("pbrFind"));
         progress.SetStep(step);
         progress.Bar = TProgressBar{0, 100, 25};

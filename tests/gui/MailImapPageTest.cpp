@@ -110,7 +110,7 @@ private Q_SLOTS:
         window_->show();
         Control<QRadioButton>("rbtFirstMail")->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
     }
     void cleanup() { CloseWindow(); }
 
@@ -177,13 +177,13 @@ private Q_SLOTS:
         for (int i = 0; i < Folders()->topLevelItemCount(); ++i)
             Folders()->topLevelItem(i)->setCheckState(0, Qt::Checked);
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailResult);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailResult"));
         QCOMPARE(Result()->rowCount(), 2);
         const int inArchive = Result()->Row(0).FolderPath == "/Archive" ? 0 : 1;
         QVERIFY(Result()->setData(Result()->index(inArchive, 0), Qt::Checked, Qt::CheckStateRole));
         Next();
         Next(); // the prefix is ticked at first
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         QVERIFY(Result()->Row(inArchive).Processed);
 
         TImapStore store(Account(), kPassword);

@@ -137,7 +137,7 @@ private:
     {
         Control<QRadioButton>("rbtFirstMail")->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         window_->findChild<TMailWhatPage*>()->ChooseFolder(QString::fromStdString(path));
         Control<QPushButton>("btnMailSourceLoad")->click();
         QTRY_VERIFY(Control<QPushButton>("btnNext")->isEnabled());
@@ -151,7 +151,7 @@ private:
             Folders()->topLevelItem(i)->setCheckState(0, Qt::Checked);
         QCOMPARE(Folders()->CountTickedMailFolders(), 3);
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailResult);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailResult"));
     }
     // Enough mails (two groups of 3000) that work on them is still running when Next pauses it.
     static constexpr int kMany = 6000;
@@ -169,7 +169,7 @@ private:
         for (int row : rows)
             QVERIFY(Result()->setData(Result()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
         Next();
-        QCOMPARE(Page(), window_->tbsMailAction);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailAction"));
         Control<QRadioButton>(action)->setChecked(true);
         Next();
     }
@@ -284,7 +284,7 @@ private Q_SLOTS:
         test::MessageLog messages;
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text("2038")});
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
     }
 
     // An account used last time is not opened, nor its password asked, when the page
@@ -305,7 +305,7 @@ private Q_SLOTS:
         });
         Control<QRadioButton>("rbtFirstMail")->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         QVERIFY(Control<QRadioButton>("rbtMailSourceImap")->isChecked());
         const int askedOnOpening = asked;
         Next();
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(askedOnOpening, 0);
         QCOMPARE(asked, 1);
         QVERIFY(messages.Texts.isEmpty());
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
     }
 
@@ -328,7 +328,7 @@ private Q_SLOTS:
         // The store's reason in the words of the language file.
         QVERIFY2(messages.Texts[0].endsWith(FormatText(window_->Text("21062"), {QString()})), qPrintable(messages.Texts[0]));
         QCOMPARE(messages.Kinds[0], TMessageKind::Error);
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         QCOMPARE(Folders()->topLevelItemCount(), 0);
         QVERIFY(Control<QPushButton>("btnBack")->isEnabled());
     }
@@ -355,10 +355,10 @@ private Q_SLOTS:
         // Back asks first, then leaves the result.
         test::MessageLog messages;
         Back();
-        QCOMPARE(Page(), window_->tbsMailResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailResult"));
         messages.AnswerNext(true);
         Back();
-        QCOMPARE(Page(), window_->tbsMailWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         QCOMPARE(Result()->rowCount(), 0);
     }
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
         local.Folder("Inbox");
         test::MessageLog messages;
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailWhat);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         QCOMPARE(messages.Kinds, QList<TMessageKind>{TMessageKind::Error});
         QCOMPARE(Result()->rowCount(), 0);
         QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         OpenFolder(many.Root());
         Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         Next();
-        QCOMPARE(Page(), window_->tbsMailFinding);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailFinding"));
         Next();
         QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), window_->Text("2050"));
         test::MessageLog messages;
@@ -426,10 +426,10 @@ private Q_SLOTS:
         }
         messages.AnswerNext(false);
         Back();
-        QCOMPARE(Page(), window_->tbsMailFinding);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailFinding"));
         messages.AnswerNext(true);
         Back();
-        QTRY_COMPARE(Page(), window_->tbsMailWhat);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailWhat"));
         QCOMPARE(messages.Texts, (QStringList{window_->Text("2046"), window_->Text("2046")}));
         QCOMPARE(Result()->rowCount(), 0);
         QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
@@ -442,19 +442,19 @@ private Q_SLOTS:
         OpenFolder(many.Root());
         Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailResult);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailResult"));
         QCOMPARE(Result()->rowCount(), kMany);
         Select(0);
         Trigger("btnMailSelectCopies");
         Next();
         Control<QRadioButton>("rbtMailActionDelete")->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsMailDeleting);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailDeleting"));
         Next(); // pause
         test::MessageLog messages;
         messages.AnswerNext(true);
         Back();
-        QTRY_COMPARE(Page(), window_->tbsMailAction);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailAction"));
         // Every mail handled before the stop is logged, grey and gone from the disk; no other.
         int processed = 0;
         for (const TMailRowResult& row : Result()->Rows())
@@ -464,7 +464,7 @@ private Q_SLOTS:
         QCOMPARE(static_cast<int>(log.count(QStringLiteral("Mail date: "))), processed);
         QCOMPARE(static_cast<int>(QDir(QString::fromStdString(many.Path("cur"))).count()) - 2, kMany - processed);
         Back();
-        QCOMPARE(Page(), window_->tbsMailResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailResult"));
     }
 
     void russianResultAndLog()
@@ -479,7 +479,7 @@ private Q_SLOTS:
         Next();
         test::SaveShot(*window_, QStringLiteral("mail-action-ru"));
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         test::SaveShot(*window_, QStringLiteral("mail-log-ru"));
     }
 
@@ -578,7 +578,7 @@ private Q_SLOTS:
         const auto before = mails.Disk();
         Search(mails);
         Act({1, 4}, "rbtMailActionRename");
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         QVERIFY(!Control<QPushButton>("btnNext")->isEnabled());
         const QString log = Control<QTextEdit>("memMailLog")->toPlainText();
         QCOMPARE(log.count(QStringLiteral("Mail date: ")), 2);
@@ -598,7 +598,7 @@ private Q_SLOTS:
 
         // Back on the result page: the handled rows are grey and cannot be marked.
         Back();
-        QCOMPARE(Page(), window_->tbsMailResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailResult"));
         QVERIFY(Result()->Row(1).Processed && Result()->Row(4).Processed);
         QVERIFY(!(Result()->flags(Result()->index(1, 0)) & Qt::ItemIsUserCheckable));
         QCOMPARE(Result()->Row(1).Subject, std::string("Hello"));
@@ -624,11 +624,11 @@ private Q_SLOTS:
         QCOMPARE(messages.Texts.size(), 1);
         QVERIFY(messages.Texts[0].startsWith(window_->CountedText("3739", 1)));
         if (!yes) {
-            QCOMPARE(Page(), window_->tbsMailAction);
+            QCOMPARE(Page(), window_->PageNamed("tbsMailAction"));
             QCOMPARE(mails.Disk(), before);
             return;
         }
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         const auto after = mails.Disk();
         QCOMPARE(after.size(), before.size() - 2);
         for (const auto& [name, bytes] : after)
@@ -654,14 +654,14 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"Inbox", "Sub"}));
         Folders()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailResult);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailResult"));
         QCOMPARE(Result()->rowCount(), 3);
         Select(0);
         Trigger("btnMailSelectCopies");
         Next();
         Control<QRadioButton>("rbtMailActionDelete")->setChecked(true);
         Next();
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         const std::string left = ReadAll(inbox) + ReadAll(sub);
         std::size_t hellos = 0;
         for (std::size_t at = left.find("Subject: Hello"); at != std::string::npos; at = left.find("Subject: Hello", at + 1))
@@ -680,7 +680,7 @@ private Q_SLOTS:
         const int gone = Result()->Row(1).EntryID == "1005.a2" ? 1 : 2;
         QCOMPARE(Result()->Row(gone).EntryID, std::string("1005.a2"));
         Act({1, 2}, "rbtMailActionDelete");
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         const QStringList lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.filter(window_->Text("3741")).size(), 1);
@@ -699,20 +699,20 @@ private Q_SLOTS:
         QCOMPARE(Result()->Row(0).EntryID, std::string("1001.a1"));
         std::filesystem::remove(mails.files.at("Maildir/cur/1001.a1:2,S"));
         Act({1, 2}, "rbtMailActionDelete");
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         QStringList lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.filter(window_->Text("3749")).size(), 2);
         QCOMPARE(lines.back(), FormatText(window_->Text("3751"), {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0")}));
         QCOMPARE(mails.Disk().size(), std::size_t(6));
 
         Back();
-        QCOMPARE(Page(), window_->tbsMailResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsMailResult"));
         // The skipped mails stay marked; this time only a Meeting copy goes.
         for (int row : {1, 2})
             QVERIFY(Result()->setData(Result()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole));
         QCOMPARE(Result()->Row(4).Subject, std::string("Meeting"));
         Act({4}, "rbtMailActionDelete");
-        QTRY_COMPARE(Page(), window_->tbsMailLog);
+        QTRY_COMPARE(Page(), window_->PageNamed("tbsMailLog"));
         lines = Control<QTextEdit>("memMailLog")->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].contains(QStringLiteral("Subject: Meeting - ") + window_->Text("3750")), qPrintable(lines[0]));

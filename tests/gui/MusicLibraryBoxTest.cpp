@@ -67,7 +67,7 @@ private:
     {
         Next();
         Next();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
     }
 
 private Q_SLOTS:
@@ -122,7 +122,7 @@ private Q_SLOTS:
         // No folder ticked or listed: only the tracks are searched.
         Control<QPushButton>("btnNext")->click();
         QCOMPARE(messages.Texts, QStringList{});
-        QCOMPARE(window_->CurrentPage(), window_->tbsResults);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsResults"));
         QCOMPARE(window_->StepStorage().ShownMethod(), 1);
         const TUseFileList& list = window_->FileList();
         QStringList grouped;
@@ -140,7 +140,7 @@ private Q_SLOTS:
         NextToFolders();
         TickThroughTheNotice(QString::fromStdString(library));
         QVERIFY(Box()->isChecked());
-        window_->ShowPage(window_->tbsFirst);
+        window_->ShowPage(window_->PageNamed("tbsFirst"));
         NextToFolders();
         QVERIFY(!Box()->isChecked());
     }

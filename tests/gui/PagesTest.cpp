@@ -126,7 +126,7 @@ private Q_SLOTS:
         window.findChild<QCheckBox*>(QStringLiteral("cbxFolderSelectType"))->setChecked(false);
         window.findChild<TFoldersPage*>()->AddTunedFolder(QString::fromStdString(tree.Root()));
         next->click();
-        QCOMPARE(window.CurrentPage(), window.tbsResults);
+        QCOMPARE(window.CurrentPage(), window.PageNamed("tbsResults"));
         QCOMPARE(test::ResultFileRows(*window.findChild<QTreeView*>(QStringLiteral("trvResult"))->model()).size(), 4);
         QTest::qWait(400); // the thumbnails arrive from their worker
         test::SaveShot(window, QStringLiteral("results-content"));

@@ -53,7 +53,7 @@ private Q_SLOTS:
         Control<QRadioButton>(task.toLatin1().constData())->setChecked(true);
         Next();
         test::TempTree tree;
-        if (Page() == window_->tbsFindOneFilesSelect) {
+        if (Page() == window_->PageNamed("tbsFindOneFilesSelect")) {
             window_->findChild<QListWidget*>(QStringLiteral("lbxOneFoldersInclude"))
                 ->addItem(QString::fromStdString(tree.File("chosen.txt", "words")));
             Next();
@@ -68,7 +68,7 @@ private Q_SLOTS:
         // One method is enough.
         Control<QCheckBox>(boxes.last().toLatin1().constData())->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         QCOMPARE(messages.Texts.size(), 1);
     }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(QDir(QString::fromStdString(gone)).removeRecursively());
         test::MessageLog messages;
         Next();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         QCOMPARE(messages.Texts.size(), 1);
         QVERIFY(messages.Texts.first().contains(QString::fromStdString(gone + "/")));
     }
@@ -137,10 +137,10 @@ private Q_SLOTS:
         SearchFolder(QString::fromStdString(tree.Root()));
         QVERIFY(Results()->setData(test::ResultFileRows(*Results()).at(0), Qt::Checked, Qt::CheckStateRole));
         Next();
-        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(Page(), window_->PageNamed("tbsAction"));
         Control<QRadioButton>(action.toLatin1().constData())->setChecked(true);
         Next();
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenMoveFolder"));
         QCOMPARE(Control<QLabel>("lblOpenMoveFolderTop")->text(), window_->Text(heading.toLatin1().constData()));
         // A language switch keeps the heading of the action.
         window_->ApplyLanguage();

@@ -344,7 +344,7 @@ private Q_SLOTS:
         window.findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
         window.findChild<QLineEdit*>(QStringLiteral("edtResultOpen"))->setText(path(QStringLiteral("result.qbr")));
         window.findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
-        QCOMPARE(window.CurrentPage(), window.tbsResults);
+        QCOMPARE(window.CurrentPage(), window.PageNamed("tbsResults"));
         QVERIFY(window.findChild<QAction*>(QStringLiteral("btnSaveResult"))->isEnabled());
         QVERIFY(window.findChild<QAction*>(QStringLiteral("mniSaveResult"))->isEnabled());
         QVERIFY(window.findChild<QAction*>(QStringLiteral("btnSelectAutomatically"))->isEnabled());

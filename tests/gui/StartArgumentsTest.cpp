@@ -85,13 +85,13 @@ private Q_SLOTS:
         }
         window_->OpenResult(ParseStartArguments({QStringLiteral("twinsifter"), saved}).ResultFile);
         QVERIFY(messages.Texts.isEmpty());
-        QCOMPARE(window_->CurrentPage(), window_->tbsResults);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsResults"));
         QCOMPARE(test::ResultFileRows(*test::Child<QTreeView>(*window_, "trvResult")->model()).size(), 2);
         test::SaveShot(*window_, QStringLiteral("result-file-argument"));
         // Back leads to the open-result page with the file filled in, as if chosen there.
         messages.AnswerNext(true);
         test::Child<QPushButton>(*window_, "btnBack")->click();
-        QCOMPARE(window_->CurrentPage(), window_->tbsOpenResult);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsOpenResult"));
         QCOMPARE(test::Child<QLineEdit>(*window_, "edtResultOpen")->text(), saved);
     }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         test::MessageLog messages;
         QTemporaryDir folder;
         window_->OpenResult(folder.filePath(QStringLiteral("missing.qbr")));
-        QCOMPARE(window_->CurrentPage(), window_->tbsOpenResult);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsOpenResult"));
         QCOMPARE(messages.Texts, QStringList{window_->Text("2074")});
     }
 };

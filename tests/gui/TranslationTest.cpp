@@ -257,7 +257,7 @@ private Q_SLOTS:
         Next();
         Control<QLineEdit>("edtFolder")->setText(QString::fromStdString(target));
         Next();
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         const QString report = Control<QTextEdit>("memLog")->toPlainText();
         QVERIFY2(report.contains(QStringLiteral(" - успешно")), qPrintable(report));
         QVERIFY2(!report.contains(QStringLiteral(" - ok")), qPrintable(report));
@@ -338,7 +338,7 @@ private Q_SLOTS:
         });
         window_->OpenResult(path);
         QCOMPARE(shown, QStringLiteral("«") + path + QStringLiteral("»: это не файл результатов"));
-        QCOMPARE(window_->CurrentPage(), window_->tbsOpenResult);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsOpenResult"));
     }
 
     // Every failure core names by a code has its words in both files, with a place for
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QStringLiteral("\n") + broken + QStringLiteral(" (не открывается как архив ZIP или RAR)")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromStdString(tooLong) + QStringLiteral(" (File name too long)")), qPrintable(shown));
-        QCOMPARE(window_->CurrentPage(), window_->tbsResults);
+        QCOMPARE(window_->CurrentPage(), window_->PageNamed("tbsResults"));
     }
 
     // Warnings that do not stop the search, and a music library that cannot be read.
@@ -457,7 +457,7 @@ private Q_SLOTS:
 
         messages.Texts.clear();
         const QString library = QString::fromStdString(tree.File("Library.xml", "no library"));
-        window_->ShowPage(window_->tbsFolders);
+        window_->ShowPage(window_->PageNamed("tbsFolders"));
         test::OnNextModal([&library](QWidget* notice) {
             test::Child<QLineEdit>(*notice, "edtLibraryFile")->setText(library);
             test::Child<QPushButton>(*notice, "btnOK")->click();

@@ -147,7 +147,7 @@ private Q_SLOTS:
     void optionLinksAreOneTabStopEach()
     {
         Next();
-        QCOMPARE(Page(), window_->tbsWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsWhat"));
         auto* box = Control<QWidget>("cbxSearchMethodMp3");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Tab);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         });
         QTest::keyClick(link, Qt::Key_Space);
         QVERIFY(!dialog.isEmpty());
-        QCOMPARE(Page(), window_->tbsWhat);
+        QCOMPARE(Page(), window_->PageNamed("tbsWhat"));
         QTest::keyClick(link, Qt::Key_Tab);
         QCOMPARE(window_->focusWidget()->objectName(), QStringLiteral("cbxSearchMethodProperty"));
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         test::OnNextModal([](QWidget* notice) { notice->close(); }); // about archives
         test::SetControls(*window_, {"cbxSearchArchive=1"});
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QDir(QString::fromStdString(gone)).removeRecursively();
 
         ReopenWindow(QString());
@@ -279,10 +279,10 @@ private Q_SLOTS:
         test::OnNextModal([](QWidget* dialog) { test::Child<QPushButton>(*dialog, "btnReturn")->click(); });
         Next();
         if (withOwnFolder) {
-            QCOMPARE(Page(), window_->tbsResults);
+            QCOMPARE(Page(), window_->PageNamed("tbsResults"));
             QVERIFY(messages.Texts.isEmpty());
         } else {
-            QCOMPARE(Page(), window_->tbsFolders);
+            QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
             QCOMPARE(messages.Texts, QStringList{window_->Text("20650")});
         }
     }
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QVERIFY2(seconds >= 1 && seconds <= 5, qPrintable(countdown));
         QCOMPARE(number.captured(2), forms[seconds - 1]);
         QCOMPARE(countdown, window_->CountedText("20651", seconds));
-        QCOMPARE(Page(), window_->tbsLog);
+        QCOMPARE(Page(), window_->PageNamed("tbsLog"));
         QVERIFY(Control<QLabel>("lblDeletingGrace")->text().isEmpty());
         QCOMPARE(LogLastLine("memLog"), window_->Text("20652"));
         QVERIFY(Exists(files.tree.Path("GPL copy.txt")));

@@ -70,7 +70,7 @@ private Q_SLOTS:
 
     void startsOnTheFirstPage()
     {
-        QCOMPARE(Page(), window_->tbsFirst);
+        QCOMPARE(Page(), window_->PageNamed("tbsFirst"));
         QVERIFY(Control<QRadioButton>("rbtFirstFind")->isChecked());
         QVERIFY(Control<QPushButton>("btnNext")->isEnabled());
         QVERIFY(!Control<QPushButton>("btnBack")->isEnabled());
@@ -132,7 +132,7 @@ private Q_SLOTS:
         test::MessageLog messages;
         GoToFolders(QString(), {"cbxSearchMethodCrc"});
         Next();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         QCOMPARE(messages.Texts, QStringList{window_->Text("2038")});
     }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         tree.File("two.txt", "22");
         GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
         Next();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         QCOMPARE(messages.Texts, QStringList{window_->Text("2039")});
         QCOMPARE(Control<QPushButton>("btnNext")->text().remove(u'&'), QStringLiteral("Next"));
         QVERIFY(Control<QPushButton>("btnOptions")->isEnabled());
@@ -182,10 +182,10 @@ private Q_SLOTS:
                  qPrintable(text));
         if (duplicates) {
             QCOMPARE(messages.Texts.size(), 1);
-            QCOMPARE(Page(), window_->tbsResults);
+            QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         } else {
             QCOMPARE(messages.Texts.mid(1), QStringList{window_->Text("2039")});
-            QCOMPARE(Page(), window_->tbsFolders);
+            QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         }
     }
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         // Method 3 finds nothing here: the history skips it both ways.
         GoToFolders(fixture.Root(), {"cbxSearchMethodCrc", "cbxSearchMethodMp3", "cbxSearchMethodZero"});
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(window_->StepStorage().ShownMethod(), 1);
         QCOMPARE(ResultRows(), 2);
         QCOMPARE(Control<QGroupBox>("boxResultsClient")->title(), window_->Text("2075"));
@@ -207,7 +207,7 @@ private Q_SLOTS:
 
         // Nothing marked: the last method stays, with a message.
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(messages.Texts.last(), window_->Text("20105"));
 
         Back();
@@ -217,20 +217,20 @@ private Q_SLOTS:
         Control<QAction>("btnSelectAll")->trigger();
         Next();
         Next();
-        QCOMPARE(Page(), window_->tbsAction);
+        QCOMPARE(Page(), window_->PageNamed("tbsAction"));
         Back();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(window_->StepStorage().ShownMethod(), 5);
 
         // Leaving the result asks first.
         Back();
         messages.AnswerNext(false);
         Back();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(messages.Texts.last(), window_->Text("2097"));
         messages.AnswerNext(true);
         Back();
-        QCOMPARE(Page(), window_->tbsFolders);
+        QCOMPARE(Page(), window_->PageNamed("tbsFolders"));
         QVERIFY(window_->ResultsPage().IsEmpty());
     }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         tree.File("y/d.txt", "second!");
         GoToFolders(QString::fromStdString(tree.Root()), {"cbxSearchMethodCrc"});
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         auto* view = Control<QTreeView>("trvResult");
         QAbstractItemModel* model = view->model();
         auto names = [model] {
@@ -269,7 +269,7 @@ private Q_SLOTS:
         TSearchTree fixture;
         GoToFolders(fixture.Root(), {"cbxSearchMethodCrc"});
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QVERIFY(window_->close());
         window_.reset(); // the pages go before the file list they show
     }
@@ -330,7 +330,7 @@ private Q_SLOTS:
         TSearchTree fixture;
         GoToFolders(fixture.Root(), {"cbxSearchMethodCrc"});
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         auto* action = Control<QAction>(command.toLatin1().constData());
         QVERIFY(action->isEnabled());
         QVERIFY(Control<QAction>("btnSaveResult")->isEnabled());
@@ -348,10 +348,10 @@ private Q_SLOTS:
 
     void backOnTheReportWithoutGroupsGoesToTheStart()
     {
-        window_->ShowPage(window_->tbsLog);
+        window_->ShowPage(window_->PageNamed("tbsLog"));
         QVERIFY(!Control<QPushButton>("btnNext")->isEnabled());
         Back();
-        QCOMPARE(Page(), window_->tbsFirst);
+        QCOMPARE(Page(), window_->PageNamed("tbsFirst"));
     }
 
     void savedResultOpensToItsGroups()
@@ -373,19 +373,19 @@ private Q_SLOTS:
         }
         Tick("rbtFirstOpen", true);
         Next();
-        QCOMPARE(Page(), window_->tbsOpenResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenResult"));
         Control<QLineEdit>("edtResultOpen")->setText(folder.filePath(QStringLiteral("missing.qbr")));
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text("2074")});
 
         Control<QLineEdit>("edtResultOpen")->setText(QStringLiteral("  ") + saved + QStringLiteral(" "));
         Next();
-        QCOMPARE(Page(), window_->tbsResults);
+        QCOMPARE(Page(), window_->PageNamed("tbsResults"));
         QCOMPARE(ResultRows(), 2);
         // Leaving it returns to where it was opened.
         messages.AnswerNext(true);
         Back();
-        QCOMPARE(Page(), window_->tbsOpenResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenResult"));
     }
 
     void resultThatCannotBeShownReturnsToItsPage_data()
@@ -415,7 +415,7 @@ private Q_SLOTS:
         Next();
         Control<QLineEdit>("edtResultOpen")->setText(file.fileName());
         Next();
-        QCOMPARE(Page(), window_->tbsOpenResult);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenResult"));
         QCOMPARE(messages.Texts.size(), 1);
         QCOMPARE(messages.Kinds.first(), error ? TMessageKind::Error : TMessageKind::Info);
         if (!error)
@@ -439,12 +439,12 @@ private Q_SLOTS:
         test::MessageLog messages;
         test::TempTree tree;
         tree.File("full/file", "x");
-        window_->ShowPage(window_->tbsOpenMoveFolder);
+        window_->ShowPage(window_->PageNamed("tbsOpenMoveFolder"));
         QString text = relative.trimmed().isEmpty() ? relative : QString::fromStdString(tree.Path(relative.toStdString()));
         Control<QLineEdit>("edtFolder")->setText(text);
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text(message.toLatin1().constData())});
-        QCOMPARE(Page(), window_->tbsOpenMoveFolder);
+        QCOMPARE(Page(), window_->PageNamed("tbsOpenMoveFolder"));
     }
 
     void restoreFolderMustHoldMovedFiles()
@@ -452,14 +452,14 @@ private Q_SLOTS:
         test::MessageLog messages;
         test::TempTree tree;
         tree.File("moved/notes.txt", "x");
-        window_->ShowPage(window_->tbsOpenRestoreFolder);
+        window_->ShowPage(window_->PageNamed("tbsOpenRestoreFolder"));
         Next(); // nothing typed yet
         Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(tree.Path("moved")));
         Next();
         QCOMPARE(messages.Texts, (QStringList{window_->Text("20654"), window_->Text("2511")}));
         Control<QLineEdit>("edtFolderRestore")->setText(QString::fromStdString(tree.Folder("empty")));
         Next();
-        QCOMPARE(Page(), window_->tbsRestoreFiles);
+        QCOMPARE(Page(), window_->PageNamed("tbsRestoreFiles"));
     }
 
     void copiesTaskNeedsAChosenFile()
@@ -467,16 +467,16 @@ private Q_SLOTS:
         test::MessageLog messages;
         Tick("rbtFirstFindOne", true);
         Next();
-        QCOMPARE(Page(), window_->tbsFindOneFilesSelect);
+        QCOMPARE(Page(), window_->PageNamed("tbsFindOneFilesSelect"));
         Next();
         QCOMPARE(messages.Texts, QStringList{window_->Text("357")});
-        QCOMPARE(Page(), window_->tbsFindOneFilesSelect);
+        QCOMPARE(Page(), window_->PageNamed("tbsFindOneFilesSelect"));
     }
 
     void percentShowsTheBarAndSuffix()
     {
         auto* bar = Control<QProgressBar>("pbrFind");
-        window_->ShowPage(window_->tbsFinding);
+        window_->ShowPage(window_->PageNamed("tbsFinding"));
         bar->setRange(0, 3);
         bar->setValue(1);
         window_->ProgressTick(QStringLiteral(" (7)"));
@@ -486,7 +486,7 @@ private Q_SLOTS:
         QCOMPARE(Control<QLabel>("lblPercent")->text(), QStringLiteral("0%"));
 
         auto* deleting = Control<QProgressBar>("pbrDeleting");
-        window_->ShowPage(window_->tbsDeleting);
+        window_->ShowPage(window_->PageNamed("tbsDeleting"));
         deleting->setRange(0, 3);
         deleting->setValue(1);
         window_->ActionProgressTick();
@@ -496,7 +496,7 @@ private Q_SLOTS:
     void stopWhilePausedEndsTheWork()
     {
         test::MessageLog messages;
-        window_->ShowPage(window_->tbsFinding);
+        window_->ShowPage(window_->PageNamed("tbsFinding"));
         window_->SetWorkButtons();
         Next(); // pause
         QVERIFY(window_->Paused());
@@ -513,7 +513,7 @@ private Q_SLOTS:
     void stopAnsweredNoKeepsThePause()
     {
         test::MessageLog messages;
-        window_->ShowPage(window_->tbsFinding);
+        window_->ShowPage(window_->PageNamed("tbsFinding"));
         window_->SetWorkButtons();
         window_->TogglePause();
         messages.AnswerNext(false);
@@ -544,7 +544,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, error);
         test::MessageLog messages;
-        window_->ShowPage(window_->tbsMailFinding);
+        window_->ShowPage(window_->PageNamed("tbsMailFinding"));
         window_->SetWorkButtons();
         // As a worker thread reports: queued into the window's thread, waiting for it.
         QThread* worker = QThread::create([this, message, parameter] {
@@ -564,7 +564,7 @@ private Q_SLOTS:
     void closingAsksOnlyOnWorkingPages()
     {
         test::MessageLog messages;
-        window_->ShowPage(window_->tbsFinding);
+        window_->ShowPage(window_->PageNamed("tbsFinding"));
         QVERIFY(!window_->close()); // "No"
         QCOMPARE(messages.Texts, QStringList{window_->Text("2047")});
         messages.AnswerNext(true);
@@ -572,7 +572,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EMyHalt, window_->ProgressTick(QString()));
 
         messages.Texts.clear();
-        window_->ShowPage(window_->tbsWhat);
+        window_->ShowPage(window_->PageNamed("tbsWhat"));
         QVERIFY(window_->close());
         QVERIFY(messages.Texts.isEmpty());
     }

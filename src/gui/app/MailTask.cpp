@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/ThreadProgressing.h"
+#include "app/WizardPages.h"
 #include "mail/MailActionPage.h"
 #include "mail/MailDeleter.h"
 #include "mail/MailFolderView.h"
@@ -12,19 +13,108 @@
 #include "mail/MailSearcher.h"
 #include "mail/MailWhatLoader.h"
 #include "mail/MailWhatPage.h"
+#include "results/ReportLog.h"
+#include "widgets/NamedWidget.h"
 #include "shell/Language.h"
 #include "widgets/ErrorTexts.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace ts::gui {
 
-TMailTask::TMailTask(TfrmMain& window, const TMailPages& pages, TLangList& langList)
-    : window_(window), pages_(pages), langList_(langList),
-      report_(std::make_unique<TMailReport>(*pages.Report, langList))
+namespace {
+
+TMailPages CreatePages(QStackedWidget& stack, TLangList& langList, QString& lastBrowsedFolder)
+{
+    TMailPages pages;
+    TWizardPage what = AddWizardPage(stack, "tbsMailWhat", "lblMailWhatTop", nullptr, 5);
+    pages.What = what.Page;
+    pages.WhatPage = new TMailWhatPage(langList, lastBrowsedFolder, QDir::homePath());
+    PlaceClient(what, pages.WhatPage);
+
+    TWizardPage finding = AddWizardPage(stack, "tbsMailFinding", "lblMailFindingTop", "boxMailFindingClient", 5);
+    pages.Finding = finding.Page;
+    pages.FindingBar = AnimatedBar("pbrMailFinding");
+    ProgressLayout(finding.Client, {pages.FindingBar});
+
+    TWizardPage result = AddWizardPage(stack, "tbsMailResult", "lblMailResultTop", nullptr, 5, true);
+    pages.Result = result.Page;
+    pages.ResultPage = new TMailResultPage(langList);
+    PlaceClient(result, pages.ResultPage);
+    LowerTopPanel(result);
+
+    TWizardPage action = AddWizardPage(stack, "tbsMailAction", "lblMailActionTop", nullptr, 5);
+    pages.Action = action.Page;
+    pages.ActionPage = new TMailActionPage;
+    PlaceClient(action, pages.ActionPage);
+
+    TWizardPage deleting = AddWizardPage(stack, "tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
+    pages.Deleting = deleting.Page;
+    pages.DeletingBar = AnimatedBar("pbrMailDeleting");
+    ProgressLayout(deleting.Client, {pages.DeletingBar});
+
+    TWizardPage log = AddWizardPage(stack, "tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
+    pages.Log = log.Page;
+    auto* layout = new QVBoxLayout(log.Client);
+    pages.Report = new TReportLog(langList, "memMailLog");
+    layout->addWidget(pages.Report, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Named<QPushButton>("btnMailLogSave"));
+    layout->addLayout(row);
+    return pages;
+}
+
+} // namespace
+
+TMailTask::TMailTask(TfrmMain& window, QStackedWidget& stack, TLangList& langList, QString& lastBrowsedFolder)
+    : window_(window), pages_(CreatePages(stack, langList, lastBrowsedFolder)), langList_(langList),
+      report_(std::make_unique<TMailReport>(*pages_.Report, langList))
 {
     connect(pages_.WhatPage, &TMailWhatPage::loadRequested, this, &TMailTask::StartLoader);
+    connect(pages_.Log->findChild<QPushButton*>(QStringLiteral("btnMailLogSave")), &QPushButton::clicked, this,
+            [this] { window_.SaveReportAs(*pages_.Report, lastLogName_); });
+}
+
+void TMailTask::Shown(QWidget* page)
+{
+    if (page == pages_.Log) {
+        window_.SetNavigationEnabled(true);
+        window_.SetNextEnabled(false);
+    } else if (page == pages_.Result) {
+        window_.SetNavigationEnabled(true);
+    }
+}
+
+bool TMailTask::IsWorking(QWidget* page) const { return page == pages_.Finding || page == pages_.Deleting; }
+
+int TMailTask::HelpTopic(QWidget* page) const
+{
+    if (page == pages_.What)
+        return 16;
+    if (page == pages_.Result)
+        return 17;
+    return page == pages_.Action || page == pages_.Log ? 18 : 0;
+}
+
+void TMailTask::ApplyLanguage()
+{
+    ApplyControlTexts({pages_.What, pages_.Finding, pages_.Result, pages_.Action, pages_.Deleting, pages_.Log},
+                      {{"lblMailWhatTop", "372"}, {"boxMailFindingClient", "2052"}, {"lblMailFindingTop", "377"},
+                       {"lblMailResultTop", "378"}, {"lblMailActionTop", "3717"}, {"gbxMailActionClient", "3718"},
+                       {"rbtMailActionDelete", "3719"}, {"rbtMailActionRename", "3720"},
+                       {"lblMailDeletingTop", "3721"}, {"gbxMailDeletingClient", "3722"},
+                       {"lblMailLogTop", "20118"}, {"gbxMailLogClient", "20118"}, {"btnMailLogSave", "259"}},
+                      langList_);
+    pages_.WhatPage->ApplyLanguage();
+    pages_.ResultPage->ApplyLanguage();
 }
 
 // Out of line: the report's type is complete here.

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QProgressBar;
+class QStackedWidget;
 
 namespace ts {
 class TLangList;
@@ -32,7 +33,7 @@ class TMailWhatPage;
 class TReportLog;
 class TThreadProgressing;
 
-// The mail pages, made by the window with all the others.
+// The mail pages, made with the task on the wizard's page stack.
 struct TMailPages {
     QWidget* What = nullptr;
     QWidget* Finding = nullptr;
@@ -51,7 +52,8 @@ struct TMailPages {
 class TMailTask : public QObject, public TWizardTask {
     Q_OBJECT
 public:
-    TMailTask(TfrmMain& window, const TMailPages& pages, TLangList& langList);
+    // lastBrowsedFolder: the folder the folder dialogs of every page start in.
+    TMailTask(TfrmMain& window, QStackedWidget& stack, TLangList& langList, QString& lastBrowsedFolder);
     ~TMailTask() override;
 
     // From the first page: the source page, with its folders loading.
@@ -60,6 +62,13 @@ public:
     QWidget* FirstPage() const override { return pages_.What; }
     void Next(QWidget* page) override;
     void Back(QWidget* page) override;
+    void Shown(QWidget* page) override;
+    bool IsWorking(QWidget* page) const override;
+    int HelpTopic(QWidget* page) const override;
+    void ApplyLanguage() override;
+    // The search runs while this page is shown.
+    QWidget* FindingPage() const { return pages_.Finding; }
+    const TReportLog& Report() const { return *pages_.Report; }
     // What a worker reported (kMailWorkMessage, kMailFolderMessage) moves the wizard on.
     void WorkerMessage(int message, int parameter);
     // Stops every worker and waits for it; the window does so before its pages go.
@@ -79,6 +88,7 @@ private:
 
     TfrmMain& window_;
     const TMailPages pages_;
+    QString lastLogName_;
     TLangList& langList_;
     std::unique_ptr<TMailReport> report_;
     // The workers free themselves; these go null then.

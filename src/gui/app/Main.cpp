@@ -176,7 +176,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     TIconAnimation* animation = searchTray_->animation();
-    bool finding = CurrentPage() == tbsFinding || CurrentPage() == tbsMailFinding;
+    bool finding = CurrentPage() == tbsFinding || CurrentPage() == mailTask_->FindingPage();
     bool suspend = finding && animation && !animation->Suspended();
     if (suspend)
         animation->Suspend();
@@ -188,8 +188,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     // The work sees the flag at its next tick, unwinds and closes the window.
     halt_ = true;
-    bool workerPage = CurrentPage() == tbsMailFinding || CurrentPage() == tbsMailDeleting;
-    if (workerPage)
+    // The mail workers run on their own threads: no tick of theirs sees the flag.
+    if (mailTask_->IsWorking(CurrentPage()))
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
@@ -229,13 +229,23 @@ void TfrmMain::StoreSearchOptions() const
 
 bool TfrmMain::IsWorkingPage(QWidget* page) const
 {
-    return page == tbsFinding || page == tbsDeleting || page == tbsRestoring || page == tbsMailFinding ||
-           page == tbsMailDeleting;
+    if (page == tbsFinding || page == tbsDeleting)
+        return true;
+    const std::vector<TWizardSteps*> steps = AllSteps();
+    return std::any_of(steps.begin(), steps.end(), [page](TWizardSteps* each) { return each->IsWorking(page); });
 }
 
 void TfrmMain::ShowPage(QWidget* page) { pgcMain->setCurrentWidget(page); }
 
 QWidget* TfrmMain::CurrentPage() const { return pgcMain->currentWidget(); }
+
+QWidget* TfrmMain::PageNamed(const char* name) const
+{
+    for (int i = 0; i < pgcMain->count(); ++i)
+        if (pgcMain->widget(i)->objectName() == QLatin1String(name))
+            return pgcMain->widget(i);
+    return nullptr;
+}
 
 void TfrmMain::SetNavigationEnabled(bool enabled)
 {

@@ -48,12 +48,9 @@ class TCopiesTask;
 class TdtmMain;
 class TFileSearchTask;
 class TFoldersPage;
-class TMailResultPage;
 class TMailTask;
-class TMailWhatPage;
 class TOpenResultTask;
 class TReportLog;
-class TRestorePage;
 class TRestoreTask;
 class TResultSteps;
 class TTargetFolderPage;
@@ -62,13 +59,7 @@ class TSearchTray;
 class TStepStorage;
 class TWizardSteps;
 class TWizardTask;
-
-// A page of the wizard with its top panel and the group box below it.
-struct TWizardPage {
-    QWidget* Page = nullptr;
-    QLabel* Top = nullptr;
-    QGroupBox* Client = nullptr;
-};
+struct TWizardPage;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -118,7 +109,8 @@ public:
     // why it failed.
     bool SaveRestoreLog(const QString& name);
     bool SaveMailLog(const QString& name);
-
+    // Asks for a file name (lastName offered and kept) and saves the report there.
+    void SaveReportAs(const TReportLog& log, QString& lastName);
     // The work the tasks run on the main thread (MainActions.cpp). A search or the
     // loading of a result on the progress page, with the buttons of work (and Options
     // off if lockOptions); then the results' first method, or `from` again when
@@ -142,7 +134,12 @@ public:
     // The music library the iTunes box searches; the setting names another one.
     std::string MusicLibraryFile() const;
 
-    // The pages, for the step history and the tests.
+    // The choice of tasks, where a task's last page returns.
+    QWidget* FirstPage() const { return tbsFirst; }
+    // A page of the stack by its objectName, for the tests.
+    QWidget* PageNamed(const char* name) const;
+
+    // The pages, for the step history.
     QWidget* tbsFirst = nullptr;
     QWidget* tbsWhat = nullptr;
     QWidget* tbsFolders = nullptr;
@@ -150,21 +147,10 @@ public:
     QWidget* tbsResults = nullptr;
     QWidget* tbsAction = nullptr;
     QWidget* tbsDeleting = nullptr;
-    QWidget* tbsOpenResult = nullptr;
     QWidget* tbsOpenMoveFolder = nullptr;
     QWidget* tbsLog = nullptr;
-    QWidget* tbsOpenRestoreFolder = nullptr;
-    QWidget* tbsRestoreFiles = nullptr;
-    QWidget* tbsRestoring = nullptr;
-    QWidget* tbsRestoreLog = nullptr;
     QWidget* tbsFindOneFilesSelect = nullptr;
     QWidget* tbsOneWhat = nullptr;
-    QWidget* tbsMailWhat = nullptr;
-    QWidget* tbsMailFinding = nullptr;
-    QWidget* tbsMailResult = nullptr;
-    QWidget* tbsMailAction = nullptr;
-    QWidget* tbsMailDeleting = nullptr;
-    QWidget* tbsMailLog = nullptr;
 
     // What the mail workers report (kMailWorkMessage, kMailFolderMessage), queued
     // from their threads; the mail task moves on.
@@ -200,10 +186,7 @@ private:
     void CreateFindingPage();
     void CreateResultsPage();
     void CreateActionPages();
-    void CreateOpenResultPage();
-    void CreateRestorePages();
     void CreateCopiesPages();
-    void CreateMailPages();
     // The tasks on the pages, in the order of the first page's choices.
     void CreateTasks();
 
@@ -217,6 +200,8 @@ private:
     void NextOnFirst();
     // The steps whose page it is; null for the first page.
     TWizardSteps* StepsOf(QWidget* page) const;
+    // Every task and the steps they share.
+    std::vector<TWizardSteps*> AllSteps() const;
     void PageShown(QWidget* page);
     void PageHidden(QWidget* page);
     void ConnectPageControls();
@@ -229,12 +214,7 @@ private:
     // The 3-second pause before a run, its seconds counted down on the page, ticking so
     // that Stop acts at once.
     void ActionGrace(QLabel& countdown);
-    void btnRestoreLogSaveClick();
-    void btnMailLogSaveClick();
     bool SaveReport(const TReportLog& log, const QString& name);
-    // Asks for a file name (lastName offered and kept) and saves the report there.
-    void SaveReportAs(const TReportLog& log, QString& lastName);
-
     // Alt keys for the bottom buttons and the controls of the page shown.
     void AssignPageMnemonics();
     // The search options are kept in the settings between runs.
@@ -256,8 +236,6 @@ private:
 
     QWidget* workStartPage_ = nullptr;
     int actionGraceMs_ = 3000;
-    QString lastRestoreLogName_;
-    QString lastMailLogName_;
     QString lastBrowsedFolder_;
     bool stopRequest_ = false;
     bool paused_ = false;
@@ -293,17 +271,7 @@ private:
     QProgressBar* pbrDeleting = nullptr;
     QLabel* lblDeletingPercent = nullptr;
     QLabel* lblDeletingGrace = nullptr;
-    QLineEdit* edtResultOpen = nullptr;
-    TTargetFolderPage* restoreFolderPage_ = nullptr;
-    TRestorePage* restorePage_ = nullptr;
-    TReportLog* restoreLog_ = nullptr;
-    QProgressBar* pbrRestoring = nullptr;
-    QLabel* lblRestoringPercent = nullptr;
-    QLabel* lblRestoringGrace = nullptr;
     TChosenFilesPage* chosenFilesPage_ = nullptr;
-    TMailWhatPage* mailWhatPage_ = nullptr;
-    TMailResultPage* mailResultPage_ = nullptr;
-    TReportLog* mailLog_ = nullptr; // memMailLog
 
     // The tasks with pages of their own, in the order of the first page's choices.
     struct TTaskChoice {

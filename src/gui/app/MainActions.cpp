@@ -3,7 +3,9 @@
 // ActionProgressTick and end on their report page; the reports' saving.
 
 #include "app/GuiProgress.h"
+#include "app/MailTask.h"
 #include "app/Main.h"
+#include "app/RestoreTask.h"
 #include "app/StepStorage.h"
 #include "results/ReportLog.h"
 #include "results/ResultExport.h"
@@ -179,9 +181,9 @@ bool TfrmMain::SaveReport(const TReportLog& log, const QString& name)
     return false;
 }
 
-bool TfrmMain::SaveRestoreLog(const QString& name) { return SaveReport(*restoreLog_, name); }
+bool TfrmMain::SaveRestoreLog(const QString& name) { return SaveReport(restoreTask_->Report(), name); }
 
-bool TfrmMain::SaveMailLog(const QString& name) { return SaveReport(*mailLog_, name); }
+bool TfrmMain::SaveMailLog(const QString& name) { return SaveReport(mailTask_->Report(), name); }
 
 void TfrmMain::SaveReportAs(const TReportLog& log, QString& lastName)
 {
@@ -191,9 +193,5 @@ void TfrmMain::SaveReportAs(const TReportLog& log, QString& lastName)
     lastName = QString::fromStdString(AppendMissingExtension(name.toStdString(), ".rtf"));
     SaveReport(log, lastName);
 }
-
-void TfrmMain::btnRestoreLogSaveClick() { SaveReportAs(*restoreLog_, lastRestoreLogName_); }
-
-void TfrmMain::btnMailLogSaveClick() { SaveReportAs(*mailLog_, lastMailLogName_); }
 
 } // namespace ts::gui

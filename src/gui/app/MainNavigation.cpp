@@ -35,10 +35,6 @@ namespace ts::gui {
 
 void TfrmMain::ConnectPageControls()
 {
-    connect(findChild<QPushButton*>(QStringLiteral("btnRestoreLogSave")), &QPushButton::clicked, this,
-            &TfrmMain::btnRestoreLogSaveClick);
-    connect(findChild<QPushButton*>(QStringLiteral("btnMailLogSave")), &QPushButton::clicked, this,
-            &TfrmMain::btnMailLogSaveClick);
     connect(foldersPage_->iTunesBox(), &QCheckBox::clicked, this, &TfrmMain::cbxFoldersITunesClick);
     const std::pair<const char*, int> optionLinks[] = {{"lblSearchMethodMp3Options", 0},
                                                        {"lblOneSearchMethodMp3Options", 0},
@@ -102,6 +98,15 @@ TWizardSteps* TfrmMain::StepsOf(QWidget* page) const
     return resultSteps_->Owns(page) ? resultSteps_.get() : nullptr;
 }
 
+std::vector<TWizardSteps*> TfrmMain::AllSteps() const
+{
+    std::vector<TWizardSteps*> steps;
+    for (const TTaskChoice& choice : tasks_)
+        steps.push_back(choice.Task);
+    steps.push_back(resultSteps_.get());
+    return steps;
+}
+
 void TfrmMain::PageShown(QWidget* page)
 {
     if (TWizardSteps* steps = StepsOf(page))
@@ -110,11 +115,9 @@ void TfrmMain::PageShown(QWidget* page)
         btnNext->setEnabled(true);
         btnBack->setEnabled(false);
         searchFilter_.Clear();
-    } else if (page == tbsLog || page == tbsRestoreLog || page == tbsMailLog) {
+    } else if (page == tbsLog) {
         btnNext->setEnabled(false);
         btnBack->setEnabled(true);
-    } else if (page == tbsMailResult) {
-        SetNavigationEnabled(true);
     }
     UpdateHelpButton();
     AssignPageMnemonics();
@@ -130,7 +133,9 @@ void TfrmMain::AssignPageMnemonics()
 
 void TfrmMain::PageHidden(QWidget* page)
 {
-    if (page == tbsFirst || page == tbsLog || page == tbsRestoreLog)
+    if (TWizardSteps* steps = StepsOf(page))
+        steps->Hidden(page);
+    if (page == tbsFirst || page == tbsLog)
         SetNavigationEnabled(true);
 }
 
@@ -149,12 +154,8 @@ int TfrmMain::HelpTopic() const
         {&TfrmMain::tbsFirst, 1},       {&TfrmMain::tbsWhat, 2},
         {&TfrmMain::tbsFolders, 5},     {&TfrmMain::tbsResults, 6},
         {&TfrmMain::tbsAction, 8},      {&TfrmMain::tbsLog, 9},
-        {&TfrmMain::tbsOpenResult, 10}, {&TfrmMain::tbsOpenRestoreFolder, 11},
-        {&TfrmMain::tbsRestoreFiles, 12}, {&TfrmMain::tbsFindOneFilesSelect, 13},
-        {&TfrmMain::tbsOneWhat, 14},    {&TfrmMain::tbsMailWhat, 16},
-        {&TfrmMain::tbsMailResult, 17}, {&TfrmMain::tbsMailAction, 18},
-        {&TfrmMain::tbsMailLog, 18},    {&TfrmMain::tbsOpenMoveFolder, 19},
-        {&TfrmMain::tbsRestoreLog, 20},
+        {&TfrmMain::tbsFindOneFilesSelect, 13},
+        {&TfrmMain::tbsOneWhat, 14},    {&TfrmMain::tbsOpenMoveFolder, 19},
     };
     QWidget* page = CurrentPage();
     if (page == tbsFolders && chosenTask_ == copiesTask_.get())
@@ -162,7 +163,8 @@ int TfrmMain::HelpTopic() const
     for (const THelpTopic& topic : topics)
         if (this->*topic.Page == page)
             return topic.Topic;
-    return 0;
+    TWizardSteps* steps = StepsOf(page);
+    return steps != nullptr ? steps->HelpTopic(page) : 0;
 }
 
 void TfrmMain::UpdateHelpButton() { btnHelp->setVisible(HelpTopic() != 0); }

@@ -1,5 +1,6 @@
-// The 22 pages of pgcMain, the bottom panel and the tasks on the pages. Each control
-// carries its given objectName; its text comes from the language files (MainLanguage.cpp).
+// The first page, the pages the window still makes for the searches and the results,
+// the bottom panel and the tasks, which make their own pages. Each control carries its
+// given objectName; its text comes from the language files (MainLanguage.cpp).
 
 #include "app/CopiesTask.h"
 #include "app/FileSearchTask.h"
@@ -9,13 +10,10 @@
 #include "app/OpenResultTask.h"
 #include "app/RestoreTask.h"
 #include "app/ResultSteps.h"
+#include "app/WizardPages.h"
 #include "engine/ChosenFilesPage.h"
-#include "mail/MailActionPage.h"
-#include "mail/MailResultPage.h"
-#include "mail/MailWhatPage.h"
 #include "results/ActionPage.h"
 #include "results/ReportLog.h"
-#include "results/RestorePage.h"
 #include "results/ResultsPage.h"
 #include "results/TargetFolderPage.h"
 #include "widgets/Icons.h"
@@ -41,45 +39,6 @@ namespace ts::gui {
 
 namespace {
 
-QProgressBar* Bar(const char* name)
-{
-    QProgressBar* bar = Named<QProgressBar>(name);
-    bar->setTextVisible(false);
-    return bar;
-}
-
-// The mail workers' bars: wide enough that each of TThreadProgressing's steps moves them.
-QProgressBar* AnimatedBar(const char* name)
-{
-    QProgressBar* bar = Bar(name);
-    bar->setRange(0, 1000);
-    return bar;
-}
-
-QLabel* CentredLabel(const char* name)
-{
-    QLabel* label = Named<QLabel>(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QLabel* PercentLabel(const char* name)
-{
-    QLabel* label = CentredLabel(name);
-    label->setText(QStringLiteral("0%"));
-    return label;
-}
-
-// A working page: its bar (and percent label) in the upper middle of the group box.
-void ProgressLayout(QGroupBox* client, std::initializer_list<QWidget*> widgets)
-{
-    auto* layout = new QVBoxLayout(client);
-    layout->addStretch(1);
-    for (QWidget* widget : widgets)
-        layout->addWidget(widget);
-    layout->addStretch(2);
-}
-
 // A column of radio buttons, the first one ticked unless another is named.
 void RadioColumn(QGroupBox* client, std::initializer_list<QRadioButton**> buttons, std::initializer_list<const char*> names,
                  int ticked = 0)
@@ -94,62 +53,11 @@ void RadioColumn(QGroupBox* client, std::initializer_list<QRadioButton**> button
     (*buttons.begin()[ticked])->setChecked(true);
 }
 
-// A row of a label, an edit and a browse button, as on the folder and file pages.
-QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button)
-{
-    QLabel* caption = Named<QLabel>(label);
-    layout->addWidget(caption);
-    auto* row = new QHBoxLayout;
-    QLineEdit* line = Named<QLineEdit>(edit);
-    caption->setBuddy(line);
-    row->addWidget(line, 1);
-    row->addWidget(Named<QPushButton>(button));
-    layout->addLayout(row);
-    return line;
-}
-
-// A page's client made by its own class, below the top panel.
-void PlaceClient(const TWizardPage& page, QWidget* client)
-{
-    auto* layout = static_cast<QVBoxLayout*>(page.Page->layout());
-    layout->addWidget(client, 1);
-}
-
 } // namespace
 
 TWizardPage TfrmMain::AddPage(const char* name, const char* top, const char* client, int picture, bool pictureRight)
 {
-    TWizardPage page;
-    page.Page = Named<QWidget>(name);
-    auto* layout = new QVBoxLayout(page.Page);
-
-    QWidget* panel = Named<QWidget>("pnlTop");
-    panel->setMinimumHeight(72);
-    auto* panelLayout = new QHBoxLayout(panel);
-    auto* image = new QLabel;
-    image->setPixmap(PageTopPicture(picture));
-    page.Top = Named<QLabel>(top);
-    page.Top->setWordWrap(true);
-    page.Top->setAlignment(Qt::AlignCenter);
-    QFont font = page.Top->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setBold(true);
-    page.Top->setFont(font);
-    if (pictureRight) {
-        panelLayout->addWidget(page.Top, 1);
-        panelLayout->addWidget(image);
-    } else {
-        panelLayout->addWidget(image);
-        panelLayout->addWidget(page.Top, 1);
-    }
-    layout->addWidget(panel);
-
-    if (client != nullptr) {
-        page.Client = Named<QGroupBox>(client);
-        layout->addWidget(page.Client, 1);
-    }
-    pgcMain->addWidget(page.Page);
-    return page;
+    return AddWizardPage(*pgcMain, name, top, client, picture, pictureRight);
 }
 
 void TfrmMain::CreatePages()
@@ -160,10 +68,7 @@ void TfrmMain::CreatePages()
     CreateFindingPage();
     CreateResultsPage();
     CreateActionPages();
-    CreateOpenResultPage();
-    CreateRestorePages();
     CreateCopiesPages();
-    CreateMailPages();
     CreateTasks();
     // The window's corner has the size grip; a status bar inside a page would show another.
     for (QStatusBar* bar : pgcMain->findChildren<QStatusBar*>())
@@ -274,7 +179,7 @@ void TfrmMain::CreateResultsPage()
         if (QAction* action = resultsPage_->findChild<QAction*>(QString::fromLatin1(buttons[i])))
             action->setIcon(ToolbarIcon(i));
     // The results page keeps little of the top panel: the list needs the room.
-    page.Page->findChild<QWidget*>(QStringLiteral("pnlTop"))->setMinimumHeight(0);
+    LowerTopPanel(page);
 }
 
 void TfrmMain::CreateActionPages()
@@ -307,45 +212,6 @@ void TfrmMain::CreateActionPages()
                             targetFolderPage_, actionLog_, pbrDeleting, lblDeletingPercent, lblDeletingGrace});
 }
 
-void TfrmMain::CreateOpenResultPage()
-{
-    TWizardPage page = AddPage("tbsOpenResult", "lblOpenResultTop", "boxOpenResultClient", 2);
-    tbsOpenResult = page.Page;
-    auto* layout = new QVBoxLayout(page.Client);
-    edtResultOpen = EditRow(layout, "lblOpenResultFileChoose", "edtResultOpen", "btnResultOpen");
-    layout->addStretch(1);
-}
-
-void TfrmMain::CreateRestorePages()
-{
-    TWizardPage folder = AddPage("tbsOpenRestoreFolder", "lblOpenRestoreFolderTop", nullptr, 4);
-    tbsOpenRestoreFolder = folder.Page;
-    restoreFolderPage_ = new TTargetFolderPage(TTargetFolderPage::TKind::MovedFiles, langList_, lastBrowsedFolder_);
-    PlaceClient(folder, restoreFolderPage_);
-
-    TWizardPage files = AddPage("tbsRestoreFiles", "lblRestoreFilesTop", nullptr, 4, true);
-    tbsRestoreFiles = files.Page;
-    restorePage_ = new TRestorePage(langList_);
-    PlaceClient(files, restorePage_);
-
-    TWizardPage restoring = AddPage("tbsRestoring", "lblRestoringTop", "boxRestoringClient", 4);
-    tbsRestoring = restoring.Page;
-    pbrRestoring = Bar("pbrRestoring");
-    lblRestoringPercent = PercentLabel("lblRestoringPercent");
-    lblRestoringGrace = CentredLabel("lblRestoringGrace");
-    ProgressLayout(restoring.Client, {pbrRestoring, lblRestoringPercent, lblRestoringGrace});
-
-    TWizardPage log = AddPage("tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
-    tbsRestoreLog = log.Page;
-    auto* layout = new QVBoxLayout(log.Client);
-    restoreLog_ = new TReportLog(langList_, "memRestoreLog");
-    layout->addWidget(restoreLog_, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(Named<QPushButton>("btnRestoreLogSave"));
-    layout->addLayout(row);
-}
-
 void TfrmMain::CreateCopiesPages()
 {
     TWizardPage select = AddPage("tbsFindOneFilesSelect", "lblFindOneFilesSelect", "boxFindOneFilesSelect", 1);
@@ -375,51 +241,6 @@ void TfrmMain::CreateCopiesPages()
     whatLayout->addStretch(1);
 }
 
-void TfrmMain::CreateMailPages()
-{
-    TWizardPage what = AddPage("tbsMailWhat", "lblMailWhatTop", nullptr, 5);
-    tbsMailWhat = what.Page;
-    mailWhatPage_ = new TMailWhatPage(langList_, lastBrowsedFolder_, QDir::homePath());
-    PlaceClient(what, mailWhatPage_);
-
-    TWizardPage finding = AddPage("tbsMailFinding", "lblMailFindingTop", "boxMailFindingClient", 5);
-    tbsMailFinding = finding.Page;
-    QProgressBar* findingBar = AnimatedBar("pbrMailFinding");
-    ProgressLayout(finding.Client, {findingBar});
-
-    TWizardPage result = AddPage("tbsMailResult", "lblMailResultTop", nullptr, 5, true);
-    tbsMailResult = result.Page;
-    mailResultPage_ = new TMailResultPage(langList_);
-    PlaceClient(result, mailResultPage_);
-    result.Page->findChild<QWidget*>(QStringLiteral("pnlTop"))->setMinimumHeight(0);
-
-    TWizardPage action = AddPage("tbsMailAction", "lblMailActionTop", nullptr, 5);
-    tbsMailAction = action.Page;
-    auto* actionPage = new TMailActionPage;
-    PlaceClient(action, actionPage);
-
-    TWizardPage deleting = AddPage("tbsMailDeleting", "lblMailDeletingTop", "gbxMailDeletingClient", 5);
-    tbsMailDeleting = deleting.Page;
-    QProgressBar* deletingBar = AnimatedBar("pbrMailDeleting");
-    ProgressLayout(deleting.Client, {deletingBar});
-
-    TWizardPage log = AddPage("tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
-    tbsMailLog = log.Page;
-    auto* layout = new QVBoxLayout(log.Client);
-    mailLog_ = new TReportLog(langList_, "memMailLog");
-    layout->addWidget(mailLog_, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(Named<QPushButton>("btnMailLogSave"));
-    layout->addLayout(row);
-
-    mailTask_ = std::make_unique<TMailTask>(*this,
-                                            TMailPages{tbsMailWhat, tbsMailFinding, tbsMailResult, tbsMailAction,
-                                                       tbsMailDeleting, tbsMailLog, mailWhatPage_, mailResultPage_,
-                                                       actionPage, findingBar, deletingBar, mailLog_},
-                                            langList_);
-}
-
 void TfrmMain::CreateTasks()
 {
     fileSearchTask_ = std::make_unique<TFileSearchTask>(
@@ -429,10 +250,9 @@ void TfrmMain::CreateTasks()
         *this, tbsFindOneFilesSelect, *chosenFilesPage_, tbsOneWhat,
         std::vector<QCheckBox*>(std::begin(cbxOneSearchMethod), std::end(cbxOneSearchMethod)), tbsFolders,
         *foldersPage_, searchFilter_);
-    openResultTask_ = std::make_unique<TOpenResultTask>(*this, tbsOpenResult, *edtResultOpen, langList_);
-    restoreTask_ = std::make_unique<TRestoreTask>(
-        *this, TRestorePages{tbsOpenRestoreFolder, tbsRestoreFiles, tbsRestoring, tbsRestoreLog, restoreFolderPage_,
-                             restorePage_, restoreLog_, pbrRestoring, lblRestoringPercent, lblRestoringGrace});
+    openResultTask_ = std::make_unique<TOpenResultTask>(*this, *pgcMain, langList_);
+    restoreTask_ = std::make_unique<TRestoreTask>(*this, *pgcMain, langList_, lastBrowsedFolder_);
+    mailTask_ = std::make_unique<TMailTask>(*this, *pgcMain, langList_, lastBrowsedFolder_);
     tasks_ = {{rbtFirstFind, fileSearchTask_.get()},
               {rbtFirstFindOne, copiesTask_.get()},
               {rbtFirstRecovery, restoreTask_.get()},

@@ -4,6 +4,7 @@
 #include "app/IconAnimation.h"
 #include "app/Main.h"
 #include "app/SearchTray.h"
+#include "app/WizardTask.h"
 #include "shell/Diverse.h"
 #include "shell/Language.h"
 #include "widgets/Icons.h"
@@ -88,9 +89,11 @@ void TfrmMain::ProgressTick(const QString& suffix)
 
 void TfrmMain::ActionProgressTick()
 {
-    bool restoring = CurrentPage() == tbsRestoring;
-    QProgressBar& bar = restoring ? *pbrRestoring : *pbrDeleting;
-    QLabel& label = restoring ? *lblRestoringPercent : *lblDeletingPercent;
+    // The file action's bar unless the page shown has a run of its own.
+    TWizardSteps* steps = StepsOf(CurrentPage());
+    TWizardSteps::TRunProgress run = steps != nullptr ? steps->RunProgress(CurrentPage()) : TWizardSteps::TRunProgress();
+    QProgressBar& bar = run.Bar != nullptr ? *run.Bar : *pbrDeleting;
+    QLabel& label = run.Percent != nullptr ? *run.Percent : *lblDeletingPercent;
     for (;;) {
         if (halt_)
             throw EMyHalt();

@@ -5,6 +5,7 @@
 #include "app/WizardTask.h"
 
 class QLineEdit;
+class QStackedWidget;
 class QString;
 
 namespace ts {
@@ -17,14 +18,15 @@ class TfrmMain;
 
 class TOpenResultTask final : public TWizardTask {
 public:
-    // fileEdit: on the page, with the browse button next to it.
-    TOpenResultTask(TfrmMain& window, QWidget* page, QLineEdit& fileEdit, TLangList& langList);
+    TOpenResultTask(TfrmMain& window, QStackedWidget& stack, TLangList& langList);
 
     void Start() override;
     QWidget* FirstPage() const override { return page_; }
     bool Owns(QWidget* page) const override { return page == page_; }
     void Next(QWidget* page) override;
     void Back(QWidget* /*page*/) override {}
+    int HelpTopic(QWidget* page) const override { return page == page_ ? 10 : 0; }
+    void ApplyLanguage() override;
     // Loads the file as Next on the page does (a file given on the command line).
     void Open(const QString& path);
 
@@ -33,8 +35,9 @@ private:
     void btnResultOpenClick();
 
     TfrmMain& window_;
-    QWidget* const page_;
-    QLineEdit& fileEdit_;
+    QWidget* page_ = nullptr;
+    // On the page, with the browse button next to it.
+    QLineEdit* fileEdit_ = nullptr;
     TLangList& langList_;
 };
 

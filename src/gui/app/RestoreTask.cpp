@@ -1,16 +1,65 @@
 #include "app/RestoreTask.h"
 
 #include "app/Main.h"
+#include "app/WizardPages.h"
 #include "results/MovedFiles.h"
 #include "results/ReportLog.h"
 #include "results/RestorePage.h"
 #include "results/TargetFolderPage.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/NamedWidget.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace ts::gui {
 
-TRestoreTask::TRestoreTask(TfrmMain& window, const TRestorePages& pages) : window_(window), pages_(pages)
+namespace {
+
+TRestorePages CreatePages(QStackedWidget& stack, TLangList& langList, QString& lastBrowsedFolder)
 {
+    TRestorePages pages;
+    TWizardPage folder = AddWizardPage(stack, "tbsOpenRestoreFolder", "lblOpenRestoreFolderTop", nullptr, 4);
+    pages.Folder = folder.Page;
+    pages.FolderPage = new TTargetFolderPage(TTargetFolderPage::TKind::MovedFiles, langList, lastBrowsedFolder);
+    PlaceClient(folder, pages.FolderPage);
+
+    TWizardPage files = AddWizardPage(stack, "tbsRestoreFiles", "lblRestoreFilesTop", nullptr, 4, true);
+    pages.Files = files.Page;
+    pages.FilesPage = new TRestorePage(langList);
+    PlaceClient(files, pages.FilesPage);
+
+    TWizardPage restoring = AddWizardPage(stack, "tbsRestoring", "lblRestoringTop", "boxRestoringClient", 4);
+    pages.Restoring = restoring.Page;
+    pages.RestoringBar = Bar("pbrRestoring");
+    pages.RestoringPercent = PercentLabel("lblRestoringPercent");
+    pages.RestoringGrace = CentredLabel("lblRestoringGrace");
+    ProgressLayout(restoring.Client, {pages.RestoringBar, pages.RestoringPercent, pages.RestoringGrace});
+
+    TWizardPage log = AddWizardPage(stack, "tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
+    pages.Log = log.Page;
+    auto* layout = new QVBoxLayout(log.Client);
+    pages.Report = new TReportLog(langList, "memRestoreLog");
+    layout->addWidget(pages.Report, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Named<QPushButton>("btnRestoreLogSave"));
+    layout->addLayout(row);
+    return pages;
+}
+
+} // namespace
+
+TRestoreTask::TRestoreTask(TfrmMain& window, QStackedWidget& stack, TLangList& langList, QString& lastBrowsedFolder)
+    : window_(window), pages_(CreatePages(stack, langList, lastBrowsedFolder)), langList_(langList)
+{
+    QObject::connect(pages_.Log->findChild<QPushButton*>(QStringLiteral("btnRestoreLogSave")), &QPushButton::clicked,
+                     &window_, [this] { window_.SaveReportAs(*pages_.Report, lastLogName_); });
     // Next waits for the listing.
     QObject::connect(pages_.FilesPage, &TRestorePage::listingRunning, &window_, [this](bool running) {
         if (window_.CurrentPage() == pages_.Files)
@@ -43,8 +92,54 @@ void TRestoreTask::Back(QWidget* page)
     } else if (page == pages_.Restoring) {
         window_.RequestStop();
     } else if (page == pages_.Log) {
-        window_.ShowPage(window_.tbsFirst);
+        window_.ShowPage(window_.FirstPage());
     }
+}
+
+void TRestoreTask::Shown(QWidget* page)
+{
+    if (page == pages_.Log) {
+        window_.SetNavigationEnabled(true);
+        window_.SetNextEnabled(false);
+    }
+}
+
+void TRestoreTask::Hidden(QWidget* page)
+{
+    if (page == pages_.Log)
+        window_.SetNavigationEnabled(true);
+}
+
+int TRestoreTask::HelpTopic(QWidget* page) const
+{
+    if (page == pages_.Folder)
+        return 11;
+    if (page == pages_.Files)
+        return 12;
+    return page == pages_.Log ? 20 : 0;
+}
+
+TWizardSteps::TRunProgress TRestoreTask::RunProgress(QWidget* page) const
+{
+    if (page != pages_.Restoring)
+        return {};
+    return {pages_.RestoringBar, pages_.RestoringPercent};
+}
+
+void TRestoreTask::ApplyLanguage()
+{
+    ApplyControlTexts(
+        {pages_.Folder, pages_.Files, pages_.Restoring, pages_.Log},
+        {{"lblOpenRestoreFolderTop", "252"}, {"boxOpenRestoreFolderClient", "20115"}, {"lblRestoreFolder", "20116"},
+         {"btnFolderRestoreSelect", "20112"}, {"lblRestoreFilesTop", "253"}, {"boxRestoreFilesClient", "254"},
+         {"cbxRestoreCreateDir", "255"}, {"cbxRestoreCopyExist", "256"},
+         {"btnRestoreRun", "2054", TControlText::TKind::Hint}, {"btnRestoreSelect", "2056", TControlText::TKind::Hint},
+         {"btnRestoreSelectAll", "2059", TControlText::TKind::Hint},
+         {"btnRestoreSelectNone", "2060", TControlText::TKind::Hint},
+         {"btnRestoreSelectInvert", "2061", TControlText::TKind::Hint}, {"lblRestoringTop", "257"},
+         {"boxRestoringClient", "258"}, {"btnRestoreLogSave", "259"}, {"boxRestoreLogClient", "20118"},
+         {"lblRestoreLogTop", "2510"}},
+        langList_);
 }
 
 void TRestoreTask::NextOnFolder()

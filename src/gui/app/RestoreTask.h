@@ -4,13 +4,18 @@
 
 #include "app/WizardTask.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
 class QLabel;
 class QProgressBar;
+class QStackedWidget;
+class QString;
 
 namespace ts {
+class TLangList;
 struct TRestoreEntry;
 }
 
@@ -21,7 +26,7 @@ class TReportLog;
 class TRestorePage;
 class TTargetFolderPage;
 
-// The pages, made by the window with all the others.
+// The pages, made with the task on the wizard's page stack.
 struct TRestorePages {
     QWidget* Folder = nullptr;
     QWidget* Files = nullptr;
@@ -37,13 +42,21 @@ struct TRestorePages {
 
 class TRestoreTask final : public TWizardTask {
 public:
-    TRestoreTask(TfrmMain& window, const TRestorePages& pages);
+    // lastBrowsedFolder: the folder the folder dialogs of every page start in.
+    TRestoreTask(TfrmMain& window, QStackedWidget& stack, TLangList& langList, QString& lastBrowsedFolder);
 
     void Start() override;
     QWidget* FirstPage() const override { return pages_.Folder; }
     bool Owns(QWidget* page) const override;
     void Next(QWidget* page) override;
     void Back(QWidget* page) override;
+    void Shown(QWidget* page) override;
+    void Hidden(QWidget* page) override;
+    bool IsWorking(QWidget* page) const override { return page == pages_.Restoring; }
+    int HelpTopic(QWidget* page) const override;
+    TRunProgress RunProgress(QWidget* page) const override;
+    void ApplyLanguage() override;
+    const TReportLog& Report() const { return *pages_.Report; }
 
 private:
     void NextOnFolder();
@@ -55,7 +68,9 @@ private:
 
     TfrmMain& window_;
     const TRestorePages pages_;
+    TLangList& langList_;
     std::string folder_;
+    QString lastLogName_;
 };
 
 } // namespace ts::gui
