@@ -21,11 +21,9 @@
 
 #include <QDir>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace ts::gui {
 
@@ -62,13 +60,7 @@ TMailPages CreatePages(QStackedWidget& stack, TLangList& langList, QString& last
 
     TWizardPage log = AddWizardPage(stack, "tbsMailLog", "lblMailLogTop", "gbxMailLogClient", 5);
     pages.Log = log.Page;
-    auto* layout = new QVBoxLayout(log.Client);
-    pages.Report = new TReportLog(langList, "memMailLog");
-    layout->addWidget(pages.Report, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(Named<QPushButton>("btnMailLogSave"));
-    layout->addLayout(row);
+    pages.Report = ReportLayout(log.Client, langList, "memMailLog", "btnMailLogSave");
     return pages;
 }
 

@@ -10,12 +10,10 @@
 #include "widgets/NamedWidget.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace ts::gui {
 
@@ -43,13 +41,7 @@ TRestorePages CreatePages(QStackedWidget& stack, TLangList& langList, QString& l
 
     TWizardPage log = AddWizardPage(stack, "tbsRestoreLog", "lblRestoreLogTop", "boxRestoreLogClient", 4);
     pages.Log = log.Page;
-    auto* layout = new QVBoxLayout(log.Client);
-    pages.Report = new TReportLog(langList, "memRestoreLog");
-    layout->addWidget(pages.Report, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(Named<QPushButton>("btnRestoreLogSave"));
-    layout->addLayout(row);
+    pages.Report = ReportLayout(log.Client, langList, "memRestoreLog", "btnRestoreLogSave");
     return pages;
 }
 

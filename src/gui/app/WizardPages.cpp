@@ -1,5 +1,6 @@
 #include "app/WizardPages.h"
 
+#include "results/ReportLog.h"
 #include "shell/Language.h"
 #include "widgets/Icons.h"
 #include "widgets/LinkLabel.h"
@@ -126,6 +127,18 @@ void ProgressLayout(QGroupBox* client, std::initializer_list<QWidget*> widgets)
     for (QWidget* widget : widgets)
         layout->addWidget(widget);
     layout->addStretch(2);
+}
+
+TReportLog* ReportLayout(QGroupBox* client, TLangList& langList, const char* report, const char* saveButton)
+{
+    auto* layout = new QVBoxLayout(client);
+    auto* log = new TReportLog(langList, report);
+    layout->addWidget(log, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Named<QPushButton>(saveButton));
+    layout->addLayout(row);
+    return log;
 }
 
 QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button)

@@ -21,6 +21,8 @@ class TLangList;
 
 namespace ts::gui {
 
+class TReportLog;
+
 // A page of the wizard with its top panel and the group box below it.
 struct TWizardPage {
     QWidget* Page = nullptr;
@@ -44,6 +46,8 @@ QLabel* CentredLabel(const char* name);
 QLabel* PercentLabel(const char* name);
 // A working page: its bar (and percent label) in the upper middle of the group box.
 void ProgressLayout(QGroupBox* client, std::initializer_list<QWidget*> widgets);
+// A log page: the report filling the group box and its save button below, at the right.
+TReportLog* ReportLayout(QGroupBox* client, TLangList& langList, const char* report, const char* saveButton);
 // A row of a label, an edit and a browse button, as on the folder and file pages.
 QLineEdit* EditRow(QVBoxLayout* layout, const char* label, const char* edit, const char* button);
 
